@@ -33,8 +33,8 @@ bool lookUpClass(JNIEnv* env) {
         return false;
     }
     JavaClass java;
-    java.configure = env->GetStaticMethodID(
-        local, "configure", "(IDLjava/lang/String;Ljava/lang/String;)V");
+    java.configure =
+        env->GetStaticMethodID(local, "configure", "(IDLjava/lang/String;Ljava/lang/String;)V");
     java.pump = env->GetStaticMethodID(local, "pump", "(D)V");
     java.isBannerVisible = env->GetStaticMethodID(local, "isBannerVisible", "()Z");
     java.bannerHeight = env->GetStaticMethodID(local, "bannerHeight", "()I");
@@ -89,8 +89,8 @@ bool JavaSide::start(const JavaSideDef& def) {
     }
     JNIEnv* env = eng::JniHelper::env();
     if (env == nullptr || !lookUpClass(env)) {
-        eng::logf("java: %s is not on the class path %s; bridge messages are not sent",
-                  kJavaClass, classPath.c_str());
+        eng::logf("java: %s is not on the class path %s; bridge messages are not sent", kJavaClass,
+                  classPath.c_str());
         return false;
     }
     configure(def);
@@ -106,15 +106,15 @@ void JavaSide::configure(const JavaSideDef& def) {
     if (env == nullptr) {
         return;
     }
-    const std::string gallery = def.galleryFolder.empty() ? defaultGalleryFolder() : def.galleryFolder;
+    const std::string gallery =
+        def.galleryFolder.empty() ? defaultGalleryFolder() : def.galleryFolder;
     const std::string writable =
         def.writableFolder.empty() ? eng::FileUtils::instance().writablePath() : def.writableFolder;
     jstring galleryText = eng::JniHelper::utf8ToJstring(env, gallery);
     jstring writableText = eng::JniHelper::utf8ToJstring(env, writable);
-    env->CallStaticVoidMethod(g_java.classRef, g_java.configure,
-                              static_cast<jint>(def.bannerHeightPixels),
-                              static_cast<jdouble>(def.interstitialCloseSeconds), galleryText,
-                              writableText);
+    env->CallStaticVoidMethod(
+        g_java.classRef, g_java.configure, static_cast<jint>(def.bannerHeightPixels),
+        static_cast<jdouble>(def.interstitialCloseSeconds), galleryText, writableText);
     eng::JniHelper::clearPendingException(env);
     env->DeleteLocalRef(galleryText);
     env->DeleteLocalRef(writableText);

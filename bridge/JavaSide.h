@@ -29,7 +29,7 @@ struct JavaSideDef {
 };
 
 class JavaSide {
-public:
+  public:
     // Starts the JVM (only the first call of a process can), registers the native entry and
     // configures the Java side. False, after one log line, when there is no Java side.
     static bool start(const JavaSideDef& def);

@@ -17,7 +17,7 @@ SEL_CallFuncND bridgeSelector(void (T::*handler)(eng::Node*, void*)) {
 }
 
 class NDKCallbackNode {
-public:
+  public:
     // The group comes first: registrations are cleared by group.
     NDKCallbackNode(std::string group, std::string name, SEL_CallFuncND selector,
                     eng::Node* target);
@@ -33,7 +33,7 @@ public:
     const std::string& name() const { return name_; }
     const std::string& group() const { return group_; }
 
-private:
+  private:
     SEL_CallFuncND selector_;
     std::string name_;
     std::string group_;

@@ -73,8 +73,8 @@ void handleBannerHeight(json_t* bundleId) {
 
 }  // namespace
 
-void NDKHelper::AddSelector(std::string_view group, std::string_view name,
-                            SEL_CallFuncND selector, eng::Node* target) {
+void NDKHelper::AddSelector(std::string_view group, std::string_view name, SEL_CallFuncND selector,
+                            eng::Node* target) {
     selectorList.emplace_back(std::string(group), std::string(name), selector, target);
 }
 

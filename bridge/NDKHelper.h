@@ -20,7 +20,7 @@
 struct json_t;
 
 class NDKHelper {
-public:
+  public:
     NDKHelper() = delete;
 
     // Every registration of the process, in the order added (removals reorder it). Each group

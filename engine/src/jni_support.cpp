@@ -119,7 +119,8 @@ std::string utf16ToUtf8(std::u16string_view text) {
         const char16_t unit = text[i];
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] <= 0xDFFF) {
-            const char32_t cp = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            const char32_t cp =
+                0x10000 + ((char32_t(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             appendUtf8(out, cp);
             ++i;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
@@ -204,8 +205,8 @@ jstring JniHelper::utf8ToJstring(JNIEnv* env, std::string_view text) {
         return nullptr;
     }
     const std::u16string units = utf8ToUtf16(text);
-    jstring result =
-        env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
+    jstring result = env->NewString(reinterpret_cast<const jchar*>(units.data()),
+                                    static_cast<jsize>(units.size()));
     if (result == nullptr) {
         clearPendingException(env);
     }

@@ -8,7 +8,8 @@ const ValueVector kEmptyVector;
 const ValueMap kEmptyMap;
 }  // namespace
 
-Value::Value(ValueVector v) : type_(Type::Vector), vector_(std::make_unique<ValueVector>(std::move(v))) {}
+Value::Value(ValueVector v)
+    : type_(Type::Vector), vector_(std::make_unique<ValueVector>(std::move(v))) {}
 
 Value::Value(ValueMap v) : type_(Type::Map), map_(std::make_unique<ValueMap>(std::move(v))) {}
 

@@ -10,7 +10,7 @@ namespace {
 // Only one JVM can ever exist in a process; the first test that needs it starts it and every
 // later one shares it. The JDK's own classes are enough here.
 class JniSupportTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { ASSERT_TRUE(eng::JavaVm::start(std::string())); }
     JNIEnv* env() { return eng::JniHelper::env(); }
 };
@@ -24,7 +24,9 @@ TEST(Utf16Conversion, CarriesEveryPlaneBothWays) {
     const Utf8Case cases[] = {
         {"", u""},
         {"plain", u"plain"},
-        {"Gr\xC3\xBC\xC3\x9F" "e", u"Gr\u00FC\u00DFe"},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e",
+         u"Gr\u00FC\u00DFe"},
         {"\xE2\x82\xAC", u"\u20AC"},
         {"\xF0\x9F\x98\x80", u"\U0001F600"},
         {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
@@ -38,7 +40,7 @@ TEST(Utf16Conversion, CarriesEveryPlaneBothWays) {
 TEST(Utf16Conversion, ReplacesWhatDoesNotDecode) {
     const std::u16string replacement = u"\uFFFD";
     EXPECT_EQ(eng::utf8ToUtf16("\xFF"), replacement);
-    EXPECT_EQ(eng::utf8ToUtf16("\xC3"), replacement);                 // cut short
+    EXPECT_EQ(eng::utf8ToUtf16("\xC3"), replacement);                    // cut short
     EXPECT_EQ(eng::utf8ToUtf16("\xC0\xAF"), replacement + replacement);  // overlong
     EXPECT_EQ(eng::utf8ToUtf16("\xED\xA0\x80"), replacement + replacement + replacement);
     EXPECT_EQ(eng::utf16ToUtf8(std::u16string(1, char16_t(0xD83D))), "\xEF\xBF\xBD");
@@ -69,7 +71,9 @@ TEST_F(JniSupportTest, MissingClassOrMethodFailsWithNothingPending) {
 TEST_F(JniSupportTest, StringsCrossAsUtf16) {
     // U+1F600 is one character but two Java chars; modified UTF-8 would have written it as two
     // three-byte surrogates.
-    const std::string text = "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80";
+    const std::string text =
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xF0\x9F\x98\x80";
     jstring java = eng::JniHelper::utf8ToJstring(env(), text);
     ASSERT_NE(java, nullptr);
     EXPECT_EQ(env()->GetStringLength(java), 8);

@@ -22,7 +22,7 @@ struct JniMethodInfo {
 };
 
 class JniHelper {
-public:
+  public:
     // The JVM every lookup goes through; null means "no Java side".
     static void setJavaVM(JavaVM* vm);
     static JavaVM* javaVM();
@@ -60,7 +60,7 @@ struct JavaVmDef {
 // The embedded JVM of a desktop process. Only one JVM can ever be created in a process, so a
 // second start hands back the outcome of the first.
 class JavaVm {
-public:
+  public:
     // Creates the JVM and makes it the one JniHelper uses. On failure logs one line saying why
     // and leaves the process without a Java side.
     static bool start(const JavaVmDef& def);

@@ -17,7 +17,7 @@ using ValueVector = std::vector<Value>;
 using ValueMap = std::map<std::string, Value, std::less<>>;
 
 class Value {
-public:
+  public:
     enum class Type { None, Boolean, Integer, Double, String, Vector, Map };
 
     Value() = default;
@@ -54,7 +54,7 @@ public:
 
     bool operator==(const Value& other) const;
 
-private:
+  private:
     Type type_ = Type::None;
     bool bool_ = false;
     int64_t int_ = 0;
