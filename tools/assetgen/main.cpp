@@ -202,8 +202,39 @@ void readSoundManifest(const fs::path& file, std::map<std::string, SoundSpec>& s
     }
 }
 
-// PATH KEY=VALUE...  (continued on indented lines); values are numbers or #rrggbbaa colours.
-// The particle file is a JSON object of those keys, the emitter settings the renderer reads.
+// PATH KEY=VALUE...  (continued on indented lines). The particle file is an XML property list
+// of those keys, the emitter settings engine/include/eng/particle_system.h documents. A value is
+// a number, a #rrggbbaa colour (four reals 0..1), a pair x,y, true/false, or a text.
+std::string plistValue(const std::string& key, const std::string& value) {
+    float number = 0, pairValue[2];
+    uint32_t rgba = 0;
+    auto real = [](double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "<real>%g</real>", v);
+        return std::string(text);
+    };
+    if (value == "true" || value == "false") return "<" + value + "/>";
+    if (parseColor(value, rgba)) {
+        return "<array>" + real((rgba >> 24) / 255.0) + real(((rgba >> 16) & 0xff) / 255.0) +
+               real(((rgba >> 8) & 0xff) / 255.0) + real((rgba & 0xff) / 255.0) + "</array>";
+    }
+    if (parseNumbers(value, 2, pairValue)) {
+        return "<array>" + real(pairValue[0]) + real(pairValue[1]) + "</array>";
+    }
+    if (parseNumber(value, number)) {
+        if (key == "maxParticles") return "<integer>" + std::to_string(int(number)) + "</integer>";
+        return real(number);
+    }
+    std::string escaped;
+    for (char c : value) {
+        if (c == '&') escaped += "&amp;";
+        else if (c == '<') escaped += "&lt;";
+        else if (c == '>') escaped += "&gt;";
+        else escaped += c;
+    }
+    return "<string>" + escaped + "</string>";
+}
+
 void readParticleManifest(const fs::path& file, std::map<std::string, std::string>& particles,
                           Diagnostics& diagnostics) {
     std::string name = file.string();
@@ -212,15 +243,14 @@ void readParticleManifest(const fs::path& file, std::map<std::string, std::strin
         diagnostics.error(name, 0, "cannot be read");
         return;
     }
-    json_t* current = nullptr;
-    std::string currentPath;
+    std::string current, currentPath;
     auto finish = [&]() {
-        if (!current) return;
-        char* dumped = json_dumps(current, JSON_INDENT(2) | JSON_SORT_KEYS | JSON_REAL_PRECISION(6));
-        particles[currentPath] = std::string(dumped) + "\n";
-        std::free(dumped);
-        json_decref(current);
-        current = nullptr;
+        if (currentPath.empty()) return;
+        particles[currentPath] =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" +
+            current + "</dict>\n</plist>\n";
+        current.clear();
+        currentPath.clear();
     };
     for (const SourceLine& line : splitSourceLines(*text, name, diagnostics)) {
         size_t first = 0;
@@ -230,28 +260,18 @@ void readParticleManifest(const fs::path& file, std::map<std::string, std::strin
             if (particles.count(currentPath)) {
                 diagnostics.error(name, line.number, "particle file declared twice");
             }
-            current = json_object();
             first = 1;
-        } else if (!current) {
+        } else if (currentPath.empty()) {
             diagnostics.error(name, line.number, "settings before any particle file");
             continue;
         }
         for (size_t i = first; i < line.tokens.size(); ++i) {
             std::string key, value;
-            float number = 0;
-            uint32_t rgba = 0;
-            if (!splitKeyValue(line.tokens[i], key, value)) {
+            if (!splitKeyValue(line.tokens[i], key, value) || key.empty()) {
                 diagnostics.error(name, line.number, "'" + line.tokens[i] + "' wants KEY=VALUE");
-            } else if (parseColor(value, rgba)) {
-                json_object_set_new(current, key.c_str(),
-                                    json_pack("[ffff]", (rgba >> 24) / 255.0,
-                                              ((rgba >> 16) & 0xff) / 255.0,
-                                              ((rgba >> 8) & 0xff) / 255.0, (rgba & 0xff) / 255.0));
-            } else if (parseNumber(value, number)) {
-                json_object_set_new(current, key.c_str(), json_real(number));
-            } else {
-                json_object_set_new(current, key.c_str(), json_string(value.c_str()));
+                continue;
             }
+            current += "  <key>" + key + "</key>" + plistValue(key, value) + "\n";
         }
     }
     finish();
