@@ -21,4 +21,9 @@ bool readText(const std::string& fullPath, std::string& text) {
     return !in.bad();
 }
 
+std::string writableFile(std::string_view fileName) {
+    if (!fileName.empty() && fileName.front() == '/') return std::string(fileName);
+    return (std::filesystem::current_path() / fileName).string();
+}
+
 }  // namespace eng::render_files
