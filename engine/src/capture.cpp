@@ -22,7 +22,8 @@ std::vector<uint8_t> unpremultiplied(const uint8_t* rgba, size_t bytes) {
     std::vector<uint8_t> out(rgba, rgba + bytes);
     for (size_t i = 0; i + 3 < bytes; i += 4) {
         const unsigned alpha = out[i + 3];
-        if (alpha == 255 || alpha == 0) continue;
+        if (alpha == 255 || alpha == 0)
+            continue;
         for (size_t c = 0; c < 3; ++c) {
             out[i + c] = uint8_t(std::min(255u, (out[i + c] * 255u + alpha / 2) / alpha));
         }
@@ -39,7 +40,8 @@ bool writeAll(const std::string& path, const void* data, size_t size) {
     bool ok = std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0 &&
               fsync(fileno(file)) == 0;
     const int writeError = errno;
-    if (std::fclose(file) != 0) ok = false;
+    if (std::fclose(file) != 0)
+        ok = false;
     if (!ok) {
         logf("capture: cannot write %s: %s", path.c_str(), std::strerror(writeError));
         std::remove(path.c_str());
@@ -67,13 +69,13 @@ bool writePng(const std::string& fullPath, int width, int height, const uint8_t*
         return false;
     }
     std::vector<uint8_t> encoded(size);
-    if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, straight.data(), 0,
-                                   nullptr)) {
+    if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, straight.data(), 0, nullptr)) {
         logf("capture: PNG encoding for %s failed (%s)", fullPath.c_str(), image.message);
         return false;
     }
     const std::string temporary = fullPath + ".part";
-    if (!writeAll(temporary, encoded.data(), size)) return false;
+    if (!writeAll(temporary, encoded.data(), size))
+        return false;
     if (std::rename(temporary.c_str(), fullPath.c_str()) != 0) {
         logf("capture: cannot move the picture into %s: %s", fullPath.c_str(),
              std::strerror(errno));
@@ -93,11 +95,11 @@ void captureScreen(CaptureCompletion completion, std::string_view fileName) {
             logf("capture: no renderer attached; %s not written", fullPath.c_str());
         } else {
             const std::vector<uint8_t> pixels = renderer->readFrame();
-            ok = writePng(fullPath, renderer->frameWidth(), renderer->frameHeight(),
-                          pixels.data());
+            ok = writePng(fullPath, renderer->frameWidth(), renderer->frameHeight(), pixels.data());
         }
         EventSink::emit("capture", {{"file", fullPath}, {"ok", ok}});
-        if (completion) completion(ok, fullPath);
+        if (completion)
+            completion(ok, fullPath);
     });
 }
 

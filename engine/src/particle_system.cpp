@@ -6,6 +6,7 @@
 
 #include "eng/event_sink.h"
 #include "eng/log.h"
+#include "eng/platform.h"
 #include "eng/texture.h"
 #include "eng/texture_cache.h"
 #include "plist.h"
@@ -14,8 +15,6 @@
 namespace eng {
 
 namespace {
-
-uint64_t seedSource = 0x9e3779b97f4a7c15ull;
 
 uint64_t splitmix(uint64_t& state) {
     uint64_t z = (state += 0x9e3779b97f4a7c15ull);
@@ -31,7 +30,8 @@ Color4F colorOr(const plist::Value& dict, std::string_view key, Color4F fallback
     }
     float c[4];
     for (size_t i = 0; i < 4; ++i) {
-        if (v->items[i].type != plist::Value::Type::Number) return fallback;
+        if (v->items[i].type != plist::Value::Type::Number)
+            return fallback;
         c[i] = float(v->items[i].number);
     }
     return {c[0], c[1], c[2], c[3]};
@@ -47,11 +47,11 @@ Vec2 pairOr(const plist::Value& dict, std::string_view key, Vec2 fallback) {
     return {float(v->items[0].number), float(v->items[1].number)};
 }
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 }  // namespace
-
-void ParticleSystem::seedRandom(uint64_t seed) { seedSource = seed; }
 
 bool ParticleSystem::loadDef(std::string_view particleFile, ParticleDef& def) {
     const std::string path = render_files::find(particleFile);
@@ -64,12 +64,14 @@ bool ParticleSystem::loadDef(std::string_view particleFile, ParticleDef& def) {
     }
     plist::Value root;
     std::string error;
-    if (!plist::parse(xml, root, error)) {
+    const size_t start = xml.find_first_not_of(" \t\r\n");
+    const bool json = start != std::string::npos && xml[start] == '{';
+    if (!(json ? plist::parseJson(xml, root, error) : plist::parse(xml, root, error))) {
         logf("particles: %s: %s", path.c_str(), error.c_str());
         return false;
     }
     if (root.type != plist::Value::Type::Dict) {
-        logf("particles: %s: the top-level value is not a <dict>", path.c_str());
+        logf("particles: %s: the top-level value is not a dictionary", path.c_str());
         return false;
     }
     ParticleDef d;
@@ -106,7 +108,8 @@ bool ParticleSystem::loadDef(std::string_view particleFile, ParticleDef& def) {
         const size_t slash = std::string_view(particleFile).rfind('/');
         if (slash != std::string_view::npos) {
             const std::string sibling = std::string(particleFile.substr(0, slash + 1)) + d.texture;
-            if (!render_files::find(sibling).empty()) d.texture = sibling;
+            if (!render_files::find(sibling).empty())
+                d.texture = sibling;
         }
     }
     def = d;
@@ -132,7 +135,8 @@ bool ParticleSystem::init(std::string_view particleFile) {
 }
 
 bool ParticleSystem::init(const ParticleDef& def) {
-    random_ = splitmix(seedSource);
+    // Seeded from the engine's stream, so eng::seedRandom reproduces every emitter.
+    random_ = (uint64_t(randomEngine()()) << 32) | uint64_t(randomEngine()());
     active_ = !broken_;
     apply(def);
     schedule([this](float dt) { update(dt); }, 0.0f, "particles");
@@ -140,26 +144,31 @@ bool ParticleSystem::init(const ParticleDef& def) {
 }
 
 ParticleSystem::~ParticleSystem() {
-    if (texture_ != nullptr) texture_->release();
+    if (texture_ != nullptr)
+        texture_->release();
 }
 
 void ParticleSystem::apply(const ParticleDef& def) {
     def_ = def;
     blend_ = def.additive ? BlendFunc::additive() : BlendFunc::premultipliedAlpha();
     if (!def.texture.empty()) {
-        if (Texture* texture = TextureCache::instance().add(def.texture)) setTexture(texture);
+        if (Texture* texture = TextureCache::instance().add(def.texture))
+            setTexture(texture);
     }
     particles_.reserve(size_t(std::max(0, def.maxParticles)));
 }
 
 void ParticleSystem::setTexture(Texture* texture) {
-    if (texture != nullptr) texture->retain();
-    if (texture_ != nullptr) texture_->release();
+    if (texture != nullptr)
+        texture->retain();
+    if (texture_ != nullptr)
+        texture_->release();
     texture_ = texture;
 }
 
 float ParticleSystem::emissionRate() const {
-    if (def_.emissionRate >= 0) return def_.emissionRate;
+    if (def_.emissionRate >= 0)
+        return def_.emissionRate;
     return def_.life > 0 ? float(def_.maxParticles) / def_.life : 0.0f;
 }
 
@@ -190,10 +199,9 @@ void ParticleSystem::emitOne() {
     const float speed = d.speed + d.speedVariance * random11();
     p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
     auto vary = [this](const Color4F& base, const Color4F& variance) {
-        return Color4F{clamp01(base.r + variance.r * random11()),
-                       clamp01(base.g + variance.g * random11()),
-                       clamp01(base.b + variance.b * random11()),
-                       clamp01(base.a + variance.a * random11())};
+        return Color4F{
+            clamp01(base.r + variance.r * random11()), clamp01(base.g + variance.g * random11()),
+            clamp01(base.b + variance.b * random11()), clamp01(base.a + variance.a * random11())};
     };
     const Color4F start = vary(d.startColor, d.startColorVariance);
     const Color4F end = vary(d.endColor, d.endColorVariance);
@@ -221,11 +229,13 @@ void ParticleSystem::update(float dt) {
             emitDebt_ += dt * rate;
             while (emitDebt_ >= 1.0f) {
                 emitDebt_ -= 1.0f;
-                if (particles_.size() < size_t(def_.maxParticles)) emitOne();
+                if (particles_.size() < size_t(def_.maxParticles))
+                    emitOne();
             }
         }
         elapsed_ += dt;
-        if (def_.duration >= 0 && elapsed_ >= def_.duration) stopSystem();
+        if (def_.duration >= 0 && elapsed_ >= def_.duration)
+            stopSystem();
     }
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
@@ -245,11 +255,13 @@ void ParticleSystem::update(float dt) {
         p.spin += p.spinPerSecond * dt;
         ++i;
     }
-    if (autoRemove_ && !active_ && particles_.empty() && parent() != nullptr) removeFromParent();
+    if (autoRemove_ && !active_ && particles_.empty() && parent() != nullptr)
+        removeFromParent();
 }
 
 void ParticleSystem::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
-    if (particles_.empty()) return;
+    if (particles_.empty())
+        return;
     const float opacity = displayedOpacity() / 255.0f;
     const Color3B tint = displayedColor();
     Quad* quads = renderer.addQuads({texture_, nullptr, blend_}, globalZOrder(), particles_.size());
@@ -258,7 +270,8 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& nodeToWorld
         const float radians = -p.spin * std::numbers::pi_v<float> / 180;
         const float c = std::cos(radians) * half, s = std::sin(radians) * half;
         auto corner = [&](float x, float y) {
-            return nodeToWorld.apply(Vec2{p.position.x + x * c - y * s, p.position.y + x * s + y * c});
+            return nodeToWorld.apply(
+                Vec2{p.position.x + x * c - y * s, p.position.y + x * s + y * c});
         };
         const float a = p.color.a * opacity;
         const Color4B color{uint8_t(p.color.r * a * tint.r + 0.5f),

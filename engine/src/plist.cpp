@@ -3,20 +3,26 @@
 #include <cctype>
 #include <cstdlib>
 
+#include <jansson.h>
+
 namespace eng::plist {
 
 const Value* Value::find(std::string_view key) const {
     for (const auto& [name, value] : entries) {
-        if (name == key) return &value;
+        if (name == key)
+            return &value;
     }
     return nullptr;
 }
 
 double Value::numberOr(std::string_view key, double fallback) const {
     const Value* v = find(key);
-    if (v == nullptr) return fallback;
-    if (v->type == Type::Number) return v->number;
-    if (v->type == Type::Bool) return v->flag ? 1.0 : 0.0;
+    if (v == nullptr)
+        return fallback;
+    if (v->type == Type::Number)
+        return v->number;
+    if (v->type == Type::Bool)
+        return v->flag ? 1.0 : 0.0;
     return fallback;
 }
 
@@ -27,26 +33,36 @@ std::string Value::textOr(std::string_view key, std::string_view fallback) const
 
 bool Value::flagOr(std::string_view key, bool fallback) const {
     const Value* v = find(key);
-    if (v == nullptr) return fallback;
-    if (v->type == Type::Bool) return v->flag;
-    if (v->type == Type::Number) return v->number != 0;
+    if (v == nullptr)
+        return fallback;
+    if (v->type == Type::Bool)
+        return v->flag;
+    if (v->type == Type::Number)
+        return v->number != 0;
+    if (v->text == "true")
+        return true;
+    if (v->text == "false")
+        return false;
     return fallback;
 }
 
 namespace {
 
 class Reader {
-public:
+  public:
     explicit Reader(std::string_view xml) : xml_(xml) {}
 
     bool document(Value& out) {
         skipProlog();
         std::string name;
         bool selfClosing = false;
-        if (!openTag(name, selfClosing)) return false;
+        if (!openTag(name, selfClosing))
+            return false;
         if (name == "plist") {
-            if (selfClosing) return fail("empty plist");
-            if (!value(out)) return false;
+            if (selfClosing)
+                return fail("empty plist");
+            if (!value(out))
+                return false;
             return closeTag("plist");
         }
         return valueAfterTag(name, selfClosing, out);
@@ -54,15 +70,17 @@ public:
 
     std::string error() const { return "line " + std::to_string(line()) + ": " + error_; }
 
-private:
+  private:
     int line() const {
         int n = 1;
-        for (size_t i = 0; i < pos_ && i < xml_.size(); ++i) n += xml_[i] == '\n';
+        for (size_t i = 0; i < pos_ && i < xml_.size(); ++i)
+            n += xml_[i] == '\n';
         return n;
     }
 
     bool fail(std::string message) {
-        if (error_.empty()) error_ = std::move(message);
+        if (error_.empty())
+            error_ = std::move(message);
         return false;
     }
 
@@ -93,16 +111,20 @@ private:
 
     bool openTag(std::string& name, bool& selfClosing) {
         skipSpace();
-        if (pos_ >= xml_.size() || xml_[pos_] != '<') return fail("expected an element");
+        if (pos_ >= xml_.size() || xml_[pos_] != '<')
+            return fail("expected an element");
         const size_t end = xml_.find('>', pos_);
-        if (end == std::string_view::npos) return fail("unterminated element");
+        if (end == std::string_view::npos)
+            return fail("unterminated element");
         std::string_view inside = xml_.substr(pos_ + 1, end - pos_ - 1);
         pos_ = end + 1;
         selfClosing = !inside.empty() && inside.back() == '/';
-        if (selfClosing) inside.remove_suffix(1);
+        if (selfClosing)
+            inside.remove_suffix(1);
         const size_t space = inside.find_first_of(" \t\r\n");
         name = std::string(inside.substr(0, space));
-        if (name.empty() || name[0] == '/') return fail("unexpected closing element <" + name + ">");
+        if (name.empty() || name[0] == '/')
+            return fail("unexpected closing element <" + name + ">");
         return true;
     }
 
@@ -124,7 +146,8 @@ private:
     bool text(std::string_view name, std::string& out) {
         const std::string close = "</" + std::string(name) + ">";
         const size_t end = xml_.find(close, pos_);
-        if (end == std::string_view::npos) return fail("missing " + close);
+        if (end == std::string_view::npos)
+            return fail("missing " + close);
         out = unescape(xml_.substr(pos_, end - pos_));
         pos_ = end + close.size();
         return true;
@@ -148,7 +171,8 @@ private:
                     break;
                 }
             }
-            if (!known) out += '&';
+            if (!known)
+                out += '&';
         }
         return out;
     }
@@ -156,7 +180,8 @@ private:
     bool value(Value& out) {
         std::string name;
         bool selfClosing = false;
-        if (!openTag(name, selfClosing)) return false;
+        if (!openTag(name, selfClosing))
+            return false;
         return valueAfterTag(name, selfClosing, out);
     }
 
@@ -167,10 +192,14 @@ private:
             return selfClosing || closeTag(name);
         }
         if (selfClosing) {
-            if (name == "dict") out.type = Value::Type::Dict;
-            else if (name == "array") out.type = Value::Type::Array;
-            else if (name == "string") out.type = Value::Type::String;
-            else return fail("unknown element <" + name + "/>");
+            if (name == "dict")
+                out.type = Value::Type::Dict;
+            else if (name == "array")
+                out.type = Value::Type::Array;
+            else if (name == "string")
+                out.type = Value::Type::String;
+            else
+                return fail("unknown element <" + name + "/>");
             return true;
         }
         if (name == "string") {
@@ -179,11 +208,13 @@ private:
         }
         if (name == "real" || name == "integer") {
             std::string raw;
-            if (!text(name, raw)) return false;
+            if (!text(name, raw))
+                return false;
             char* end = nullptr;
             out.type = Value::Type::Number;
             out.number = std::strtod(raw.c_str(), &end);
-            while (end != nullptr && *end != '\0' && std::isspace(static_cast<unsigned char>(*end))) {
+            while (end != nullptr && *end != '\0' &&
+                   std::isspace(static_cast<unsigned char>(*end))) {
                 ++end;
             }
             if (raw.empty() || end == raw.c_str() || (end != nullptr && *end != '\0')) {
@@ -194,8 +225,10 @@ private:
         if (name == "array") {
             out.type = Value::Type::Array;
             while (!atClose()) {
-                if (pos_ >= xml_.size()) return fail("unterminated <array>");
-                if (!value(out.items.emplace_back())) return false;
+                if (pos_ >= xml_.size())
+                    return fail("unterminated <array>");
+                if (!value(out.items.emplace_back()))
+                    return false;
             }
             return closeTag(name);
         }
@@ -204,12 +237,16 @@ private:
             while (!atClose()) {
                 std::string keyTag;
                 bool keySelfClosing = false;
-                if (!openTag(keyTag, keySelfClosing)) return false;
-                if (keyTag != "key" || keySelfClosing) return fail("expected <key> in <dict>");
+                if (!openTag(keyTag, keySelfClosing))
+                    return false;
+                if (keyTag != "key" || keySelfClosing)
+                    return fail("expected <key> in <dict>");
                 std::string key;
-                if (!text("key", key)) return false;
+                if (!text("key", key))
+                    return false;
                 Value item;
-                if (!value(item)) return false;
+                if (!value(item))
+                    return false;
                 out.entries.emplace_back(std::move(key), std::move(item));
             }
             return closeTag(name);
@@ -222,7 +259,45 @@ private:
     std::string error_;
 };
 
+Value fromJson(const json_t* json) {
+    Value v;
+    if (json_is_object(json)) {
+        v.type = Value::Type::Dict;
+        const char* key = nullptr;
+        const json_t* item = nullptr;
+        json_object_foreach(const_cast<json_t*>(json), key, item) {
+            v.entries.emplace_back(key, fromJson(item));
+        }
+    } else if (json_is_array(json)) {
+        v.type = Value::Type::Array;
+        for (size_t i = 0; i < json_array_size(json); ++i) {
+            v.items.push_back(fromJson(json_array_get(json, i)));
+        }
+    } else if (json_is_number(json)) {
+        v.type = Value::Type::Number;
+        v.number = json_number_value(json);
+    } else if (json_is_boolean(json)) {
+        v.type = Value::Type::Bool;
+        v.flag = json_is_true(json);
+    } else if (json_is_string(json)) {
+        v.text = json_string_value(json);
+    }
+    return v;
+}
+
 }  // namespace
+
+bool parseJson(std::string_view json, Value& out, std::string& error) {
+    json_error_t problem;
+    json_t* root = json_loadb(json.data(), json.size(), 0, &problem);
+    if (root == nullptr) {
+        error = "line " + std::to_string(problem.line) + ": " + problem.text;
+        return false;
+    }
+    out = fromJson(root);
+    json_decref(root);
+    return true;
+}
 
 bool parse(std::string_view xml, Value& out, std::string& error) {
     Reader reader(xml);

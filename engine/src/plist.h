@@ -1,6 +1,7 @@
 #pragma once
 // Reads XML property lists: dict, array, key, string, real, integer, true, false. Enough for
 // the engine's own data files; anything else in the file is an error with its line number.
+// The same tree can come from JSON, which the asset tools write.
 
 #include <string>
 #include <string_view>
@@ -27,5 +28,7 @@ struct Value {
 
 // The top-level value, or false with `error` naming the line and what was wrong.
 bool parse(std::string_view xml, Value& out, std::string& error);
+// The same data written as JSON (objects, arrays, strings, numbers, booleans).
+bool parseJson(std::string_view json, Value& out, std::string& error);
 
 }  // namespace eng::plist

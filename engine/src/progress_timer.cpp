@@ -6,7 +6,9 @@ namespace eng {
 
 namespace {
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 QuadVertex lerpQuad(const Quad& q, float s, float t) {
     auto mix = [](float bl, float br, float tl, float tr, float s, float t) {
@@ -29,7 +31,9 @@ QuadVertex lerpQuad(const Quad& q, float s, float t) {
 
 }  // namespace
 
-ProgressTimer* ProgressTimer::create(Sprite* sprite) { return eng::create<ProgressTimer>(sprite); }
+ProgressTimer* ProgressTimer::create(Sprite* sprite) {
+    return eng::create<ProgressTimer>(sprite);
+}
 
 bool ProgressTimer::init(Sprite* sprite) {
     setAnchorPoint({0.5f, 0.5f});
@@ -42,14 +46,17 @@ bool ProgressTimer::init(Sprite* sprite) {
 }
 
 ProgressTimer::~ProgressTimer() {
-    if (sprite_ != nullptr) sprite_->release();
+    if (sprite_ != nullptr)
+        sprite_->release();
 }
 
 void ProgressTimer::setMidpoint(Vec2 midpoint) {
     midpoint_ = {clamp01(midpoint.x), clamp01(midpoint.y)};
 }
 
-void ProgressTimer::setBarChangeRate(Vec2 rate) { rate_ = {clamp01(rate.x), clamp01(rate.y)}; }
+void ProgressTimer::setBarChangeRate(Vec2 rate) {
+    rate_ = {clamp01(rate.x), clamp01(rate.y)};
+}
 
 void ProgressTimer::setPercentage(float percentage) {
     percentage_ = std::clamp(percentage, 0.0f, 100.0f);
@@ -57,12 +64,14 @@ void ProgressTimer::setPercentage(float percentage) {
 
 void ProgressTimer::setColor(Color3B color) {
     Node::setColor(color);
-    if (sprite_ != nullptr) sprite_->setColor(color);
+    if (sprite_ != nullptr)
+        sprite_->setColor(color);
 }
 
 void ProgressTimer::setOpacity(uint8_t opacity) {
     Node::setOpacity(opacity);
-    if (sprite_ != nullptr) sprite_->setOpacity(opacity);
+    if (sprite_ != nullptr)
+        sprite_->setOpacity(opacity);
 }
 
 Rect ProgressTimer::shownRect() const {
@@ -73,16 +82,18 @@ Rect ProgressTimer::shownRect() const {
     const float minX = midpoint_.x * (1.0f - fractionX);
     const float minY = midpoint_.y * (1.0f - fractionY);
     const Size size = contentSize();
-    return {minX * size.width, minY * size.height, fractionX * size.width,
-            fractionY * size.height};
+    return {minX * size.width, minY * size.height, fractionX * size.width, fractionY * size.height};
 }
 
 void ProgressTimer::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
-    if (sprite_ == nullptr || sprite_->texture() == nullptr) return;
+    if (sprite_ == nullptr || sprite_->texture() == nullptr)
+        return;
     const Size size = contentSize();
-    if (size.width <= 0 || size.height <= 0) return;
+    if (size.width <= 0 || size.height <= 0)
+        return;
     const Rect shown = shownRect();
-    if (shown.size.width <= 0 || shown.size.height <= 0) return;
+    if (shown.size.width <= 0 || shown.size.height <= 0)
+        return;
     const Quad whole = sprite_->makeQuad(nodeToWorld);
     const float s0 = shown.minX() / size.width, s1 = shown.maxX() / size.width;
     const float t0 = shown.minY() / size.height, t1 = shown.maxY() / size.height;

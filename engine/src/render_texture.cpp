@@ -26,7 +26,8 @@ bool RenderTexture::init(int width, int height) {
 }
 
 RenderTexture::~RenderTexture() {
-    if (texture_ != nullptr) texture_->release();
+    if (texture_ != nullptr)
+        texture_->release();
     if (builtInContext_ == GLContext::generation() && framebuffer_ != 0) {
         glDeleteFramebuffers(1, &framebuffer_);
         glDeleteTextures(1, &colorTexture_);
@@ -34,13 +35,13 @@ RenderTexture::~RenderTexture() {
 }
 
 bool RenderTexture::ensureBuffers() {
-    if (framebuffer_ != 0 && builtInContext_ == GLContext::generation()) return true;
+    if (framebuffer_ != 0 && builtInContext_ == GLContext::generation())
+        return true;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glGenTextures(1, &colorTexture_);
     glBindTexture(GL_TEXTURE_2D, colorTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -62,7 +63,8 @@ bool RenderTexture::ensureBuffers() {
         framebuffer_ = colorTexture_ = 0;
         return false;
     }
-    if (texture_ != nullptr) texture_->release();
+    if (texture_ != nullptr)
+        texture_->release();
     texture_ = Texture::createForGpuTexture(colorTexture_, width_, height_);
     texture_->retain();
     return true;
@@ -77,7 +79,8 @@ void RenderTexture::start(Renderer* renderer, const Color4F* clear) {
         log("render texture: no renderer attached; nothing is drawn");
         return;
     }
-    if (!ensureBuffers()) return;
+    if (!ensureBuffers())
+        return;
     renderer->beginTarget(framebuffer_, width_, height_, clear, globalZOrder());
     begun_ = renderer;
     lastRenderer_ = renderer;
@@ -87,26 +90,35 @@ void RenderTexture::beginWithClear(Color4F clear) {
     start(Director::instance().renderer(), &clear);
 }
 
-void RenderTexture::beginWithClear(Renderer& renderer, Color4F clear) { start(&renderer, &clear); }
+void RenderTexture::beginWithClear(Renderer& renderer, Color4F clear) {
+    start(&renderer, &clear);
+}
 
-void RenderTexture::begin() { start(Director::instance().renderer(), nullptr); }
+void RenderTexture::begin() {
+    start(Director::instance().renderer(), nullptr);
+}
 
-void RenderTexture::begin(Renderer& renderer) { start(&renderer, nullptr); }
+void RenderTexture::begin(Renderer& renderer) {
+    start(&renderer, nullptr);
+}
 
 void RenderTexture::end() {
-    if (begun_ == nullptr) return;
+    if (begun_ == nullptr)
+        return;
     begun_->endTarget();
     begun_ = nullptr;
 }
 
 void RenderTexture::executeNow() {
     Renderer* renderer = lastRenderer_ != nullptr ? lastRenderer_ : Director::instance().renderer();
-    if (renderer != nullptr) renderer->render();
+    if (renderer != nullptr)
+        renderer->render();
 }
 
 std::vector<uint8_t> RenderTexture::readPixels(int x, int y, int width, int height) {
     std::vector<uint8_t> rgba(size_t(width > 0 ? width : 0) * size_t(height > 0 ? height : 0) * 4);
-    if (rgba.empty() || !ensureBuffers()) return rgba;
+    if (rgba.empty() || !ensureBuffers())
+        return rgba;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
@@ -127,7 +139,8 @@ Texture* RenderTexture::texture() {
 }
 
 void RenderTexture::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
-    if (texture_ == nullptr || builtInContext_ != GLContext::generation()) return;
+    if (texture_ == nullptr || builtInContext_ != GLContext::generation())
+        return;
     const auto alpha = unsigned(displayedOpacity());
     const Color4B shade{uint8_t(alpha), uint8_t(alpha), uint8_t(alpha), uint8_t(alpha)};
     const float w = float(width_), h = float(height_);

@@ -103,8 +103,10 @@ struct Renderer::Impl {
     Stats stats;
 
     ~Impl() {
-        if (white != nullptr) white->release();
-        if (standard != nullptr) standard->release();
+        if (white != nullptr)
+            white->release();
+        if (standard != nullptr)
+            standard->release();
         if (contextGeneration == GLContext::generation() && vertexBuffer != 0) {
             glDeleteBuffers(1, &vertexBuffer);
             glDeleteBuffers(1, &indexBuffer);
@@ -119,7 +121,8 @@ struct Renderer::Impl {
     }
 
     void reset() {
-        for (size_t i = 0; i < groupCount; ++i) groups[i].clear();
+        for (size_t i = 0; i < groupCount; ++i)
+            groups[i].clear();
         groupCount = 1;
         open.assign(1, 0);
         quads.clear();
@@ -140,7 +143,8 @@ struct Renderer::Impl {
 
     void ensureResources() {
         ensureObjects();
-        if (contextGeneration == GLContext::generation() && vertexBuffer != 0) return;
+        if (contextGeneration == GLContext::generation() && vertexBuffer != 0)
+            return;
         contextGeneration = GLContext::generation();
         glGenBuffers(1, &vertexBuffer);
         glGenBuffers(1, &indexBuffer);
@@ -148,8 +152,12 @@ struct Renderer::Impl {
         for (size_t q = 0; q < kMaxQuadsPerDraw; ++q) {
             const auto base = uint16_t(q * 4);
             // bottom-left, bottom-right, top-left, top-right
-            const uint16_t quad[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
-                                      uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
+            const uint16_t quad[6] = {base,
+                                      uint16_t(base + 1),
+                                      uint16_t(base + 2),
+                                      uint16_t(base + 2),
+                                      uint16_t(base + 1),
+                                      uint16_t(base + 3)};
             std::memcpy(&indices[q * 6], quad, sizeof quad);
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
@@ -207,13 +215,16 @@ struct Renderer::Impl {
         bool sorted = true;
         for (uint32_t i = 0; i < group.order.size(); ++i) {
             group.order[i] = i;
-            if (i > 0 && group.commands[i].z < group.commands[i - 1].z) sorted = false;
+            if (i > 0 && group.commands[i].z < group.commands[i - 1].z)
+                sorted = false;
         }
-        if (sorted) return;
+        if (sorted)
+            return;
         // Sorting indices on (z, sequence) is a stable sort that needs no scratch memory.
         const auto& commands = group.commands;
         std::sort(group.order.begin(), group.order.end(), [&commands](uint32_t a, uint32_t b) {
-            if (commands[a].z != commands[b].z) return commands[a].z < commands[b].z;
+            if (commands[a].z != commands[b].z)
+                return commands[a].z < commands[b].z;
             return commands[a].sequence < commands[b].sequence;
         });
     }
@@ -226,11 +237,14 @@ struct Renderer::Impl {
                 group.steps.push_back({command.kind, 0, nullptr, {}, {}, command.first, 0});
                 continue;
             }
-            Texture* texture = command.material.texture != nullptr ? command.material.texture : white;
+            Texture* texture =
+                command.material.texture != nullptr ? command.material.texture : white;
             const uint32_t glTexture = texture->glName();
-            if (glTexture == 0) continue;
+            if (glTexture == 0)
+                continue;
             ShaderProgram* program = command.material.program;
-            if (program == nullptr || !program->build()) program = standard;
+            if (program == nullptr || !program->build())
+                program = standard;
             const auto first = uint32_t(group.staging.size());
             group.staging.insert(group.staging.end(), quads.begin() + command.first,
                                  quads.begin() + command.first + command.count);
@@ -244,18 +258,20 @@ struct Renderer::Impl {
                     continue;
                 }
             }
-            group.steps.push_back(
-                {Kind::Quads, glTexture, program, command.material.blend, command.mask, first,
-                 command.count});
+            group.steps.push_back({Kind::Quads, glTexture, program, command.material.blend,
+                                   command.mask, first, command.count});
         }
     }
 
     void drawBatch(const Group& group, const Step& step) {
-        if (!stateKnown) prepareState();
-        if (vertexBufferHolds != &group) upload(group);
+        if (!stateKnown)
+            prepareState();
+        if (vertexBufferHolds != &group)
+            upload(group);
         const Target& target = *executing;
         // Every batch: a custom command before it may have changed the program's uniforms.
-        if (!step.program->use(target.projection, projectionStamp)) return;
+        if (!step.program->use(target.projection, projectionStamp))
+            return;
         if (boundTexture != step.texture) {
             glBindTexture(GL_TEXTURE_2D, step.texture);
             boundTexture = step.texture;
@@ -272,16 +288,13 @@ struct Renderer::Impl {
             const uint32_t first = step.first + done;
             const auto count = uint32_t(std::min<size_t>(step.count - done, kMaxQuadsPerDraw));
             if (attributesAt != first) {
-                const auto* base =
-                    reinterpret_cast<const char*>(size_t(first) * sizeof(Quad));
+                const auto* base = reinterpret_cast<const char*>(size_t(first) * sizeof(Quad));
                 glVertexAttribPointer(ShaderProgram::kPositionLocation, 2, GL_FLOAT, GL_FALSE,
-                                      sizeof(QuadVertex),
-                                      base + offsetof(QuadVertex, position));
+                                      sizeof(QuadVertex), base + offsetof(QuadVertex, position));
                 glVertexAttribPointer(ShaderProgram::kColorLocation, 4, GL_UNSIGNED_BYTE, GL_TRUE,
                                       sizeof(QuadVertex), base + offsetof(QuadVertex, color));
                 glVertexAttribPointer(ShaderProgram::kTexCoordLocation, 2, GL_FLOAT, GL_FALSE,
-                                      sizeof(QuadVertex),
-                                      base + offsetof(QuadVertex, texCoord));
+                                      sizeof(QuadVertex), base + offsetof(QuadVertex, texCoord));
                 attributesAt = first;
             }
             glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_SHORT, nullptr);
@@ -307,7 +320,9 @@ struct Renderer::Impl {
         stateKnown = false;  // planning uploads textures, which changes the bound texture
         for (const Step& step : group.steps) {
             switch (step.kind) {
-                case Kind::Quads: drawBatch(group, step); break;
+                case Kind::Quads:
+                    drawBatch(group, step);
+                    break;
                 case Kind::Custom:
                     customs[step.first]();
                     stateKnown = false;
@@ -335,7 +350,8 @@ void Renderer::setFrameTarget(uint32_t framebuffer, int widthPixels, int heightP
 
 void Renderer::addQuads(const QuadMaterial& material, float globalZ, const Quad* quads,
                         size_t count) {
-    if (count == 0) return;
+    if (count == 0)
+        return;
     Quad* space = addQuads(material, globalZ, count);
     std::copy(quads, quads + count, space);
 }
@@ -356,7 +372,8 @@ void Renderer::addCustom(float globalZ, std::function<void()> command) {
 void Renderer::beginTarget(uint32_t framebuffer, int width, int height, const Color4F* clear,
                            float globalZ) {
     Impl& impl = *impl_;
-    if (impl.groupCount == impl.groups.size()) impl.groups.emplace_back();
+    if (impl.groupCount == impl.groups.size())
+        impl.groups.emplace_back();
     const size_t index = impl.groupCount++;
     Target& target = impl.groups[index].target;
     target.framebuffer = framebuffer;
@@ -364,7 +381,8 @@ void Renderer::beginTarget(uint32_t framebuffer, int width, int height, const Co
     target.height = height;
     target.projection = orthographic(float(width), float(height));
     target.clear = clear != nullptr;
-    if (clear != nullptr) target.clearColor = *clear;
+    if (clear != nullptr)
+        target.clearColor = *clear;
     target.clearMask = colorMask_;
     impl.push({Kind::Target, globalZ, 0, {}, colorMask_, uint32_t(index), 0});
     impl.open.push_back(index);
@@ -407,7 +425,8 @@ void Renderer::renderFrame(Node* root, float fadeDarkness) {
     rootTarget.clear = true;
     rootTarget.clearColor = clearColor_;
     rootTarget.clearMask = ColorMask::all();
-    if (root != nullptr) root->visit(*this, AffineTransform::identity());
+    if (root != nullptr)
+        root->visit(*this, AffineTransform::identity());
     colorMask_ = ColorMask::all();
     if (fadeDarkness > 0.0f) {
         const auto alpha = uint8_t(std::clamp(fadeDarkness, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -424,7 +443,8 @@ void Renderer::renderFrame(Node* root, float fadeDarkness) {
 }
 
 void Renderer::readPixels(int x, int y, int width, int height, uint8_t* rgba) const {
-    if (impl_->executing == nullptr) glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer_);
+    if (impl_->executing == nullptr)
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
@@ -432,7 +452,8 @@ void Renderer::readPixels(int x, int y, int width, int height, uint8_t* rgba) co
 std::vector<uint8_t> Renderer::readFrame() const {
     const size_t row = size_t(frameWidth_) * 4;
     std::vector<uint8_t> bottomUp(row * size_t(frameHeight_));
-    if (bottomUp.empty()) return bottomUp;
+    if (bottomUp.empty())
+        return bottomUp;
     glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, frameWidth_, frameHeight_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());

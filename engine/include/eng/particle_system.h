@@ -17,10 +17,14 @@
 //   positionVariance   <array> of two <real>: half-extent of the emission area around the origin
 //   additive           <true/> or <false/>: additive blending
 //
+// The same keys may instead be written as one JSON object (a file starting with "{"), with
+// colours and pairs as arrays of numbers and additive as true/false or "true"/"false"; the
+// asset tools write particle files this way.
+//
 // A value is "base ± variance", drawn uniformly. Particles live in the emitter's own
 // coordinates (they move with it) and are emitted at its origin. Emitters draw their random
-// numbers from a source of their own, so they never disturb the game's random sequence;
-// ParticleSystem::seedRandom makes runs repeatable.
+// numbers from a source of their own, so they never disturb the game's random sequence; each
+// source is seeded from eng::randomEngine(), so eng::seedRandom makes runs repeatable.
 
 #include <cstdint>
 #include <string>
@@ -54,7 +58,7 @@ struct ParticleDef {
 };
 
 class ParticleSystem : public Node {
-public:
+  public:
     static constexpr float kEndless = -1.0f;
 
     // From a particle file. A missing or unreadable file gives an emitter that never emits,
@@ -64,9 +68,6 @@ public:
 
     // Reads a particle file into a def; false with a log line naming the file and line.
     static bool loadDef(std::string_view particleFile, ParticleDef& def);
-
-    // The seed of every emitter's random source from now on.
-    static void seedRandom(uint64_t seed);
 
     const std::string& fileName() const { return fileName_; }
     const ParticleDef& def() const { return def_; }
@@ -99,10 +100,10 @@ public:
     bool init(const ParticleDef& def);
     bool init(std::string_view particleFile);
 
-protected:
+  protected:
     ~ParticleSystem() override;
 
-private:
+  private:
     struct Particle {
         Vec2 position, velocity;
         Color4F color, colorPerSecond;

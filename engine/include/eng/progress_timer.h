@@ -12,7 +12,7 @@ namespace eng {
 enum class ProgressType { Bar };
 
 class ProgressTimer : public Node {
-public:
+  public:
     // Null sprite gives a bar that draws nothing.
     static ProgressTimer* create(Sprite* sprite);
 
@@ -40,10 +40,10 @@ public:
     ProgressTimer() = default;
     bool init(Sprite* sprite);
 
-protected:
+  protected:
     ~ProgressTimer() override;
 
-private:
+  private:
     Sprite* sprite_ = nullptr;  // retained
     ProgressType type_ = ProgressType::Bar;
     Vec2 midpoint_{0.5f, 0.5f};

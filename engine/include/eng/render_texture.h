@@ -15,7 +15,7 @@ namespace eng {
 class Texture;
 
 class RenderTexture : public Node {
-public:
+  public:
     // Null when the size is not positive.
     static RenderTexture* create(int width, int height);
 
@@ -45,10 +45,10 @@ public:
     RenderTexture() = default;
     bool init(int width, int height);
 
-protected:
+  protected:
     ~RenderTexture() override;
 
-private:
+  private:
     bool ensureBuffers();
     void start(Renderer* renderer, const Color4F* clear);
 
