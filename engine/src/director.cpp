@@ -288,9 +288,6 @@ void Director::afterNextDraw(std::function<void()> work) {
     impl_->afterDraw.push_back(std::move(work));
 }
 
-// Stands in until the renderer's own definition is linked in, which then takes precedence.
-[[gnu::weak]] void Renderer::renderFrame(Node*, float) {}
-
 void Director::drawScene() {
     if (renderer_ == nullptr)
         return;
