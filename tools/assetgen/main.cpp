@@ -362,13 +362,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    int written = 0;
+    std::set<std::string> written;
     auto write = [&](const std::string& path, std::string_view bytes, const std::string& from) {
         if (bytes.empty() || !writeFile((output / path).string(), bytes)) {
             diagnostics.error(from, 0, "cannot write " + (output / path).string());
             return;
         }
-        ++written;
+        written.insert(path);
     };
     for (const CompiledLayout& layout : layouts) {
         char* dumped =
@@ -398,6 +398,12 @@ int main(int argc, char** argv) {
     }
     if (diagnostics.count() > 0)
         return 1;
-    std::printf("qm_assetgen: %d files in %s\n", written, output.string().c_str());
+    // What an earlier run made from a source since renamed or deleted must not linger: the
+    // checker would still find it.
+    for (const fs::path& file : filesBelow(output, "")) {
+        if (!written.count(relativeName(file, output)))
+            fs::remove(file);
+    }
+    std::printf("qm_assetgen: %zu files in %s\n", written.size(), output.string().c_str());
     return 0;
 }

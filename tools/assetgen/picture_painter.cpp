@@ -140,6 +140,22 @@ void paintShape(std::vector<float>& canvas, int width, int height, const Shape& 
     }
 }
 
+// Labels may hold any character the font has ("✔"), so they are drawn by code point.
+std::vector<uint32_t> decodeUtf8(const std::string& text) {
+    std::vector<uint32_t> points;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        int extra = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : 0;
+        uint32_t point = extra == 0 ? c : c & (0x3f >> extra);
+        for (int k = 1; k <= extra && i + k < text.size(); ++k) {
+            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+        }
+        points.push_back(point);
+        i += size_t(extra) + 1;
+    }
+    return points;
+}
+
 void writeRow(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + length);
@@ -211,7 +227,7 @@ void PicturePainter::paintLabel(std::vector<float>& canvas, int width, int heigh
     auto measure = [&](int pixels) {
         FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels));
         long advance = 0;
-        for (unsigned char c : shape.text) {
+        for (uint32_t c : decodeUtf8(shape.text)) {
             if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) == 0)
                 advance += face->glyph->advance.x;
         }
@@ -232,7 +248,7 @@ void PicturePainter::paintLabel(std::vector<float>& canvas, int width, int heigh
     float lum = 0.3f * ink[0] + 0.59f * ink[1] + 0.11f * ink[2];
     float halo[4] = {lum > 0.5f ? 0.0f : 1.0f, lum > 0.5f ? 0.0f : 1.0f, lum > 0.5f ? 0.0f : 1.0f,
                      0.55f * ink[3]};
-    for (unsigned char c : shape.text) {
+    for (uint32_t c : decodeUtf8(shape.text)) {
         if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0)
             continue;
         FT_GlyphSlot glyph = face->glyph;
