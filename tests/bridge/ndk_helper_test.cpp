@@ -47,7 +47,7 @@ TEST_F(NDKHelperTest, EncodesCompactAndAsciiEscaped) {
                                         "calling_method_params":{"bundleid":"loadADMob"}})"));
     const std::string escaped =
         EncodeBridgeMessage("n", dictionary({{"t", eng::Value("\xC3\xA9\xF0\x9F\x98\x80")}}));
-    EXPECT_NE(escaped.find(R"("t":"\u00e9\ud83d\ude00")"), std::string::npos) << escaped;
+    EXPECT_NE(escaped.find(R"("t":"\u00E9\uD83D\uDE00")"), std::string::npos) << escaped;
 }
 
 TEST_F(NDKHelperTest, LeavesOutWhatIsNotTextOrContainer) {
