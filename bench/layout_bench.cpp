@@ -101,5 +101,3 @@ void BM_LoadLayout500Cold(benchmark::State& state) {
 BENCHMARK(BM_LoadLayout500Cold)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
