@@ -1,0 +1,26 @@
+#pragma once
+// How a simulated-time host keeps network results reproducible. A transfer (an HTTP request or
+// one file of a download batch) is pending from the moment it is started until its result has
+// been handed to the engine thread (posted, to run at the start of the next frame) or it has
+// been abandoned by shutting its client down.
+//
+// A scripted or test run calls waitUntilIdle() before every simulated frame: simulated time then
+// stands still while a transfer is in flight, and a completion always runs on the frame after
+// the one in which its transfer finished. Every transfer is bounded by its own timeouts in wall
+// time, so the wait ends. The window host, which paces frames to the wall clock, does not wait.
+
+#include <chrono>
+
+namespace eng {
+
+class NetworkActivity {
+  public:
+    // Transfers started and not yet settled.
+    static int pending();
+    // Blocks until pending() is 0.
+    static void waitUntilIdle();
+    // The same, giving up after `limit`; true when idle.
+    static bool waitUntilIdleFor(std::chrono::milliseconds limit);
+};
+
+}  // namespace eng

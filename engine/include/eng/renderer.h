@@ -1,0 +1,151 @@
+#pragma once
+// Draws a node tree with OpenGL ES 2. A frame has three phases:
+//   1. queue: the tree is visited and every node submits commands (quads, custom work);
+//   2. sort: commands are ordered by global z-order, ties keeping scene order;
+//   3. execute: consecutive quads sharing texture, program, blend and colour mask become one
+//      draw call; custom commands run where they sit in the order; the fade overlay comes last.
+// Commands queued between beginTarget and endTarget draw into an off-screen target; the whole
+// group executes at its place in the parent's order. render() executes what is queued now,
+// outside a frame (a pixel test draws and reads back synchronously this way).
+// The renderer does not own the GL context; whoever does (the headless context, a window)
+// makes it current and tells the renderer which framebuffer a frame goes to.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "eng/math.h"
+
+namespace eng {
+
+class Node;
+class ShaderProgram;
+class Texture;
+
+// The GL blend factors by their GL values, so this header needs no GL headers.
+enum class BlendFactor : uint32_t {
+    Zero = 0,
+    One = 1,
+    SrcColor = 0x0300,
+    OneMinusSrcColor = 0x0301,
+    SrcAlpha = 0x0302,
+    OneMinusSrcAlpha = 0x0303,
+    DstAlpha = 0x0304,
+    OneMinusDstAlpha = 0x0305,
+    DstColor = 0x0306,
+    OneMinusDstColor = 0x0307,
+};
+
+// Colours are premultiplied everywhere (textures and vertex colours), so "normal" blending is
+// One / OneMinusSrcAlpha and additive is One / One.
+struct BlendFunc {
+    BlendFactor src = BlendFactor::One;
+    BlendFactor dst = BlendFactor::OneMinusSrcAlpha;
+
+    static constexpr BlendFunc premultipliedAlpha() { return {}; }
+    static constexpr BlendFunc additive() { return {BlendFactor::One, BlendFactor::One}; }
+    static constexpr BlendFunc opaque() { return {BlendFactor::One, BlendFactor::Zero}; }
+    constexpr bool operator==(const BlendFunc&) const = default;
+};
+
+struct ColorMask {
+    bool red = true, green = true, blue = true, alpha = true;
+    static constexpr ColorMask all() { return {}; }
+    constexpr bool operator==(const ColorMask&) const = default;
+};
+
+// Attribute locations 0, 1, 2 of every program (see shader_program.h).
+struct QuadVertex {
+    Vec2 position;  // world (design) units
+    Color4B color;  // premultiplied
+    Vec2 texCoord;  // 0..1, t = 0 at the top row of a picture
+};
+
+struct Quad {
+    QuadVertex bottomLeft, bottomRight, topLeft, topRight;
+};
+
+// What a run of quads is drawn with. A null texture draws solid vertex colour; a null program
+// is the standard textured program.
+struct QuadMaterial {
+    Texture* texture = nullptr;
+    ShaderProgram* program = nullptr;
+    BlendFunc blend;
+    bool operator==(const QuadMaterial&) const = default;
+};
+
+class Renderer {
+  public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // --- frames -------------------------------------------------------------------------------
+    // Where frames go: a framebuffer object (0 is a window's own) and its size in pixels.
+    void setFrameTarget(uint32_t framebuffer, int widthPixels, int heightPixels);
+    uint32_t frameFramebuffer() const { return frameFramebuffer_; }
+    int frameWidth() const { return frameWidth_; }
+    int frameHeight() const { return frameHeight_; }
+    // The design area stretched onto the whole frame (exact fit). 960 x 640 by default.
+    void setDesignSize(Size design) { designSize_ = design; }
+    Size designSize() const { return designSize_; }
+    void setClearColor(Color4F color) { clearColor_ = color; }
+    // Clears, draws `root` (may be null) and darkens everything by `fadeDarkness` (0..1).
+    // Every frame starts with all colour channels writable.
+    void renderFrame(Node* root, float fadeDarkness);
+
+    // --- queueing (from Node::draw) -----------------------------------------------------------
+    void addQuads(const QuadMaterial& material, float globalZ, const Quad* quads, size_t count);
+    // Space for `count` quads to fill in place, valid until the next add.
+    Quad* addQuads(const QuadMaterial& material, float globalZ, size_t count);
+    // Runs during execution, at its place in the order, with the current target bound.
+    void addCustom(float globalZ, std::function<void()> command);
+    // Commands queued from now on write only these channels (a clear of a target too).
+    void setColorMask(ColorMask mask) { colorMask_ = mask; }
+    ColorMask colorMask() const { return colorMask_; }
+
+    // Commands queued until endTarget draw into `framebuffer` (width x height pixels, one
+    // design unit per pixel, origin bottom left), cleared first when `clear` is given.
+    void beginTarget(uint32_t framebuffer, int width, int height, const Color4F* clear,
+                     float globalZ = 0.0f);
+    void endTarget();
+    // Executes everything queued so far and empties the queue.
+    void render();
+
+    // --- pixels -------------------------------------------------------------------------------
+    // From the target being drawn into (inside a custom command) or else the frame: 8-bit
+    // RGBA, rows from the bottom up, as GL stores them.
+    void readPixels(int x, int y, int width, int height, uint8_t* rgba) const;
+    // The whole last frame, top row first.
+    std::vector<uint8_t> readFrame() const;
+
+    // The projection of the target being drawn into (column-major 4x4), for custom commands
+    // that draw with programs of their own.
+    const float* currentProjection() const;
+
+    // The standard textured program (position, colour, texture coordinates).
+    ShaderProgram* standardProgram();
+
+    struct Stats {
+        size_t commands = 0;
+        size_t quads = 0;
+        size_t drawCalls = 0;
+    };
+    // Totals of the last renderFrame or render.
+    const Stats& lastStats() const { return stats_; }
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    uint32_t frameFramebuffer_ = 0;
+    int frameWidth_ = 0;
+    int frameHeight_ = 0;
+    Size designSize_{960, 640};
+    Color4F clearColor_{0, 0, 0, 1};
+    ColorMask colorMask_;
+    Stats stats_;
+};
+
+}  // namespace eng

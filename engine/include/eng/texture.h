@@ -1,0 +1,70 @@
+#pragma once
+// A picture the renderer can draw. Pictures decode on the CPU (libpng) into premultiplied RGBA
+// and reach the GPU only when first drawn, so sprites, sizes and texture rectangles work in
+// tests that never create a GL context. The CPU copy is kept: pixel queries need no read-back,
+// and a texture survives its GL context being replaced (it uploads again into the new one).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "eng/math.h"
+#include "eng/ref.h"
+
+namespace eng {
+
+class Texture : public Ref {
+  public:
+    // Decodes a PNG file (any colour type or bit depth). Null, with a log line naming the file
+    // and libpng's reason, when the file cannot be read or decoded.
+    static Texture* createFromPngFile(const std::string& fullPath);
+    static Texture* createFromPngData(const uint8_t* data, size_t size, std::string_view label);
+    // `rgba` holds width * height * 4 bytes of premultiplied colour, top row first.
+    static Texture* createWithPixels(int width, int height, std::vector<uint8_t> rgba,
+                                     std::string_view label = {});
+    // A texture whose pixels live only on the GPU (a render target's colour buffer). The
+    // texture does not own the GL name.
+    static Texture* createForGpuTexture(uint32_t glName, int width, int height);
+
+    int pixelsWide() const { return width_; }
+    int pixelsHigh() const { return height_; }
+    // In design units; one pixel is one unit (the content scale factor is 1).
+    Size contentSize() const { return {float(width_), float(height_)}; }
+    // The file or label it came from.
+    const std::string& label() const { return label_; }
+
+    // Premultiplied RGBA, top row first; empty for GPU-only textures.
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // The pixel at (x, y) counted from the top-left corner; transparent black outside.
+    Color4B pixelAt(int x, int y) const;
+
+    // The GL texture, uploaded on the first call in the current context. Needs a current
+    // context; returns 0 for an empty texture.
+    uint32_t glName();
+    // Sampling: smooth (linear) by default; nearest keeps pixel art and test patterns crisp.
+    void setSmooth(bool smooth);
+    bool isSmooth() const { return smooth_; }
+
+    // Used by eng::create.
+    Texture();
+    bool init() { return true; }
+
+  protected:
+    ~Texture() override;
+
+  private:
+    void releaseGpu();
+
+    int width_ = 0;
+    int height_ = 0;
+    std::string label_;
+    std::vector<uint8_t> pixels_;
+    uint32_t glName_ = 0;
+    uint64_t uploadedInContext_ = 0;  // GLContext generation of glName_
+    bool ownsGlName_ = true;
+    bool smooth_ = true;
+    bool samplingDirty_ = false;
+};
+
+}  // namespace eng

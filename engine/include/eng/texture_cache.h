@@ -1,0 +1,42 @@
+#pragma once
+// Pictures by file name, decoded once and shared by every sprite that shows them. Names are
+// found through the file search paths (eng::FileUtils); two names that lead to the same file
+// share one texture.
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+class Texture;
+
+class TextureCache {
+  public:
+    static TextureCache& instance();
+
+    // The texture of a picture file, decoded on first request. A picture that is missing or
+    // cannot be decoded gives null, one log line and a `missing` event {"file", "name": ""};
+    // it is tried again on the next request.
+    Texture* add(std::string_view fileName);
+    // Already cached only: never reads a file.
+    Texture* get(std::string_view fileName) const;
+    // Puts a texture made elsewhere under a name (retained by the cache).
+    void add(std::string_view fileName, Texture* texture);
+
+    // Drops every cached texture. Sprites keep the ones they show alive.
+    void removeAll();
+    // Drops the textures nothing else holds.
+    void removeUnused();
+    void remove(std::string_view fileName);
+    size_t size() const { return byPath_.size(); }
+
+  private:
+    TextureCache() = default;
+    ~TextureCache();
+    std::string resolve(std::string_view fileName) const;
+
+    std::map<std::string, Texture*, std::less<>> byPath_;  // retained
+};
+
+}  // namespace eng

@@ -1,0 +1,142 @@
+#include "eng/texture.h"
+
+#include <GLES2/gl2.h>
+#include <png.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "eng/gl_context.h"
+#include "eng/log.h"
+
+namespace eng {
+
+namespace {
+
+void premultiply(std::vector<uint8_t>& rgba) {
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const unsigned alpha = rgba[i + 3];
+        if (alpha == 255)
+            continue;
+        for (size_t c = 0; c < 3; ++c)
+            rgba[i + c] = uint8_t((rgba[i + c] * alpha + 127) / 255);
+    }
+}
+
+}  // namespace
+
+Texture::Texture() = default;
+
+Texture::~Texture() {
+    releaseGpu();
+}
+
+Texture* Texture::createFromPngFile(const std::string& fullPath) {
+    std::ifstream in(fullPath, std::ios::binary);
+    if (!in) {
+        logf("texture: cannot open %s", fullPath.c_str());
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    return createFromPngData(bytes.data(), bytes.size(), fullPath);
+}
+
+Texture* Texture::createFromPngData(const uint8_t* data, size_t size, std::string_view label) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size)) {
+        logf("texture: %.*s is not a readable PNG (%s)", int(label.size()), label.data(),
+             image.message);
+        return nullptr;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        logf("texture: %.*s could not be decoded (%s)", int(label.size()), label.data(),
+             image.message);
+        png_image_free(&image);
+        return nullptr;
+    }
+    premultiply(pixels);
+    return createWithPixels(int(image.width), int(image.height), std::move(pixels), label);
+}
+
+Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> rgba,
+                                   std::string_view label) {
+    if (width < 0 || height < 0 || rgba.size() != size_t(width) * size_t(height) * 4) {
+        logf("texture: %.*s: %zu bytes do not make %dx%d RGBA pixels", int(label.size()),
+             label.data(), rgba.size(), width, height);
+        return nullptr;
+    }
+    Texture* texture = eng::create<Texture>();
+    texture->width_ = width;
+    texture->height_ = height;
+    texture->pixels_ = std::move(rgba);
+    texture->label_ = label;
+    return texture;
+}
+
+Texture* Texture::createForGpuTexture(uint32_t glName, int width, int height) {
+    Texture* texture = eng::create<Texture>();
+    texture->width_ = width;
+    texture->height_ = height;
+    texture->glName_ = glName;
+    texture->uploadedInContext_ = GLContext::generation();
+    texture->ownsGlName_ = false;
+    return texture;
+}
+
+Color4B Texture::pixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty())
+        return {0, 0, 0, 0};
+    const uint8_t* p = &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+void Texture::setSmooth(bool smooth) {
+    if (smooth == smooth_)
+        return;
+    smooth_ = smooth;
+    samplingDirty_ = true;
+}
+
+uint32_t Texture::glName() {
+    if (width_ == 0 || height_ == 0)
+        return 0;
+    const bool stale = uploadedInContext_ != GLContext::generation();
+    if (!ownsGlName_)
+        return stale ? 0 : glName_;
+    if (stale || glName_ == 0) {
+        glName_ = 0;
+        glGenTextures(1, &glName_);
+        glBindTexture(GL_TEXTURE_2D, glName_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels_.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        uploadedInContext_ = GLContext::generation();
+        samplingDirty_ = true;
+    }
+    if (samplingDirty_) {
+        glBindTexture(GL_TEXTURE_2D, glName_);
+        const GLint filter = smooth_ ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        samplingDirty_ = false;
+    }
+    return glName_;
+}
+
+void Texture::releaseGpu() {
+    // A name from a context that is gone must not be deleted in the current one.
+    if (ownsGlName_ && glName_ != 0 && uploadedInContext_ == GLContext::generation()) {
+        glDeleteTextures(1, &glName_);
+    }
+    glName_ = 0;
+}
+
+}  // namespace eng

@@ -1,0 +1,174 @@
+#include "eng/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include "eng/event_sink.h"
+#include "eng/file_utils.h"
+#include "engine/temp_folder.h"
+
+namespace {
+
+using eng::EventRecorder;
+using eng::FieldValue;
+using eng::FileUtils;
+using eng::SettingsStore;
+using testing_support::TempFolder;
+
+class SettingsStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        FileUtils::instance().setWritablePath(folder.path());
+        store.reloadFromDisk();
+    }
+    void TearDown() override { FileUtils::reset(); }
+
+    // What a new run of the program sees.
+    void restart() { store.reloadFromDisk(); }
+    bool logged(const EventRecorder& events, const std::string& part) const {
+        for (const eng::Event& e : events.named("log")) {
+            if (e.text("text").find(part) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    TempFolder folder;
+    SettingsStore& store = SettingsStore::instance();
+};
+
+TEST_F(SettingsStoreTest, TypedValuesSurviveARestart) {
+    store.setBool("soundState", true);
+    store.setBool("scaleY", false);
+    store.setInt("totalCoins", 20);
+    store.setInt("low", INT32_MIN);
+    store.setString("rulesMetaResponce", "NULL");
+    store.setString("text", std::string("line\nwith \"quotes\", \xc3\xa9 and \0 inside", 33));
+    restart();
+    EXPECT_TRUE(store.getBool("soundState"));
+    EXPECT_FALSE(store.getBool("scaleY", true));
+    EXPECT_EQ(store.getInt("totalCoins"), 20);
+    EXPECT_EQ(store.getInt("low"), INT32_MIN);
+    EXPECT_EQ(store.getString("rulesMetaResponce"), "NULL");
+    EXPECT_EQ(store.getString("text"),
+              std::string("line\nwith \"quotes\", \xc3\xa9 and \0 inside", 33));
+    EXPECT_EQ(store.filePath(), folder / "settings.json");
+}
+
+TEST_F(SettingsStoreTest, AbsentKeysAndKeysOfAnotherTypeReadAsTheDefault) {
+    store.setInt("number", 7);
+    EXPECT_FALSE(store.has("absent"));
+    EXPECT_TRUE(store.has("number"));
+    EXPECT_FALSE(store.getBool("absent"));
+    EXPECT_TRUE(store.getBool("absent", true));
+    EXPECT_EQ(store.getInt("absent"), 0);
+    EXPECT_EQ(store.getInt("absent", 5), 5);
+    EXPECT_EQ(store.getString("absent"), "");
+    EXPECT_EQ(store.getString("absent", "NULL"), "NULL");
+    EXPECT_TRUE(store.getBool("number", true));
+    EXPECT_EQ(store.getString("number", "x"), "x");
+}
+
+TEST_F(SettingsStoreTest, EveryWriteIsASetEventWithItsTypedValue) {
+    EventRecorder events;
+    store.setBool("touchState", true);
+    store.setBool("touchState", true);  // unchanged, still reported
+    store.setInt("useCase", 2);
+    store.setString("exitImagePath", "NULL");
+    std::vector<eng::Event> sets = events.named("set");
+    ASSERT_EQ(sets.size(), 4u);
+    EXPECT_EQ(sets[0].text("key"), "touchState");
+    EXPECT_EQ(*sets[1].field("value"), FieldValue(true));
+    EXPECT_EQ(*sets[2].field("value"), FieldValue(int64_t{2}));
+    EXPECT_EQ(sets[3].text("key"), "exitImagePath");
+    EXPECT_EQ(sets[3].text("value"), "NULL");
+}
+
+TEST_F(SettingsStoreTest, LeftoverTemporaryFileOfATornWriteKeepsThePreviousValue) {
+    store.setInt("load", 5);
+    folder.write("settings.json.tmp", "{\"load\": 9");
+    restart();
+    EXPECT_EQ(store.getInt("load"), 5);
+    EXPECT_FALSE(folder.exists("settings.json.tmp"));
+}
+
+TEST_F(SettingsStoreTest, TruncatedMainFileFallsBackToTheValueBeforeTheLastWrite) {
+    store.setInt("show", 1);
+    store.setInt("show", 3);
+    std::string whole = folder.read("settings.json");
+    folder.write("settings.json", whole.substr(0, whole.size() / 2));
+    EventRecorder events;
+    restart();
+    EXPECT_EQ(store.getInt("show"), 1);
+    EXPECT_TRUE(folder.exists("settings.json.corrupt-1"));
+    EXPECT_TRUE(logged(events, "moved aside"));
+    restart();  // the fallback was written back as the main file
+    EXPECT_EQ(store.getInt("show"), 1);
+}
+
+TEST_F(SettingsStoreTest, CorruptStoreIsMovedAsideAndTheGameStartsEmpty) {
+    const std::string garbage = "\x01not json at all";
+    for (const char* aside : {"settings.json.corrupt-1", "settings.json.corrupt-2"}) {
+        folder.write("settings.json", garbage);
+        EventRecorder events;
+        restart();
+        EXPECT_FALSE(store.has("anything"));
+        EXPECT_EQ(folder.read(aside), garbage);
+        EXPECT_TRUE(logged(events, aside));
+        store.setBool("soundState", true);
+        restart();
+        EXPECT_TRUE(store.getBool("soundState"));
+        std::filesystem::remove(folder / "settings.json.bak");
+    }
+}
+
+TEST_F(SettingsStoreTest, StoreThatIsNotAnObjectCountsAsCorrupt) {
+    folder.write("settings.json", "[1, 2]");
+    restart();
+    EXPECT_FALSE(store.has("1"));
+    EXPECT_TRUE(folder.exists("settings.json.corrupt-1"));
+}
+
+TEST_F(SettingsStoreTest, UnchangedWriteDoesNotRewriteTheFile) {
+    store.setInt("a", 1);
+    store.setInt("b", 2);
+    std::string backup = folder.read("settings.json.bak");
+    store.setInt("b", 2);
+    EXPECT_EQ(folder.read("settings.json.bak"), backup);
+    store.setInt("b", 3);
+    EXPECT_NE(folder.read("settings.json.bak"), backup);
+}
+
+TEST_F(SettingsStoreTest, StoreFollowsTheWritableFolder) {
+    store.setString("where", "first");
+    TempFolder second;
+    FileUtils::instance().setWritablePath(second.path());
+    EXPECT_FALSE(store.has("where"));
+    store.setString("where", "second");
+    FileUtils::instance().setWritablePath(folder.path());
+    EXPECT_EQ(store.getString("where"), "first");
+}
+
+TEST_F(SettingsStoreTest, WriteThatCannotReachTheDiskKeepsTheValueAndRetries) {
+    folder.write("blocker", "a file where the folder should be");
+    FileUtils::instance().setWritablePath(folder / "blocker/data");
+    EventRecorder events;
+    store.setInt("adData", 50);
+    EXPECT_EQ(store.getInt("adData"), 50);
+    EXPECT_FALSE(store.isSavedToDisk());
+    EXPECT_TRUE(logged(events, "cannot write"));
+    std::filesystem::remove(folder / "blocker");
+    std::filesystem::create_directories(folder / "blocker/data");
+    store.setInt("adData", 50);  // the same value, but the disk has not got it yet
+    EXPECT_TRUE(store.isSavedToDisk());
+    restart();
+    EXPECT_EQ(store.getInt("adData"), 50);
+}
+
+TEST_F(SettingsStoreTest, BytesThatAreNotUtf8CannotSpoilTheFile) {
+    store.setString("rulesExitMetaResponce", "ok \xff\xfe end");
+    restart();
+    EXPECT_EQ(store.getString("rulesExitMetaResponce"), "ok \xef\xbf\xbd\xef\xbf\xbd end");
+    EXPECT_FALSE(folder.exists("settings.json.corrupt-1"));
+}
+
+}  // namespace
