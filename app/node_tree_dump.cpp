@@ -63,7 +63,7 @@ json_t* nodeTreeJson(eng::Node* node) {
 
 std::string nodeTreeText(eng::Node* root) {
     json_t* tree = nodeTreeJson(root);
-    char* text = json_dumps(tree, JSON_INDENT(1) | JSON_PRESERVE_ORDER | JSON_ENCODE_ANY |
+    char* text = json_dumps(tree, JSON_COMPACT | JSON_PRESERVE_ORDER | JSON_ENCODE_ANY |
                                       JSON_REAL_PRECISION(kRealPrecision));
     json_decref(tree);
     std::string result = text != nullptr ? text : "null";

@@ -16,7 +16,7 @@ namespace app {
 // A new JSON object (the caller owns the reference).
 json_t* nodeTreeJson(eng::Node* root);
 
-// Pretty-printed JSON text of the tree; "null" for no root.
+// The tree as compact JSON text on one line; "null" for no root.
 std::string nodeTreeText(eng::Node* root);
 
 // Writes the dump to `path` ("-": standard output). False, with `error` set, when it cannot.

@@ -118,6 +118,15 @@ void SdlMixerAudio::stopEffect(unsigned id) {
     }
 }
 
+bool SdlMixerAudio::isEffectPlaying(unsigned id) const {
+    for (size_t channel = 0; channel < channelEffect_.size(); ++channel) {
+        if (channelEffect_[channel] == id && Mix_Playing(static_cast<int>(channel)) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void SdlMixerAudio::stopAllEffects() {
     Mix_HaltChannel(-1);
     std::fill(channelEffect_.begin(), channelEffect_.end(), 0u);

@@ -30,6 +30,8 @@ public:
     void playEffect(unsigned id, const std::string& path, const eng::EffectParams& params) override;
     void stopEffect(unsigned id) override;
     void stopAllEffects() override;
+    // Whether the effect with this id is still sounding (a finished one is not).
+    bool isEffectPlaying(unsigned id) const;
 
 private:
     SdlMixerAudio() = default;

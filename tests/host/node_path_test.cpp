@@ -17,7 +17,7 @@ eng::Node* child(eng::Node* parent, const char* name, int tag = eng::kInvalidTag
 }
 
 class NodePathTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         eng::Director::reset();
         scene = eng::Scene::create();

@@ -109,7 +109,9 @@ TEST_F(ScriptRunnerTest, PhasesEachTakeAFrame) {
                                  TouchPhase::Began, TouchPhase::Cancelled};
     for (size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].phase, phases[i]);
-        if (i > 0) EXPECT_EQ(seen[i].frame, seen[i - 1].frame + 1);
+        if (i > 0) {
+            EXPECT_EQ(seen[i].frame, seen[i - 1].frame + 1);
+        }
     }
     expectNear(seen[1].location, {30, 40});
 }
