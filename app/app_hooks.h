@@ -10,7 +10,7 @@
 namespace app {
 
 class AppHooks {
-public:
+  public:
     virtual ~AppHooks() = default;
 
     // Sets the drawing-surface attributes on the director's view.

@@ -38,9 +38,11 @@ void burstAt(eng::Node* layer, eng::Vec2 at) {
 // Turns the boxes' colours one step, so a tap on the target visibly does something.
 void rotateColors(eng::Node* layer) {
     eng::Node* boxes[3];
-    for (int i = 0; i < 3; ++i) boxes[i] = layer->childByName("box" + std::to_string(i + 1));
+    for (int i = 0; i < 3; ++i)
+        boxes[i] = layer->childByName("box" + std::to_string(i + 1));
     eng::Color3B first = boxes[0]->color();
-    for (int i = 0; i < 2; ++i) boxes[i]->runAction(eng::TintTo::create(0.3f, boxes[i + 1]->color()));
+    for (int i = 0; i < 2; ++i)
+        boxes[i]->runAction(eng::TintTo::create(0.3f, boxes[i + 1]->color()));
     boxes[2]->runAction(eng::TintTo::create(0.3f, first));
 }
 
@@ -100,7 +102,8 @@ eng::Scene* DemoScene::createScene(bool autoplay) {
         box->runAction(eng::RepeatForever::create(eng::Sequence::create(
             eng::EaseCubicInOut::create(eng::MoveBy::create(half, {0, kBob})),
             eng::EaseCubicInOut::create(eng::MoveBy::create(half, {0, -kBob})))));
-        box->runAction(eng::RepeatForever::create(eng::RotateBy::create(4.0f, i == 1 ? -360 : 360)));
+        box->runAction(
+            eng::RepeatForever::create(eng::RotateBy::create(4.0f, i == 1 ? -360 : 360)));
     }
 
     ColorRect* target = ColorRect::create({180, 64}, kTargetColor);
@@ -123,10 +126,11 @@ eng::Scene* DemoScene::createScene(bool autoplay) {
         return true;
     };
     listener->onTouchEnded = [layer, target](eng::Touch* touch) {
-        if (target->boundingBox().containsPoint(touch->location())) rotateColors(layer);
+        if (target->boundingBox().containsPoint(touch->location()))
+            rotateColors(layer);
     };
     eng::Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(listener,
-                                                                                        layer);
+                                                                                       layer);
 
     if (autoplay) {
         for (const AutoTap& tap : kAutoTaps) {
@@ -141,7 +145,8 @@ eng::Scene* DemoScene::createScene(bool autoplay) {
 
 void DemoApplication::initSurfaceAttributes() {
     eng::Director& director = eng::Director::instance();
-    if (director.view() != nullptr) director.view()->setSurfaceAttributes({});
+    if (director.view() != nullptr)
+        director.view()->setSurfaceAttributes({});
 }
 
 bool DemoApplication::didFinishLaunching() {
@@ -156,8 +161,12 @@ bool DemoApplication::didFinishLaunching() {
     return true;
 }
 
-void DemoApplication::didEnterBackground() { eng::Director::instance().stopAnimation(); }
+void DemoApplication::didEnterBackground() {
+    eng::Director::instance().stopAnimation();
+}
 
-void DemoApplication::willEnterForeground() { eng::Director::instance().startAnimation(); }
+void DemoApplication::willEnterForeground() {
+    eng::Director::instance().startAnimation();
+}
 
 }  // namespace app

@@ -15,20 +15,20 @@ namespace app {
 
 // A solid rectangle of the node's content size, in its colour and displayed opacity.
 class ColorRect : public eng::Node {
-public:
+  public:
     static ColorRect* create(eng::Size size, eng::Color3B color);
     bool init(eng::Size size, eng::Color3B color);
     void draw(eng::Renderer& renderer, const eng::AffineTransform& nodeToWorld) override;
 };
 
 class DemoScene {
-public:
+  public:
     // Node names a script can reach: "demo/marker", "demo/box1" .. "demo/box3", "demo/target".
     static eng::Scene* createScene(bool autoplay);
 };
 
 class DemoApplication final : public AppHooks {
-public:
+  public:
     explicit DemoApplication(bool autoplay) : autoplay_(autoplay) {}
     void initSurfaceAttributes() override;
     bool didFinishLaunching() override;
@@ -36,7 +36,7 @@ public:
     void didEnterBackground() override;
     void willEnterForeground() override;
 
-private:
+  private:
     bool autoplay_;
 };
 

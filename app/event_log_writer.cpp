@@ -36,13 +36,15 @@ std::string EventLogWriter::formatLine(const eng::Event& event, double seconds, 
     json_t* object = json_object();
     json_object_set_new(object, "ev", jsonText(event.name));
     for (const eng::EventField& field : event.fields) {
-        // "t", "f" and "ev" belong to the line itself; a field of the same name cannot replace them.
-        if (field.key == "t" || field.key == "f" || field.key == "ev") continue;
+        // "t", "f" and "ev" belong to the line itself; a field of the same name cannot replace
+        // them.
+        if (field.key == "t" || field.key == "f" || field.key == "ev")
+            continue;
         std::string key = validUtf8(field.key);
         json_object_set_new(object, key.c_str(), jsonValue(field.value));
     }
-    char* body = json_dumps(object, JSON_COMPACT | JSON_PRESERVE_ORDER |
-                                        JSON_REAL_PRECISION(kRealPrecision));
+    char* body = json_dumps(
+        object, JSON_COMPACT | JSON_PRESERVE_ORDER | JSON_REAL_PRECISION(kRealPrecision));
     json_decref(object);
 
     char stamp[64];
@@ -54,10 +56,12 @@ std::string EventLogWriter::formatLine(const eng::Event& event, double seconds, 
 }
 
 std::unique_ptr<EventLogWriter> EventLogWriter::open(const std::string& path, std::string* error) {
-    if (path == "-") return std::unique_ptr<EventLogWriter>(new EventLogWriter(stdout, false));
+    if (path == "-")
+        return std::unique_ptr<EventLogWriter>(new EventLogWriter(stdout, false));
     FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr) {
-        if (error) *error = "cannot write the event log " + path + ": " + std::strerror(errno);
+        if (error)
+            *error = "cannot write the event log " + path + ": " + std::strerror(errno);
         return nullptr;
     }
     return std::unique_ptr<EventLogWriter>(new EventLogWriter(file, true));
@@ -69,12 +73,15 @@ EventLogWriter::EventLogWriter(FILE* file, bool ownsFile) : file_(file), ownsFil
 
 EventLogWriter::~EventLogWriter() {
     eng::EventSink::unsubscribe(subscription_);
-    if (ownsFile_) std::fclose(file_);
-    else std::fflush(file_);
+    if (ownsFile_)
+        std::fclose(file_);
+    else
+        std::fflush(file_);
 }
 
 void EventLogWriter::write(const eng::Event& event) {
-    if (failed_) return;
+    if (failed_)
+        return;
     const eng::Director& director = eng::Director::instance();
     std::string line = formatLine(event, director.simulatedTime(), director.frameIndex());
     line += '\n';

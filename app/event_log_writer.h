@@ -13,7 +13,7 @@
 namespace app {
 
 class EventLogWriter {
-public:
+  public:
     // "-" writes to standard output. Null, with `error` saying why, when the file cannot be
     // opened.
     static std::unique_ptr<EventLogWriter> open(const std::string& path, std::string* error);
@@ -24,7 +24,7 @@ public:
     // One line without its newline: {"t":1.233,"f":37,"ev":"set","key":"touchState","value":true}
     static std::string formatLine(const eng::Event& event, double seconds, uint64_t frame);
 
-private:
+  private:
     EventLogWriter(FILE* file, bool ownsFile);
     void write(const eng::Event& event);
 

@@ -31,17 +31,19 @@ namespace {
 // Paces frames to the wall clock at the director's interval. A frame that runs late does not
 // make the next ones hurry: the schedule restarts from now.
 class FramePacer {
-public:
+  public:
     void wait(double interval) {
         using Clock = std::chrono::steady_clock;
-        auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
+        auto step =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
         Clock::time_point now = Clock::now();
-        if (next_ == Clock::time_point{} || now > next_ + step) next_ = now;
+        if (next_ == Clock::time_point{} || now > next_ + step)
+            next_ = now;
         next_ += step;
         std::this_thread::sleep_until(next_);
     }
 
-private:
+  private:
     std::chrono::steady_clock::time_point next_{};
 };
 
@@ -49,12 +51,15 @@ private:
 
 Host::Host(Options options) : options_(std::move(options)) {}
 
-Host::~Host() { shutDown(); }
+Host::~Host() {
+    shutDown();
+}
 
 bool Host::hasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = std::getenv(name);
-        if (value != nullptr && value[0] != '\0') return true;
+        if (value != nullptr && value[0] != '\0')
+            return true;
     }
     return false;
 }
@@ -63,14 +68,17 @@ std::string Host::defaultAssetRoot() {
     namespace fs = std::filesystem;
     std::error_code error;
 #ifdef QM_ASSET_DIR
-    if (fs::is_directory(QM_ASSET_DIR, error)) return QM_ASSET_DIR;
+    if (fs::is_directory(QM_ASSET_DIR, error))
+        return QM_ASSET_DIR;
 #endif
-    if (fs::is_directory(QM_INSTALLED_ASSETS, error)) return QM_INSTALLED_ASSETS;
+    if (fs::is_directory(QM_INSTALLED_ASSETS, error))
+        return QM_INSTALLED_ASSETS;
     return "";
 }
 
 eng::GLContext* Host::context() const {
-    if (window_) return window_.get();
+    if (window_)
+        return window_.get();
     return headless_.get();
 }
 
@@ -96,9 +104,12 @@ int Host::run() {
 
     int status = start();
     if (status == 0) {
-        if (script) status = runScript(*script);
-        else if (window_) status = runWindow();
-        else status = runHeadless();
+        if (script)
+            status = runScript(*script);
+        else if (window_)
+            status = runWindow();
+        else
+            status = runHeadless();
     }
     eng::EventSink::emit("exit", {{"status", status}});
     shutDown();
@@ -109,9 +120,11 @@ int Host::start() {
     eng::FileUtils& files = eng::FileUtils::instance();
     files.setWritablePath(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir);
     std::string assets = options_.assetsDir.empty() ? defaultAssetRoot() : options_.assetsDir;
-    if (assets.empty()) eng::log("host: no asset tree found; pass --assets DIR");
+    if (assets.empty())
+        eng::log("host: no asset tree found; pass --assets DIR");
     files.setAssetRoot(assets);
-    if (options_.seed) eng::seedRandom(*options_.seed);
+    if (options_.seed)
+        eng::seedRandom(*options_.seed);
 
     eng::Director& director = eng::Director::instance();
     director.setView(std::make_unique<eng::View>(
@@ -145,23 +158,27 @@ void Host::openSurface() {
         std::string reason;
         window_ = WindowView::open("Quillmarr", options_.screenWidth, options_.screenHeight,
                                    director.view()->surfaceAttributes(), &reason);
-        if (!window_) eng::log("host: " + reason + "; running headless");
+        if (!window_)
+            eng::log("host: " + reason + "; running headless");
     }
     if (window_) {
         director.view()->setFrameSize(window_->windowSize());
     } else {
         headless_ = eng::HeadlessGLContext::create(options_.screenWidth, options_.screenHeight);
-        if (!headless_) eng::log("host: no OpenGL ES context; nothing is drawn in this run");
+        if (!headless_)
+            eng::log("host: no OpenGL ES context; nothing is drawn in this run");
     }
     eng::GLContext* surface = context();
-    if (surface == nullptr) return;
+    if (surface == nullptr)
+        return;
     renderer_ = std::make_unique<eng::Renderer>();
     renderer_->setFrameTarget(surface->framebuffer(), surface->width(), surface->height());
     director.setRenderer(renderer_.get());
 }
 
 void Host::openAudio() {
-    if (!window_) return;
+    if (!window_)
+        return;
     std::string reason;
     std::unique_ptr<SdlMixerAudio> audio = SdlMixerAudio::open(&reason);
     if (!audio) {
@@ -182,7 +199,8 @@ void Host::stepFrame() {
         }
     }
     director.stepFrame();
-    if (window_ && director.isAnimating()) window_->present();
+    if (window_ && director.isAnimating())
+        window_->present();
 }
 
 bool Host::writeShot(const std::string& file, std::string* error) {
@@ -235,7 +253,8 @@ int Host::runHeadless() {
     FramePacer pacer;
     while (!director.hasEnded()) {
         stepFrame();
-        if (!options_.autoplay) pacer.wait(director.animationInterval());
+        if (!options_.autoplay)
+            pacer.wait(director.animationInterval());
     }
     return director.exitStatus();
 }
@@ -244,7 +263,8 @@ void Host::shutDown() {
     // The scene goes before the renderer and the renderer before its context: textures and
     // programs are freed in the context they were made in.
     eng::GLContext* surface = context();
-    if (surface != nullptr) surface->makeCurrent();
+    if (surface != nullptr)
+        surface->makeCurrent();
     eng::Director::reset();
     renderer_.reset();
     headless_.reset();

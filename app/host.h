@@ -28,7 +28,7 @@ class Script;
 class WindowView;
 
 class Host {
-public:
+  public:
     explicit Host(Options options);
     ~Host();
     Host(const Host&) = delete;
@@ -42,7 +42,7 @@ public:
     // The asset tree a run without --assets reads.
     static std::string defaultAssetRoot();
 
-private:
+  private:
     int start();
     void openSurface();
     void openAudio();

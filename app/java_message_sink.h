@@ -8,7 +8,7 @@
 namespace app {
 
 class JavaMessageSink {
-public:
+  public:
     virtual ~JavaMessageSink() = default;
     virtual void deliverFromJava(std::string_view messageText) = 0;
 };

@@ -13,8 +13,10 @@ size_t utf8SequenceLength(std::string_view text) {
         return i < text.size() && byte(i) >= low && byte(i) <= high;
     };
     unsigned char lead = byte(0);
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return continuation(1) ? 2 : 0;
     if (lead >= 0xE0 && lead <= 0xEF) {
         unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
         unsigned char high = lead == 0xED ? 0x9F : 0xBF;  // no UTF-16 surrogates
@@ -32,7 +34,8 @@ size_t utf8SequenceLength(std::string_view text) {
 
 json_t* jsonText(std::string_view text) {
     json_t* value = json_stringn(text.data(), text.size());
-    if (value != nullptr) return value;
+    if (value != nullptr)
+        return value;
     std::string repaired = validUtf8(text);
     return json_stringn(repaired.data(), repaired.size());
 }

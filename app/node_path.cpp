@@ -42,7 +42,8 @@ std::vector<PathElement> parsePath(std::string_view path) {
     while (true) {
         size_t slash = path.find('/');
         elements.push_back(parseElement(path.substr(0, slash)));
-        if (slash == std::string_view::npos) break;
+        if (slash == std::string_view::npos)
+            break;
         path.remove_prefix(slash + 1);
     }
     return elements;
@@ -56,8 +57,10 @@ struct Search {
     bool done() const { return visibleChain != nullptr; }
 
     void chainEnds(eng::Node* node) {
-        if (firstChain == nullptr) firstChain = node;
-        if (isVisibleOnScreen(node)) visibleChain = node;
+        if (firstChain == nullptr)
+            firstChain = node;
+        if (isVisibleOnScreen(node))
+            visibleChain = node;
     }
 
     // Follows elements[index...] down from `node`, which matched elements[index - 1].
@@ -67,15 +70,19 @@ struct Search {
             return;
         }
         for (eng::Node* child : node->children()) {
-            if (done()) return;
-            if (elements[index].matches(child)) follow(child, index + 1);
+            if (done())
+                return;
+            if (elements[index].matches(child))
+                follow(child, index + 1);
         }
     }
 
     void searchFirst(eng::Node* node) {
         for (eng::Node* child : node->children()) {
-            if (done()) return;
-            if (elements[0].matches(child)) follow(child, 1);
+            if (done())
+                return;
+            if (elements[0].matches(child))
+                follow(child, 1);
             searchFirst(child);
         }
     }
@@ -84,10 +91,12 @@ struct Search {
 }  // namespace
 
 eng::Node* findNodeByPath(eng::Node* root, std::string_view path) {
-    if (root == nullptr || path.empty()) return nullptr;
+    if (root == nullptr || path.empty())
+        return nullptr;
     std::vector<PathElement> elements = parsePath(path);
     for (const PathElement& element : elements) {
-        if (element.name.empty()) return nullptr;  // "a//b", "/a" or "a/"
+        if (element.name.empty())
+            return nullptr;  // "a//b", "/a" or "a/"
     }
     Search search{elements};
     search.searchFirst(root);
@@ -96,7 +105,8 @@ eng::Node* findNodeByPath(eng::Node* root, std::string_view path) {
 
 bool isVisibleOnScreen(const eng::Node* node) {
     for (; node != nullptr; node = node->parent()) {
-        if (!node->isVisible()) return false;
+        if (!node->isVisible())
+            return false;
     }
     return true;
 }
@@ -104,7 +114,8 @@ bool isVisibleOnScreen(const eng::Node* node) {
 eng::Vec2 worldCentre(const eng::Node* node) {
     eng::Rect box = node->boundingBox();
     const eng::Node* parent = node->parent();
-    if (parent != nullptr) box = parent->nodeToWorldTransform().apply(box);
+    if (parent != nullptr)
+        box = parent->nodeToWorldTransform().apply(box);
     return box.center();
 }
 

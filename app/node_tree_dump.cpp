@@ -19,7 +19,9 @@ namespace {
 
 constexpr size_t kRealPrecision = 7;
 
-json_t* pair(float x, float y) { return json_pack("[ff]", double{x}, double{y}); }
+json_t* pair(float x, float y) {
+    return json_pack("[ff]", double{x}, double{y});
+}
 
 }  // namespace
 
@@ -34,7 +36,8 @@ std::string nodeTypeName(const eng::Node* node) {
 }
 
 json_t* nodeTreeJson(eng::Node* node) {
-    if (node == nullptr) return json_null();
+    if (node == nullptr)
+        return json_null();
     json_t* object = json_object();
     json_object_set_new(object, "name", jsonText(node->name()));
     json_object_set_new(object, "type", jsonText(nodeTypeName(node)));
@@ -48,7 +51,8 @@ json_t* nodeTreeJson(eng::Node* node) {
     json_object_set_new(object, "opacity", json_integer(node->opacity()));
     json_object_set_new(object, "z", json_integer(node->localZOrder()));
     eng::Rect box = node->boundingBox();
-    if (node->parent() != nullptr) box = node->parent()->nodeToWorldTransform().apply(box);
+    if (node->parent() != nullptr)
+        box = node->parent()->nodeToWorldTransform().apply(box);
     json_object_set_new(object, "box",
                         json_pack("[ffff]", double{box.origin.x}, double{box.origin.y},
                                   double{box.size.width}, double{box.size.height}));
@@ -56,7 +60,8 @@ json_t* nodeTreeJson(eng::Node* node) {
         json_object_set_new(object, "texture", jsonText(sprite->pictureName()));
     }
     json_t* children = json_array();
-    for (eng::Node* child : node->children()) json_array_append_new(children, nodeTreeJson(child));
+    for (eng::Node* child : node->children())
+        json_array_append_new(children, nodeTreeJson(child));
     json_object_set_new(object, "children", children);
     return object;
 }
@@ -76,12 +81,14 @@ bool writeNodeTree(eng::Node* root, const std::string& path, std::string* error)
     bool toStdout = path == "-";
     FILE* file = toStdout ? stdout : std::fopen(path.c_str(), "w");
     if (file == nullptr) {
-        if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
+        if (error)
+            *error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
     bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     ok = (toStdout ? std::fflush(file) : std::fclose(file)) == 0 && ok;
-    if (!ok && error) *error = "cannot write " + path + ": " + std::strerror(errno);
+    if (!ok && error)
+        *error = "cannot write " + path + ": " + std::strerror(errno);
     return ok;
 }
 

@@ -19,7 +19,8 @@ constexpr int kLargestScreenSide = 16384;
 
 template <class Number>
 bool parseWhole(std::string_view text, Number& out) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
     return error == std::errc() && end == text.data() + text.size();
 }
@@ -33,7 +34,8 @@ bool parseSeconds(std::string_view text, double& out) {
 
 bool hasControlOrSpace(std::string_view text) {
     for (unsigned char c : text) {
-        if (c <= ' ' || c == 0x7f) return true;
+        if (c <= ' ' || c == 0x7f)
+            return true;
     }
     return false;
 }
@@ -50,16 +52,20 @@ bool isServerAddress(std::string_view text) {
     std::string_view port;
     if (!text.empty() && text.front() == '[') {
         size_t close = text.find(']');
-        if (close == std::string_view::npos || close == 1) return false;
+        if (close == std::string_view::npos || close == 1)
+            return false;
         for (char c : text.substr(1, close - 1)) {
             bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-            if (!hex && c != ':' && c != '.') return false;
+            if (!hex && c != ':' && c != '.')
+                return false;
         }
         std::string_view rest = text.substr(close + 1);
         if (!rest.empty()) {
-            if (rest.front() != ':') return false;
+            if (rest.front() != ':')
+                return false;
             port = rest.substr(1);
-            if (port.empty()) return false;
+            if (port.empty())
+                return false;
         }
         host = {};
     } else {
@@ -67,16 +73,20 @@ bool isServerAddress(std::string_view text) {
         if (colon != std::string_view::npos) {
             host = text.substr(0, colon);
             port = text.substr(colon + 1);
-            if (port.empty()) return false;
+            if (port.empty())
+                return false;
         }
-        if (host.empty() || host.front() == '-' || host.front() == '.') return false;
+        if (host.empty() || host.front() == '-' || host.front() == '.')
+            return false;
         for (char c : host) {
-            if (!isHostNameCharacter(c)) return false;
+            if (!isHostNameCharacter(c))
+                return false;
         }
     }
     if (!port.empty()) {
         int number = 0;
-        if (!parseWhole(port, number) || number < 1 || number > 65535) return false;
+        if (!parseWhole(port, number) || number < 1 || number > 65535)
+            return false;
     }
     return true;
 }
@@ -96,7 +106,8 @@ struct OptionSpec {
 };
 
 std::string needsNonEmpty(std::string& field, std::string_view value, std::string_view what) {
-    if (value.empty()) return std::string("needs ") + std::string(what);
+    if (value.empty())
+        return std::string("needs ") + std::string(what);
     field = value;
     return "";
 }
@@ -127,13 +138,9 @@ const std::vector<OptionSpec>& optionSpecs() {
         {"--data-dir", "DIR", "the writable folder (default $XDG_DATA_HOME/quillmarr)",
          [](Options& o, std::string_view v) { return needsNonEmpty(o.dataDir, v, "a folder"); }},
         {"--assets", "DIR", "root of the asset tree (default: the build's or the installed one)",
-         [](Options& o, std::string_view v) {
-             return needsNonEmpty(o.assetsDir, v, "a folder");
-         }},
+         [](Options& o, std::string_view v) { return needsNonEmpty(o.assetsDir, v, "a folder"); }},
         {"--script", "FILE", "run the script; time is simulated, exit 0 at its end, 2 on an error",
-         [](Options& o, std::string_view v) {
-             return needsNonEmpty(o.scriptPath, v, "a file");
-         }},
+         [](Options& o, std::string_view v) { return needsNonEmpty(o.scriptPath, v, "a file"); }},
         {"--events", "FILE", "write the event log, one JSON object a line ('-': standard output)",
          [](Options& o, std::string_view v) {
              return needsNonEmpty(o.eventsPath, v, "a file or -");
@@ -141,14 +148,16 @@ const std::vector<OptionSpec>& optionSpecs() {
         {"--seed", "N", "seed every random source for a reproducible run",
          [](Options& o, std::string_view v) {
              uint64_t seed = 0;
-             if (!parseWhole(v, seed)) return std::string("needs a whole number from 0");
+             if (!parseWhole(v, seed))
+                 return std::string("needs a whole number from 0");
              o.seed = seed;
              return std::string();
          }},
         {"--promo-server", "HOST[:PORT]", "the promotion server setting",
          [](Options& o, std::string_view v) {
              if (!isServerAddress(v)) {
-                 return std::string("needs HOST or HOST:PORT (a name, IPv4 or [IPv6] address, port 1-65535)");
+                 return std::string(
+                     "needs HOST or HOST:PORT (a name, IPv4 or [IPv6] address, port 1-65535)");
              }
              o.promoServer = v;
              return std::string();
@@ -169,7 +178,8 @@ const std::vector<OptionSpec>& optionSpecs() {
         {"--banner-height", "PX", "the banner height the desktop Java side reports",
          [](Options& o, std::string_view v) {
              int px = 0;
-             if (!parseWhole(v, px) || px < 0) return std::string("needs a whole number of pixels from 0");
+             if (!parseWhole(v, px) || px < 0)
+                 return std::string("needs a whole number of pixels from 0");
              o.bannerHeight = px;
              return std::string();
          }},
@@ -187,10 +197,9 @@ const std::vector<OptionSpec>& optionSpecs() {
              return std::string();
          }},
         {"--gallery", "DIR", "where the desktop Java side stores pictures on \"savePhoto\"",
-         [](Options& o, std::string_view v) {
-             return needsNonEmpty(o.galleryDir, v, "a folder");
-         }},
-        {"--draw-every-frame", "", "in a script run, draw every frame, not only when pixels are needed",
+         [](Options& o, std::string_view v) { return needsNonEmpty(o.galleryDir, v, "a folder"); }},
+        {"--draw-every-frame", "",
+         "in a script run, draw every frame, not only when pixels are needed",
          [](Options& o, std::string_view) {
              o.drawEveryFrame = true;
              return std::string();
@@ -208,7 +217,8 @@ const std::vector<OptionSpec>& optionSpecs() {
 
 const OptionSpec* findSpec(std::string_view name) {
     for (const OptionSpec& spec : optionSpecs()) {
-        if (spec.name == name) return &spec;
+        if (spec.name == name)
+            return &spec;
     }
     return nullptr;
 }
@@ -244,10 +254,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             inlineValue = argument.substr(equals + 1);
         }
         const OptionSpec* spec = findSpec(name);
-        if (spec == nullptr) return failure("unknown option '" + std::string(name) + "'");
+        if (spec == nullptr)
+            return failure("unknown option '" + std::string(name) + "'");
         std::string_view value;
         if (spec->valueName.empty()) {
-            if (inlineValue) return failure(std::string(name) + " takes no value");
+            if (inlineValue)
+                return failure(std::string(name) + " takes no value");
         } else if (inlineValue) {
             value = *inlineValue;
         } else if (i + 1 < arguments.size()) {
@@ -257,7 +269,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         }
         std::string problem = spec->apply(result.options, value);
         if (!problem.empty()) {
-            return failure(std::string(name) + " " + problem + " (got '" + std::string(value) + "')");
+            return failure(std::string(name) + " " + problem + " (got '" + std::string(value) +
+                           "')");
         }
     }
     if (!result.options.shotsDir.empty() && !result.options.autoplay) {
@@ -268,7 +281,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 
 CommandLine parseCommandLine(int argc, char** argv) {
     std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
     return parseCommandLine(arguments);
 }
 
@@ -279,22 +293,29 @@ std::string helpText() {
         "options:\n";
     for (const OptionSpec& spec : optionSpecs()) {
         std::string left = "  " + std::string(spec.name);
-        if (!spec.valueName.empty()) left += " " + std::string(spec.valueName);
-        if (left.size() < 32) left.resize(32, ' ');
-        else left += "  ";
+        if (!spec.valueName.empty())
+            left += " " + std::string(spec.valueName);
+        if (left.size() < 32)
+            left.resize(32, ' ');
+        else
+            left += "  ";
         text += left + std::string(spec.help) + "\n";
     }
     text += "  --help                        this text\n";
     text += "  --version                     the program's version\n";
-    text += "\nThe script language and the event log are described in the README (\"Automation\").\n";
+    text +=
+        "\nThe script language and the event log are described in the README (\"Automation\").\n";
     return text;
 }
 
-std::string versionText() { return std::string("quillmarr ") + QM_VERSION + "\n"; }
+std::string versionText() {
+    return std::string("quillmarr ") + QM_VERSION + "\n";
+}
 
 std::string defaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/quillmarr";
+    if (xdg != nullptr && xdg[0] == '/')
+        return std::string(xdg) + "/quillmarr";
     const char* home = std::getenv("HOME");
     std::string base = (home != nullptr && home[0] != '\0') ? home : ".";
     return base + "/.local/share/quillmarr";

@@ -14,16 +14,16 @@ namespace app {
 namespace {
 
 enum class Shape {
-    None,            // quit, back, ...
-    Seconds,         // wait S
-    Count,           // frames N, key CODE
-    Point,           // tap X Y
-    Segment,         // drag X1 Y1 X2 Y2 N
-    Path,            // tapnode PATH
-    TwoPathsCount,   // dragnode FROM TO N
-    JavaMessage,     // java NAME [JSON]
-    RestOfLine,      // raw TEXT (may be empty)
-    File,            // shot FILE
+    None,           // quit, back, ...
+    Seconds,        // wait S
+    Count,          // frames N, key CODE
+    Point,          // tap X Y
+    Segment,        // drag X1 Y1 X2 Y2 N
+    Path,           // tapnode PATH
+    TwoPathsCount,  // dragnode FROM TO N
+    JavaMessage,    // java NAME [JSON]
+    RestOfLine,     // raw TEXT (may be empty)
+    File,           // shot FILE
 };
 
 struct CommandSpec {
@@ -62,20 +62,26 @@ constexpr CommandSpec kCommands[] = {
 // A day of simulated time; anything longer is a typo that would keep the run busy for hours.
 constexpr double kLongestWait = 86400.0;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trim(std::string_view text) {
-    while (!text.empty() && (isBlank(text.front()) || text.front() == '\r')) text.remove_prefix(1);
-    while (!text.empty() && (isBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
+    while (!text.empty() && (isBlank(text.front()) || text.front() == '\r'))
+        text.remove_prefix(1);
+    while (!text.empty() && (isBlank(text.back()) || text.back() == '\r'))
+        text.remove_suffix(1);
     return text;
 }
 
 // The first word of `text` and what follows it (the separating blank removed, nothing else).
 std::pair<std::string_view, std::string_view> splitWord(std::string_view text) {
     size_t end = 0;
-    while (end < text.size() && !isBlank(text[end])) ++end;
+    while (end < text.size() && !isBlank(text[end]))
+        ++end;
     std::string_view rest = text.substr(end);
-    if (!rest.empty()) rest.remove_prefix(1);
+    if (!rest.empty())
+        rest.remove_prefix(1);
     return {text.substr(0, end), rest};
 }
 
@@ -139,10 +145,12 @@ struct LineParser {
             case Shape::None:
                 return parts.empty() || usage();
             case Shape::Seconds: {
-                if (parts.size() != 1) return usage();
+                if (parts.size() != 1)
+                    return usage();
                 if (!parseReal(parts[0], command.seconds) || command.seconds < 0 ||
                     command.seconds > kLongestWait) {
-                    return fail("'" + std::string(parts[0]) + "' is not a number of seconds from 0 to " +
+                    return fail("'" + std::string(parts[0]) +
+                                "' is not a number of seconds from 0 to " +
                                 std::to_string(static_cast<int>(kLongestWait)));
                 }
                 return true;
@@ -154,19 +162,23 @@ struct LineParser {
             case Shape::Segment:
                 return parts.size() == 5 ? numbers(parts, 4) && count(parts[4]) : usage();
             case Shape::Path:
-                if (parts.size() != 1) return usage();
+                if (parts.size() != 1)
+                    return usage();
                 command.paths.emplace_back(parts[0]);
                 return true;
             case Shape::TwoPathsCount:
-                if (parts.size() != 3) return usage();
+                if (parts.size() != 3)
+                    return usage();
                 command.paths.emplace_back(parts[0]);
                 command.paths.emplace_back(parts[1]);
                 return count(parts[2]);
             case Shape::JavaMessage: {
                 auto [name, params] = splitWord(trim(arguments));
-                if (name.empty()) return usage();
+                if (name.empty())
+                    return usage();
                 command.text = javaMessageText(name, trim(params));
-                if (command.text.empty()) return fail("the parameters of 'java' are not JSON");
+                if (command.text.empty())
+                    return fail("the parameters of 'java' are not JSON");
                 return true;
             }
             case Shape::RestOfLine:
@@ -189,17 +201,20 @@ using JsonPtr = std::unique_ptr<json_t, JsonDeleter>;
 
 std::string javaMessageText(std::string_view name, std::string_view paramsJson) {
     json_t* nameValue = json_stringn(name.data(), name.size());
-    if (nameValue == nullptr) return "";  // a name that is not UTF-8
+    if (nameValue == nullptr)
+        return "";  // a name that is not UTF-8
     JsonPtr message(json_object());
     json_object_set_new(message.get(), "calling_method_name", nameValue);
     if (!paramsJson.empty()) {
         json_error_t error;
         json_t* params = json_loadb(paramsJson.data(), paramsJson.size(), JSON_DECODE_ANY, &error);
-        if (params == nullptr) return "";
+        if (params == nullptr)
+            return "";
         json_object_set_new(message.get(), "calling_method_params", params);
     }
     char* text = json_dumps(message.get(), JSON_COMPACT | JSON_PRESERVE_ORDER);
-    if (text == nullptr) return "";
+    if (text == nullptr)
+        return "";
     std::string result(text);
     free(text);
     return result;
@@ -214,19 +229,24 @@ std::optional<Script> Script::parse(std::string_view text, std::string origin, S
         size_t newline = text.find('\n');
         std::string_view line = text.substr(0, newline);
         text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
 
         std::string_view content = line;
-        while (!content.empty() && isBlank(content.front())) content.remove_prefix(1);
-        if (trim(content).empty() || content.front() == '#') continue;
+        while (!content.empty() && isBlank(content.front()))
+            content.remove_prefix(1);
+        if (trim(content).empty() || content.front() == '#')
+            continue;
 
         auto [word, arguments] = splitWord(content);
         const CommandSpec* spec = nullptr;
         for (const CommandSpec& candidate : kCommands) {
-            if (candidate.word == word) spec = &candidate;
+            if (candidate.word == word)
+                spec = &candidate;
         }
         if (spec == nullptr) {
-            if (error) *error = {lineNumber, "unknown command '" + std::string(word) + "'"};
+            if (error)
+                *error = {lineNumber, "unknown command '" + std::string(word) + "'"};
             return std::nullopt;
         }
         ScriptCommand command;
@@ -234,7 +254,8 @@ std::optional<Script> Script::parse(std::string_view text, std::string origin, S
         command.op = spec->op;
         LineParser parser{*spec, arguments, command, {}};
         if (!parser.run()) {
-            if (error) *error = {lineNumber, parser.problem};
+            if (error)
+                *error = {lineNumber, parser.problem};
             return std::nullopt;
         }
         script.commands_.push_back(std::move(command));
@@ -245,7 +266,8 @@ std::optional<Script> Script::parse(std::string_view text, std::string origin, S
 std::optional<Script> Script::load(const std::string& path, ScriptError* error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        if (error) *error = {0, "cannot read the script"};
+        if (error)
+            *error = {0, "cannot read the script"};
         return std::nullopt;
     }
     std::stringstream content;
@@ -253,11 +275,14 @@ std::optional<Script> Script::load(const std::string& path, ScriptError* error) 
     return parse(content.str(), path, error);
 }
 
-std::string Script::describe(const ScriptError& error) const { return describe(origin_, error); }
+std::string Script::describe(const ScriptError& error) const {
+    return describe(origin_, error);
+}
 
 std::string Script::describe(std::string_view origin, const ScriptError& error) {
     std::string text(origin);
-    if (error.line > 0) text += ":" + std::to_string(error.line);
+    if (error.line > 0)
+        text += ":" + std::to_string(error.line);
     return text + ": " + error.message;
 }
 

@@ -42,7 +42,7 @@ struct ScriptCommand {
     std::vector<std::string> paths;  // node paths, in the order written
     int count = 0;                   // frames, moves, key code
     double seconds = 0.0;            // wait
-    std::string text;  // java: the whole message; raw: the text; shot, tree: the file
+    std::string text;                // java: the whole message; raw: the text; shot, tree: the file
 };
 
 struct ScriptError {
@@ -51,7 +51,7 @@ struct ScriptError {
 };
 
 class Script {
-public:
+  public:
     // `origin` names the script in error messages (its file name).
     static std::optional<Script> parse(std::string_view text, std::string origin,
                                        ScriptError* error);
@@ -64,7 +64,7 @@ public:
     std::string describe(const ScriptError& error) const;
     static std::string describe(std::string_view origin, const ScriptError& error);
 
-private:
+  private:
     std::string origin_;
     std::vector<ScriptCommand> commands_;
 };

@@ -18,20 +18,25 @@ namespace {
 // How far a rub swings to each side of its target, in design units.
 constexpr float kRubSwing = 2.0f;
 
-eng::Vec2 lerp(eng::Vec2 from, eng::Vec2 to, float t) { return from + (to - from) * t; }
+eng::Vec2 lerp(eng::Vec2 from, eng::Vec2 to, float t) {
+    return from + (to - from) * t;
+}
 
 }  // namespace
 
 ScriptRunner::ScriptRunner(const Script& script, ScriptContext context)
     : script_(script), context_(std::move(context)) {
-    if (!context_.stepFrame) context_.stepFrame = [] { eng::Director::instance().stepFrame(); };
+    if (!context_.stepFrame)
+        context_.stepFrame = [] { eng::Director::instance().stepFrame(); };
 }
 
 ScriptOutcome ScriptRunner::run() {
     eng::Director& director = eng::Director::instance();
     for (const ScriptCommand& command : script_.commands()) {
-        if (director.hasEnded()) break;
-        if (execute(command) == Flow::Stop) break;
+        if (director.hasEnded())
+            break;
+        if (execute(command) == Flow::Stop)
+            break;
     }
     ScriptOutcome outcome;
     if (error_) {
@@ -44,13 +49,14 @@ ScriptOutcome ScriptRunner::run() {
 }
 
 void ScriptRunner::step() {
-    if (!eng::Director::instance().hasEnded()) context_.stepFrame();
+    if (!eng::Director::instance().hasEnded())
+        context_.stepFrame();
 }
 
 void ScriptRunner::touch(eng::TouchPhase phase, eng::Vec2 designPoint) {
     eng::Director& director = eng::Director::instance();
-    eng::Vec2 viewPoint = director.view() != nullptr ? director.view()->designToView(designPoint)
-                                                     : designPoint;
+    eng::Vec2 viewPoint =
+        director.view() != nullptr ? director.view()->designToView(designPoint) : designPoint;
     director.eventDispatcher().queueTouch(phase, kTouchId, viewPoint);
     step();
 }
@@ -84,11 +90,13 @@ ScriptRunner::Flow ScriptRunner::execute(const ScriptCommand& command) {
             // Whole frames, rounded up; the tiny slack keeps 1.0 s at 30 frames, not 31.
             double frames = command.seconds / director.animationInterval();
             auto count = static_cast<long>(std::ceil(frames - 1e-9));
-            for (long i = 0; i < count && !director.hasEnded(); ++i) step();
+            for (long i = 0; i < count && !director.hasEnded(); ++i)
+                step();
             return Flow::Continue;
         }
         case ScriptOp::Frames:
-            for (int i = 0; i < command.count && !director.hasEnded(); ++i) step();
+            for (int i = 0; i < command.count && !director.hasEnded(); ++i)
+                step();
             return Flow::Continue;
         case ScriptOp::Tap:
             touch(TouchPhase::Began, {n[0], n[1]});
@@ -121,11 +129,13 @@ ScriptRunner::Flow ScriptRunner::execute(const ScriptCommand& command) {
         case ScriptOp::MoveNode:
         case ScriptOp::ReleaseNode: {
             std::optional<eng::Vec2> centre = nodeCentre(command, 0);
-            if (!centre) return Flow::Stop;
+            if (!centre)
+                return Flow::Stop;
             if (command.op == ScriptOp::TapNode || command.op == ScriptOp::PressNode) {
                 touch(TouchPhase::Began, *centre);
             }
-            if (command.op == ScriptOp::MoveNode) touch(TouchPhase::Moved, *centre);
+            if (command.op == ScriptOp::MoveNode)
+                touch(TouchPhase::Moved, *centre);
             if (command.op == ScriptOp::TapNode || command.op == ScriptOp::ReleaseNode) {
                 touch(TouchPhase::Ended, *centre);
             }
@@ -134,13 +144,16 @@ ScriptRunner::Flow ScriptRunner::execute(const ScriptCommand& command) {
         case ScriptOp::DragNode:
         case ScriptOp::Rub: {
             std::optional<eng::Vec2> from = nodeCentre(command, 0);
-            if (!from) return Flow::Stop;
+            if (!from)
+                return Flow::Stop;
             std::optional<eng::Vec2> to = nodeCentre(command, 1);
-            if (!to) return Flow::Stop;
+            if (!to)
+                return Flow::Stop;
             touch(TouchPhase::Began, *from);
             if (command.op == ScriptOp::DragNode) {
                 for (int i = 1; i <= command.count; ++i) {
-                    touch(TouchPhase::Moved, lerp(*from, *to, static_cast<float>(i) / command.count));
+                    touch(TouchPhase::Moved,
+                          lerp(*from, *to, static_cast<float>(i) / command.count));
                 }
             } else {
                 touch(TouchPhase::Moved, *to);
@@ -159,19 +172,23 @@ ScriptRunner::Flow ScriptRunner::execute(const ScriptCommand& command) {
             key(eng::kKeyBack);
             return Flow::Continue;
         case ScriptOp::Background:
-            if (context_.hooks != nullptr) sendToBackground(*context_.hooks);
+            if (context_.hooks != nullptr)
+                sendToBackground(*context_.hooks);
             return Flow::Continue;
         case ScriptOp::Foreground:
-            if (context_.hooks != nullptr) bringToForeground(*context_.hooks);
+            if (context_.hooks != nullptr)
+                bringToForeground(*context_.hooks);
             return Flow::Continue;
         case ScriptOp::Java:
         case ScriptOp::Raw:
             deliverJavaMessage(context_.java, command.text);
             return Flow::Continue;
         case ScriptOp::Shot: {
-            if (!context_.shot) return fail(command, "this run draws no pixels: no shot");
+            if (!context_.shot)
+                return fail(command, "this run draws no pixels: no shot");
             std::string problem;
-            if (!context_.shot(command.text, &problem)) return fail(command, problem);
+            if (!context_.shot(command.text, &problem))
+                return fail(command, problem);
             return Flow::Continue;
         }
         case ScriptOp::Tree: {

@@ -34,7 +34,7 @@ struct ScriptOutcome {
 };
 
 class ScriptRunner {
-public:
+  public:
     // The touch id every scripted touch uses, like the window's single finger.
     static constexpr int kTouchId = 0;
 
@@ -43,7 +43,7 @@ public:
     // Runs to the end, a `quit`, a script error or the game ending its main loop.
     ScriptOutcome run();
 
-private:
+  private:
     enum class Flow { Continue, Stop };
 
     // Returns Stop with `error_` set on a script error.

@@ -33,12 +33,14 @@ void applyPan(int channel, float pan) {
 
 std::unique_ptr<SdlMixerAudio> SdlMixerAudio::open(std::string* reason) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (reason) *reason = SDL_GetError();
+        if (reason)
+            *reason = SDL_GetError();
         return nullptr;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(kSampleRate, MIX_DEFAULT_FORMAT, 2, kChunkBytes) != 0) {
-        if (reason) *reason = Mix_GetError();
+        if (reason)
+            *reason = Mix_GetError();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
@@ -51,8 +53,10 @@ std::unique_ptr<SdlMixerAudio> SdlMixerAudio::open(std::string* reason) {
 SdlMixerAudio::~SdlMixerAudio() {
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
-    for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
-    for (auto& [path, track] : music_) Mix_FreeMusic(track);
+    for (auto& [path, chunk] : chunks_)
+        Mix_FreeChunk(chunk);
+    for (auto& [path, track] : music_)
+        Mix_FreeMusic(track);
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -61,7 +65,8 @@ SdlMixerAudio::~SdlMixerAudio() {
 // A file that does not decode is logged once and then stays silent (a null entry).
 Mix_Music* SdlMixerAudio::music(const std::string& path) {
     auto found = music_.find(path);
-    if (found != music_.end()) return found->second;
+    if (found != music_.end())
+        return found->second;
     std::string full = eng::FileUtils::instance().fullPathForFilename(path);
     Mix_Music* track = full.empty() ? nullptr : Mix_LoadMUS(full.c_str());
     if (track == nullptr && !full.empty()) {
@@ -73,7 +78,8 @@ Mix_Music* SdlMixerAudio::music(const std::string& path) {
 
 Mix_Chunk* SdlMixerAudio::chunk(const std::string& path) {
     auto found = chunks_.find(path);
-    if (found != chunks_.end()) return found->second;
+    if (found != chunks_.end())
+        return found->second;
     std::string full = eng::FileUtils::instance().fullPathForFilename(path);
     Mix_Chunk* sound = full.empty() ? nullptr : Mix_LoadWAV(full.c_str());
     if (sound == nullptr && !full.empty()) {
@@ -85,27 +91,38 @@ Mix_Chunk* SdlMixerAudio::chunk(const std::string& path) {
 
 void SdlMixerAudio::playMusic(const std::string& path, bool loop) {
     Mix_HaltMusic();
-    if (Mix_Music* track = music(path)) Mix_PlayMusic(track, loop ? -1 : 1);
+    if (Mix_Music* track = music(path))
+        Mix_PlayMusic(track, loop ? -1 : 1);
 }
 
-void SdlMixerAudio::stopMusic() { Mix_HaltMusic(); }
+void SdlMixerAudio::stopMusic() {
+    Mix_HaltMusic();
+}
 
-void SdlMixerAudio::setMusicVolume(float volume) { Mix_VolumeMusic(mixerVolume(volume)); }
+void SdlMixerAudio::setMusicVolume(float volume) {
+    Mix_VolumeMusic(mixerVolume(volume));
+}
 
-bool SdlMixerAudio::isMusicPlaying() const { return Mix_PlayingMusic() != 0; }
+bool SdlMixerAudio::isMusicPlaying() const {
+    return Mix_PlayingMusic() != 0;
+}
 
 void SdlMixerAudio::playEffect(unsigned id, const std::string& path,
                                const eng::EffectParams& params) {
     Mix_Chunk* sound = chunk(path);
-    if (sound == nullptr) return;
+    if (sound == nullptr)
+        return;
     // Level and pan are set before the channel starts, so no sample plays at the old ones;
     // with every channel busy the oldest effect gives way.
     int channel = Mix_GroupAvailable(-1);
-    if (channel < 0) channel = Mix_GroupOldest(-1);
-    if (channel < 0 || static_cast<size_t>(channel) >= channelEffect_.size()) return;
+    if (channel < 0)
+        channel = Mix_GroupOldest(-1);
+    if (channel < 0 || static_cast<size_t>(channel) >= channelEffect_.size())
+        return;
     Mix_Volume(channel, mixerVolume(params.gain));
     applyPan(channel, params.pan);
-    if (Mix_PlayChannel(channel, sound, params.loop ? -1 : 0) < 0) return;
+    if (Mix_PlayChannel(channel, sound, params.loop ? -1 : 0) < 0)
+        return;
     channelEffect_[static_cast<size_t>(channel)] = id;
 }
 

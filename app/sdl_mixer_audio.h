@@ -16,7 +16,7 @@ struct Mix_Chunk;
 namespace app {
 
 class SdlMixerAudio final : public eng::AudioBackend {
-public:
+  public:
     // Null, with `reason` saying why, when there is no audio device to open.
     static std::unique_ptr<SdlMixerAudio> open(std::string* reason);
     ~SdlMixerAudio() override;
@@ -33,7 +33,7 @@ public:
     // Whether the effect with this id is still sounding (a finished one is not).
     bool isEffectPlaying(unsigned id) const;
 
-private:
+  private:
     SdlMixerAudio() = default;
     Mix_Music* music(const std::string& path);
     Mix_Chunk* chunk(const std::string& path);

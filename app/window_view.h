@@ -18,7 +18,7 @@ namespace app {
 class AppHooks;
 
 class WindowView final : public eng::GLContext {
-public:
+  public:
     // The touch id of the mouse.
     static constexpr int kMouseTouchId = 0;
 
@@ -46,7 +46,7 @@ public:
     // Waits at most `milliseconds` for a window event and handles it (used while minimised).
     void waitForEvent(int milliseconds, AppHooks* hooks);
 
-private:
+  private:
     WindowView() = default;
     void handle(const SDL_Event& event, AppHooks* hooks);
     // Carries a new window size into the director's view and the renderer's frame.

@@ -16,7 +16,8 @@ namespace {
 std::vector<std::string> readLines(const std::string& path) {
     std::ifstream file(path);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -80,13 +81,14 @@ TEST(EventLog, Utf8Repair) {
     const Case cases[] = {
         {"plain", "plain"},
         {"caf\xC3\xA9", "caf\xC3\xA9"},
-        {"\xC3", bad},                       // cut short
-        {"\xC0\xAF", bad + bad},             // overlong
-        {"\xED\xA0\x80", bad + bad + bad},   // a UTF-16 surrogate
+        {"\xC3", bad},                                // cut short
+        {"\xC0\xAF", bad + bad},                      // overlong
+        {"\xED\xA0\x80", bad + bad + bad},            // a UTF-16 surrogate
         {"\xF4\x90\x80\x80", bad + bad + bad + bad},  // above U+10FFFF
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
     };
-    for (const Case& c : cases) EXPECT_EQ(app::validUtf8(c.in), c.out);
+    for (const Case& c : cases)
+        EXPECT_EQ(app::validUtf8(c.in), c.out);
 }
 
 }  // namespace

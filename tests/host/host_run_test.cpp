@@ -11,7 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class HostRunTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = fs::temp_directory_path() / ("host_run." + std::to_string(::getpid()));
         fs::create_directories(folder);
@@ -33,7 +33,8 @@ protected:
             json_error_t error;
             json_t* object = json_loads(line.c_str(), 0, &error);
             EXPECT_NE(object, nullptr) << line;
-            if (object != nullptr) result.push_back(object);
+            if (object != nullptr)
+                result.push_back(object);
         }
         return result;
     }
@@ -92,7 +93,8 @@ TEST_F(HostRunTest, ScriptedRunWritesTreeShotAndEvents) {
     EXPECT_STREQ(json_string_value(json_object_get(last, "ev")), "exit");
     EXPECT_EQ(json_integer_value(json_object_get(last, "status")), 0);
     EXPECT_EQ(json_integer_value(json_object_get(last, "f")), 4);
-    for (json_t* event : log) json_decref(event);
+    for (json_t* event : log)
+        json_decref(event);
 }
 
 TEST_F(HostRunTest, ScriptErrorsExitTwoNamingTheLine) {
@@ -101,7 +103,7 @@ TEST_F(HostRunTest, ScriptErrorsExitTwoNamingTheLine) {
         const char* message;
     };
     const Case cases[] = {
-        {"frames 1\nfly away\n", ":2: unknown command 'fly'"},          // before anything runs
+        {"frames 1\nfly away\n", ":2: unknown command 'fly'"},  // before anything runs
         {"frames 1\n\ntapnode demo/nothing\n", ":3: no node matches 'demo/nothing'"},
     };
     for (const Case& c : cases) {

@@ -17,7 +17,7 @@ eng::Node* child(eng::Node* parent, const char* name, int tag = eng::kInvalidTag
 }
 
 class NodePathTest : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
         eng::Director::reset();
         scene = eng::Scene::create();
@@ -52,17 +52,17 @@ TEST_F(NodePathTest, Resolves) {
         eng::Node* NodePathTest::*expected;
     };
     const Case cases[] = {
-        {"btn", &NodePathTest::panelButton},         // first in drawing order (z 1 before z 2)
-        {"menu/btn", &NodePathTest::menuButton},     // the longer path tells them apart
+        {"btn", &NodePathTest::panelButton},      // first in drawing order (z 1 before z 2)
+        {"menu/btn", &NodePathTest::menuButton},  // the longer path tells them apart
         {"panel/btn", &NodePathTest::panelButton},
         {"panel/btn/icon", &NodePathTest::icon},
-        {"icon", &NodePathTest::icon},               // found at any depth
+        {"icon", &NodePathTest::icon},  // found at any depth
         {"#3", &NodePathTest::menuButton},
         {"panel/#4/icon", &NodePathTest::icon},
         {"menu/#3", &NodePathTest::menuButton},
-        {"popup/ok", &NodePathTest::shownOk},        // the visible chain beats the earlier one
+        {"popup/ok", &NodePathTest::shownOk},  // the visible chain beats the earlier one
         {"ok", &NodePathTest::shownOk},
-        {"middle/ok", &NodePathTest::deep},          // no visible chain: the first one
+        {"middle/ok", &NodePathTest::deep},  // no visible chain: the first one
     };
     for (const Case& c : cases) {
         EXPECT_EQ(findNodeByPath(scene, c.path), this->*c.expected) << c.path;

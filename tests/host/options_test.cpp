@@ -10,12 +10,33 @@ using app::CommandLine;
 using app::parseCommandLine;
 
 TEST(Options, EveryOptionIsStored) {
-    CommandLine c = parseCommandLine(std::vector<std::string>{
-        "--headless", "--screen", "1280x720", "--data-dir", "/tmp/d", "--assets=/a",
-        "--script", "s.txt", "--events", "-", "--seed", "42", "--promo-server", "localhost:8080",
-        "--privacy-url", "https://example.org/privacy", "--no-java", "--banner-height", "50",
-        "--interstitial-close", "2.5", "--gallery", "/g", "--draw-every-frame", "--autoplay",
-        "--shots", "/s"});
+    CommandLine c = parseCommandLine(std::vector<std::string>{"--headless",
+                                                              "--screen",
+                                                              "1280x720",
+                                                              "--data-dir",
+                                                              "/tmp/d",
+                                                              "--assets=/a",
+                                                              "--script",
+                                                              "s.txt",
+                                                              "--events",
+                                                              "-",
+                                                              "--seed",
+                                                              "42",
+                                                              "--promo-server",
+                                                              "localhost:8080",
+                                                              "--privacy-url",
+                                                              "https://example.org/privacy",
+                                                              "--no-java",
+                                                              "--banner-height",
+                                                              "50",
+                                                              "--interstitial-close",
+                                                              "2.5",
+                                                              "--gallery",
+                                                              "/g",
+                                                              "--draw-every-frame",
+                                                              "--autoplay",
+                                                              "--shots",
+                                                              "/s"});
     ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
     const app::Options& o = c.options;
     EXPECT_TRUE(o.headless);
@@ -59,10 +80,10 @@ TEST(Options, HelpAndVersion) {
     EXPECT_EQ(parseCommandLine(std::vector<std::string>{"--version"}).action,
               CommandLine::Action::Version);
     EXPECT_NE(app::versionText().find("quillmarr 0."), std::string::npos);
-    for (const char* option : {"--headless", "--screen", "--data-dir", "--assets", "--script",
-                               "--events", "--seed", "--promo-server", "--privacy-url", "--no-java",
-                               "--banner-height", "--interstitial-close", "--gallery",
-                               "--draw-every-frame", "--autoplay", "--shots", "--version"}) {
+    for (const char* option :
+         {"--headless", "--screen", "--data-dir", "--assets", "--script", "--events", "--seed",
+          "--promo-server", "--privacy-url", "--no-java", "--banner-height", "--interstitial-close",
+          "--gallery", "--draw-every-frame", "--autoplay", "--shots", "--version"}) {
         EXPECT_NE(app::helpText().find(option), std::string::npos) << option;
     }
 }
@@ -118,8 +139,10 @@ TEST(Options, DataDirFollowsXdg) {
     setenv("XDG_DATA_HOME", "relative", 1);
     setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/home/x", 1);
     EXPECT_EQ(app::defaultDataDir(), std::string(std::getenv("HOME")) + "/.local/share/quillmarr");
-    if (saved) setenv("XDG_DATA_HOME", restore.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (saved)
+        setenv("XDG_DATA_HOME", restore.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

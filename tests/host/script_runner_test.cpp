@@ -27,7 +27,7 @@ struct SeenTouch {
 // A running scene 960 x 640 in design units on a screen of the given size, with a listener that
 // records every touch phase with the frame it arrived on.
 class ScriptRunnerTest : public ::testing::Test {
-protected:
+  protected:
     void startScene(float screenWidth, float screenHeight) {
         eng::Director::reset();
         eng::Director& director = eng::Director::instance();
@@ -56,7 +56,8 @@ protected:
         app::ScriptError error;
         std::optional<Script> parsed = Script::parse(text, "t.script", &error);
         EXPECT_TRUE(parsed.has_value()) << error.message;
-        if (!parsed) return {};
+        if (!parsed)
+            return {};
         script = *parsed;
         return ScriptRunner(script, std::move(context)).run();
     }
@@ -135,13 +136,14 @@ TEST_F(ScriptRunnerTest, NodeCommandsTouchTheWorldCentre) {
     addBox("ok", {80, 40}, panel);
     addBox("target", {700, 500});
     ASSERT_EQ(run("tapnode panel/ok\ndragnode ok target 2\nrub ok target 3\n").status, 0);
-    std::vector<eng::Vec2> expected = {
-        {360, 220}, {360, 220},                                      // tapnode
-        {360, 220}, {530, 360}, {700, 500}, {700, 500},              // dragnode
-        {360, 220}, {700, 500}, {698, 500}, {702, 500}, {698, 500},  // rub ...
-        {700, 500}};                                                 // ... released on target
+    std::vector<eng::Vec2> expected = {{360, 220}, {360, 220},                          // tapnode
+                                       {360, 220}, {530, 360}, {700, 500}, {700, 500},  // dragnode
+                                       {360, 220}, {700, 500}, {698, 500}, {702, 500},
+                                       {698, 500},   // rub ...
+                                       {700, 500}};  // ... released on target
     ASSERT_EQ(seen.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) expectNear(seen[i].location, expected[i]);
+    for (size_t i = 0; i < expected.size(); ++i)
+        expectNear(seen[i].location, expected[i]);
     EXPECT_EQ(seen[11].phase, TouchPhase::Ended);
 }
 
@@ -176,7 +178,7 @@ TEST_F(ScriptRunnerTest, KeysHooksAndJavaMessages) {
     auto* keyboard = eng::EventListenerKeyboard::create();
     keyboard->onKeyPressed = [&keys](int code) { keys.push_back(code); };
     eng::Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(keyboard,
-                                                                                        scene);
+                                                                                       scene);
     struct Hooks : app::AppHooks {
         std::vector<std::string> calls;
         void initSurfaceAttributes() override {}

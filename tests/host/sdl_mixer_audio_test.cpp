@@ -31,11 +31,12 @@ void writeTone(const fs::path& path) {
     u16(16);
     out.write("data", 4);
     u32(samples * 2);
-    for (uint32_t i = 0; i < samples; ++i) u16((i / 50) % 2 ? 0x2000 : 0xE000);
+    for (uint32_t i = 0; i < samples; ++i)
+        u16((i / 50) % 2 ? 0x2000 : 0xE000);
 }
 
 class SdlMixerAudioTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = fs::temp_directory_path() / ("mixer." + std::to_string(::getpid()));
         fs::create_directories(folder);

@@ -9,8 +9,8 @@
 
 #include "app_hooks.h"
 #include "demo_scene.h"
-#include "eng/event_dispatcher.h"
 #include "eng/director.h"
+#include "eng/event_dispatcher.h"
 #include "eng/renderer.h"
 #include "eng/scene.h"
 #include "window_view.h"
@@ -23,8 +23,10 @@ bool onPath(const char* program) {
     while (!rest.empty()) {
         size_t colon = rest.find(':');
         std::string folder = rest.substr(0, colon);
-        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-        if (colon == std::string::npos) break;
+        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        if (colon == std::string::npos)
+            break;
         rest.erase(0, colon + 1);
     }
     return false;
@@ -33,10 +35,11 @@ bool onPath(const char* program) {
 // A private X server for the test. Xvfb writes its display number to the pipe once it accepts
 // connections, so the test waits for exactly that and no longer.
 class VirtualDisplay {
-public:
+  public:
     bool start() {
         int fds[2];
-        if (::pipe(fds) != 0) return false;
+        if (::pipe(fds) != 0)
+            return false;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(fds[0]);
@@ -48,9 +51,11 @@ public:
         ::close(fds[1]);
         std::string number;
         char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         ::close(fds[0]);
-        if (number.empty()) return false;
+        if (number.empty())
+            return false;
         display_ = ":" + number;
         return true;
     }
@@ -62,13 +67,14 @@ public:
     }
     const std::string& display() const { return display_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string display_;
 };
 
 TEST(WindowView, OpensDrawsAFrameAndCloses) {
-    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!onPath("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
     VirtualDisplay server;
     ASSERT_TRUE(server.start()) << "Xvfb did not start";
     const char* saved = std::getenv("DISPLAY");
@@ -80,8 +86,8 @@ TEST(WindowView, OpensDrawsAFrameAndCloses) {
     eng::Director& director = eng::Director::instance();
     director.setView(std::make_unique<eng::View>("window", eng::Size{480, 320}));
     std::string reason;
-    auto window = app::WindowView::open("test", 480, 320, director.view()->surfaceAttributes(),
-                                        &reason);
+    auto window =
+        app::WindowView::open("test", 480, 320, director.view()->surfaceAttributes(), &reason);
     ASSERT_TRUE(window) << reason;
     EXPECT_EQ(window->width(), 480);
     EXPECT_EQ(window->height(), 320);
@@ -163,8 +169,10 @@ TEST(WindowView, OpensDrawsAFrameAndCloses) {
         eng::Director::reset();
     }
     window.reset();
-    if (saved != nullptr) ::setenv("DISPLAY", restore.c_str(), 1);
-    else ::unsetenv("DISPLAY");
+    if (saved != nullptr)
+        ::setenv("DISPLAY", restore.c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
     ::unsetenv("SDL_VIDEODRIVER");
 }
 
