@@ -20,6 +20,7 @@
 namespace eng {
 
 class Action;
+class PhysicsBody;
 class Renderer;
 class Scene;
 
@@ -61,6 +62,10 @@ public:
     void setPosition(float x, float y) { setPosition({x, y}); }
     Vec2 anchorPoint() const { return anchor_; }
     void setAnchorPoint(Vec2 anchor);
+    // When on (scenes and layers), the position places the content's origin rather than the
+    // anchor; scale and rotation still turn around the anchor.
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorForPosition_; }
+    void setIgnoreAnchorPointForPosition(bool on);
     Size contentSize() const { return contentSize_; }
     virtual void setContentSize(Size size);
     float scaleX() const { return scaleX_; }
@@ -104,6 +109,11 @@ public:
     Vec2 convertToWorldSpace(Vec2 nodePoint) const;
     // The content rectangle carried through the node-to-parent transform (parent coordinates).
     Rect boundingBox() const;
+
+    // --- physics ------------------------------------------------------------------------------
+    // Retains the body (null removes it).
+    void setPhysicsBody(PhysicsBody* body);
+    PhysicsBody* physicsBody() const { return physicsBody_; }
 
     // --- lifecycle ----------------------------------------------------------------------------
     virtual void onEnter();
@@ -152,6 +162,8 @@ private:
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, bool cleanup);
     void markTransformDirty();
+    // Actions and schedules run only while the node is on stage and not paused.
+    void applyPauseState();
 
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
@@ -174,7 +186,11 @@ private:
     bool cascadeColor_ = false;
     uint64_t arrival_ = 0;
 
+    bool ignoreAnchorForPosition_ = false;
+    PhysicsBody* physicsBody_ = nullptr;
+
     bool running_ = false;
+    bool transitionFinished_ = false;  // a child added now gets onEnterTransitionDidFinish too
     bool paused_ = false;
 
     mutable AffineTransform transform_;
