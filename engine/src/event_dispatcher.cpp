@@ -1,6 +1,7 @@
 #include "eng/event_dispatcher.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "eng/director.h"
 #include "eng/log.h"
@@ -69,6 +70,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->node_ = node;
     listener->priority_ = 0;
     byNode_[node].push_back(listener);
+    sceneGraphOrderDirty_ = true;
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
@@ -120,6 +122,7 @@ void EventDispatcher::compact() {
         });
         it = it->second.empty() ? byNode_.erase(it) : std::next(it);
     }
+    sceneGraphOrderDirty_ = true;
     releaseAll(dropped);
 }
 
@@ -184,32 +187,35 @@ void EventDispatcher::collectSceneGraph(Node* node, std::vector<Node*>& order) {
         collectSceneGraph(children[i], order);
 }
 
-std::vector<EventListener*> EventDispatcher::listenersInOrder(EventListener::Type type) {
-    std::vector<EventListener*> out;
-    auto fixedEnd = fixed_.end();
-    auto firstPositive = std::find_if(fixed_.begin(), fixedEnd,
-                                      [](const EventListener* l) { return l->priority_ > 0; });
-    for (auto it = fixed_.begin(); it != firstPositive; ++it) {
-        if ((*it)->type_ == type && (*it)->registered_)
-            out.push_back(*it);
-    }
-    if (!byNode_.empty()) {
-        if (Scene* scene = Director::instance().runningScene()) {
-            std::vector<Node*> order;
-            collectSceneGraph(scene, order);
-            // Topmost first: the last drawn hears first.
-            for (auto node = order.rbegin(); node != order.rend(); ++node) {
-                for (EventListener* l : byNode_[*node]) {
-                    if (l->type_ == type && l->registered_)
-                        out.push_back(l);
-                }
-            }
+void EventDispatcher::rebuildSceneGraphOrder() {
+    sceneGraphOrder_.clear();
+    Scene* scene = Director::instance().runningScene();
+    if (scene != nullptr && !byNode_.empty()) {
+        std::vector<Node*> order;
+        collectSceneGraph(scene, order);
+        // Topmost first: the last drawn hears first.
+        for (auto node = order.rbegin(); node != order.rend(); ++node) {
+            for (EventListener* l : byNode_[*node])
+                sceneGraphOrder_.push_back(l);
         }
     }
-    for (auto it = firstPositive; it != fixedEnd; ++it) {
-        if ((*it)->type_ == type && (*it)->registered_)
-            out.push_back(*it);
+    sceneGraphOrderDirty_ = false;
+    sceneGraphOrderTreeVersion_ = Node::treeVersion();
+    sceneGraphOrderScene_ = scene;
+}
+
+std::vector<EventListener*> EventDispatcher::listenersInOrder(EventListener::Type type) {
+    if (sceneGraphOrderDirty_ || sceneGraphOrderTreeVersion_ != Node::treeVersion() ||
+        sceneGraphOrderScene_ != Director::instance().runningScene()) {
+        rebuildSceneGraphOrder();
     }
+    std::vector<EventListener*> out;
+    auto wanted = [type](const EventListener* l) { return l->type_ == type && l->registered_; };
+    auto firstPositive = std::find_if(fixed_.begin(), fixed_.end(),
+                                      [](const EventListener* l) { return l->priority_ > 0; });
+    std::copy_if(fixed_.begin(), firstPositive, std::back_inserter(out), wanted);
+    std::copy_if(sceneGraphOrder_.begin(), sceneGraphOrder_.end(), std::back_inserter(out), wanted);
+    std::copy_if(firstPositive, fixed_.end(), std::back_inserter(out), wanted);
     for (EventListener* l : out)
         l->retain();
     return out;
@@ -218,6 +224,14 @@ std::vector<EventListener*> EventDispatcher::listenersInOrder(EventListener::Typ
 void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 designPoint) {
     Touch* touch = nullptr;
     if (phase == TouchPhase::Began) {
+        // A touch that began again without ending (a host that lost an end) starts over:
+        // nobody keeps a claim on the old one.
+        if (touches_.count(id) != 0) {
+            for (EventListener* l : listenersInOrder(EventListener::Type::TouchOneByOne)) {
+                std::erase(static_cast<EventListenerTouchOneByOne*>(l)->claimed_, id);
+                l->release();
+            }
+        }
         auto& slot = touches_[id];
         slot = std::make_unique<Touch>(id, designPoint);
         touch = slot.get();

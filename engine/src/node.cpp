@@ -16,6 +16,7 @@ namespace eng {
 namespace {
 
 uint64_t nextArrival = 0;
+uint64_t currentTreeVersion = 0;
 
 // The children as they were when a walk began, each kept alive for the walk. Children added
 // meanwhile wait for the next walk; children removed meanwhile are skipped.
@@ -66,6 +67,10 @@ void rotationCosSin(float degrees, float& cosine, float& sine) {
 }  // namespace
 
 Node::Node() = default;
+
+uint64_t Node::treeVersion() {
+    return currentTreeVersion;
+}
 
 Node::~Node() {
     for (Node* child : children_) {
@@ -128,6 +133,7 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->markTransformDirty();
     children_.push_back(child);
     childrenDirty_ = true;
+    ++currentTreeVersion;
     if (running_) {
         child->onEnter();
         if (transitionFinished_)
@@ -148,6 +154,7 @@ void Node::detachChild(Node* child, bool cleanup) {
         child->cleanup();
     child->parent_ = nullptr;
     children_.erase(std::find(children_.begin(), children_.end(), child));
+    ++currentTreeVersion;
     child->release();
 }
 
@@ -330,6 +337,7 @@ void Node::setPhysicsBody(PhysicsBody* body) {
 
 void Node::onEnter() {
     running_ = true;
+    ++currentTreeVersion;
     applyPauseState();
     ++walking_;
     ChildSnapshot snapshot(children_);
@@ -360,6 +368,7 @@ void Node::onExit() {
     --walking_;
     running_ = false;
     transitionFinished_ = false;
+    ++currentTreeVersion;
     applyPauseState();
 }
 
@@ -402,6 +411,13 @@ Action* Node::runAction(Action* action) {
     if (action == nullptr) {
         log("Node::runAction: the action is null; nothing runs");
         return nullptr;
+    }
+    if (action->target() != nullptr) {
+        logf(
+            "Node::runAction: the action runs already (on \"%s\"); an action runs on one node "
+            "at a time, so this one is not started again",
+            action->target()->name().c_str());
+        return action;
     }
     Director::instance().actionManager().addAction(action, this, !running_ || paused_);
     return action;

@@ -185,6 +185,7 @@ class EventDispatcher {
     std::vector<EventListener*> listenersInOrder(EventListener::Type type);
     // Nodes under `node` that have listeners, in drawing order.
     void collectSceneGraph(Node* node, std::vector<Node*>& order);
+    void rebuildSceneGraphOrder();
     bool registerListener(EventListener* listener, const char* caller);
     void unregister(EventListener* listener);
     void compact();
@@ -194,6 +195,12 @@ class EventDispatcher {
     std::unordered_map<const Node*, std::vector<EventListener*>> byNode_;  // in order of arrival
     std::unordered_map<int, std::unique_ptr<Touch>> touches_;
     std::vector<QueuedInput> queued_;
+    // Scene-graph listeners in delivery order, rebuilt when the listeners, the trees or the
+    // running scene change; not retained (the containers above hold them).
+    std::vector<EventListener*> sceneGraphOrder_;
+    bool sceneGraphOrderDirty_ = true;
+    uint64_t sceneGraphOrderTreeVersion_ = 0;
+    const Node* sceneGraphOrderScene_ = nullptr;
     uint64_t nextOrder_ = 0;
     int dispatching_ = 0;  // > 0 while listeners are being called
     bool needsCompaction_ = false;

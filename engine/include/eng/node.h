@@ -154,6 +154,9 @@ public:
 
     // Order of arrival among siblings; increases with every addChild in the process.
     uint64_t arrivalOrder() const { return arrival_; }
+    // Changes whenever any tree gains, loses or reorders a child or a node enters or exits, so
+    // whoever caches a drawing order knows when to rebuild it.
+    static uint64_t treeVersion();
 
 protected:
     void sortChildrenIfNeeded();
