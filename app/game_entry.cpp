@@ -1,6 +1,7 @@
 #include "game_entry.h"
 
 #include "demo_scene.h"
+#include "java_bridge.h"
 
 namespace app {
 
@@ -8,6 +9,7 @@ namespace app {
 Application createApplication(const Options& options) {
     Application application;
     application.delegate = std::make_unique<DemoApplication>(options.autoplay);
+    application.java = startJavaBridge(options);
     return application;
 }
 
