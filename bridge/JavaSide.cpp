@@ -6,9 +6,11 @@
 #include <memory>
 
 #include "bridge/NDKHelper.h"
+#include "eng/director.h"
 #include "eng/file_utils.h"
 #include "eng/jni_support.h"
 #include "eng/log.h"
+#include "eng/scheduler.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ struct JavaClass {
     jmethodID bannerHeight = nullptr;
     jmethodID isInterstitialShowing = nullptr;
     jmethodID closeInterstitial = nullptr;
+    jmethodID lastMessage = nullptr;
 };
 JavaClass g_java;
 
@@ -40,9 +43,10 @@ bool lookUpClass(JNIEnv* env) {
     java.bannerHeight = env->GetStaticMethodID(local, "bannerHeight", "()I");
     java.isInterstitialShowing = env->GetStaticMethodID(local, "isInterstitialShowing", "()Z");
     java.closeInterstitial = env->GetStaticMethodID(local, "closeInterstitial", "()V");
+    java.lastMessage = env->GetStaticMethodID(local, "lastMessage", "()Ljava/lang/String;");
     if (java.configure == nullptr || java.pump == nullptr || java.isBannerVisible == nullptr ||
         java.bannerHeight == nullptr || java.isInterstitialShowing == nullptr ||
-        java.closeInterstitial == nullptr) {
+        java.closeInterstitial == nullptr || java.lastMessage == nullptr) {
         env->ExceptionClear();
         env->DeleteLocalRef(local);
         return false;
@@ -66,6 +70,16 @@ bool lookUpClass(JNIEnv* env) {
 // The environment to call the class with, or null without a Java side.
 JNIEnv* javaEnv() {
     return g_java.classRef == nullptr ? nullptr : eng::JniHelper::env();
+}
+
+constexpr const char* kPumpKey = "javaSidePump";
+
+// Once a frame, in the scheduler's step, the Java side's clock moves by the frame's simulated
+// time; its answers thus reach native code on the rendering thread, one frame before the
+// handlers they are dispatched to run.
+void schedulePump() {
+    eng::Director::instance().scheduler().schedule(
+        [](float dt) { JavaSide::pump(static_cast<double>(dt)); }, &g_java, 0.0f, false, kPumpKey);
 }
 
 struct JsonDeleter {
@@ -112,6 +126,7 @@ void JavaSide::configure(const JavaSideDef& def) {
         def.writableFolder.empty() ? eng::FileUtils::instance().writablePath() : def.writableFolder;
     jstring galleryText = eng::JniHelper::utf8ToJstring(env, gallery);
     jstring writableText = eng::JniHelper::utf8ToJstring(env, writable);
+    schedulePump();
     env->CallStaticVoidMethod(
         g_java.classRef, g_java.configure, static_cast<jint>(def.bannerHeightPixels),
         static_cast<jdouble>(def.interstitialCloseSeconds), galleryText, writableText);
@@ -196,6 +211,19 @@ void JavaSide::closeInterstitial() {
     }
     env->CallStaticVoidMethod(g_java.classRef, g_java.closeInterstitial);
     eng::JniHelper::clearPendingException(env);
+}
+
+std::string JavaSide::lastMessageReceived() {
+    JNIEnv* env = javaEnv();
+    if (env == nullptr) {
+        return {};
+    }
+    auto text =
+        static_cast<jstring>(env->CallStaticObjectMethod(g_java.classRef, g_java.lastMessage));
+    eng::JniHelper::clearPendingException(env);
+    std::string utf8 = eng::JniHelper::jstringToUtf8(env, text);
+    env->DeleteLocalRef(text);
+    return utf8;
 }
 
 std::string JavaSide::defaultClassPath() {

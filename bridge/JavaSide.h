@@ -6,8 +6,10 @@
 // entered on the thread that owns the scene.
 //
 // Lifecycle: start() once per process (it starts the JVM, registers the native entry, hands
-// over the settings) → pump() every frame → configure() to start the Java side afresh
-// (tests). Without a Java side every call here is a no-op and every bridge send finds nothing.
+// over the settings and schedules pump() on the director's scheduler, once a frame) →
+// configure() to start the Java side afresh (tests; it schedules the pump again after a
+// Director::reset). Without a Java side every call here is a no-op and every bridge send finds
+// nothing.
 
 #include <string>
 #include <string_view>
@@ -19,7 +21,8 @@ struct JavaSideDef {
     std::string classPath;
     // What the banner reports as its height, in device pixels.
     int bannerHeightPixels = 50;
-    // Seconds after which a shown interstitial reports itself closed; below zero: never.
+    // Seconds after which a shown interstitial reports itself closed; below zero or infinity:
+    // never.
     double interstitialCloseSeconds = 3.0;
     // Where "savePhoto" stores pictures; "" means $XDG_PICTURES_DIR, else ~/Pictures.
     std::string galleryFolder;
@@ -38,7 +41,8 @@ class JavaSide {
     // interstitial, its clock at zero.
     static void configure(const JavaSideDef& def);
 
-    // Advances the Java side's clock; answers that have come due reach native code now.
+    // Advances the Java side's clock; answers that have come due reach native code now. Called
+    // by the scheduler every frame; hosts do not call it themselves.
     static void pump(double simulatedSeconds);
 
     // A message text delivered as the Java side delivers one (the script's `raw TEXT`).
@@ -54,6 +58,9 @@ class JavaSide {
     static bool isInterstitialShowing();
     // The player pressed the shown interstitial's close button.
     static void closeInterstitial();
+
+    // The last message the Java side received, exactly as it arrived ("" before the first).
+    static std::string lastMessageReceived();
 
     static std::string defaultClassPath();
     static std::string defaultGalleryFolder();

@@ -128,7 +128,7 @@ void NDKHelper::HandleMessage(json_t* methodName, json_t* methodParams) {
             void* data = params->isNull() ? nullptr : const_cast<eng::Value*>(params.get());
             (static_cast<eng::Ref*>(node)->*selector)(node, data);
         };
-        target->runAction(eng::Sequence::create({eng::CallFunc::create(call)}));
+        target->runAction(eng::Sequence::create(eng::CallFunc::create(call)));
         return;
     }
 }

@@ -19,9 +19,12 @@ AudioEngine& AudioEngine::instance() {
     return *gInstance;
 }
 
+// In place, so that references to the instance stay good.
 void AudioEngine::reset() {
-    delete gInstance;
-    gInstance = new AudioEngine();
+    AudioEngine& audio = instance();
+    audio.backend_ = std::make_unique<HeadlessAudio>();
+    audio.musicVolume_ = 1.0f;
+    audio.lastEffectId_ = 0;
 }
 
 AudioEngine::AudioEngine() : backend_(std::make_unique<HeadlessAudio>()) {}

@@ -26,7 +26,9 @@ Texture* TextureCache::add(std::string_view fileName) {
     const std::string path = resolve(fileName);
     Texture* texture = path.empty() ? nullptr : Texture::createFromPngFile(path);
     if (texture == nullptr) {
-        logf("texture: missing picture %.*s", int(fileName.size()), fileName.data());
+        // An unreadable picture has been logged by the decoder already.
+        if (path.empty())
+            logf("texture: missing picture %.*s", int(fileName.size()), fileName.data());
         EventSink::emit("missing", {{"file", fileName}, {"name", ""}});
         return nullptr;
     }

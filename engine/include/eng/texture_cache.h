@@ -16,8 +16,8 @@ class TextureCache {
     static TextureCache& instance();
 
     // The texture of a picture file, decoded on first request. A picture that is missing or
-    // cannot be decoded gives null, one log line and a `missing` event {"file", "name": ""};
-    // it is tried again on the next request.
+    // cannot be decoded gives null, one log line (saying which) and a `missing` event
+    // {"file", "name": ""}; it is tried again on the next request.
     Texture* add(std::string_view fileName);
     // Already cached only: never reads a file.
     Texture* get(std::string_view fileName) const;

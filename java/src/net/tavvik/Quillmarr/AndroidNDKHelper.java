@@ -40,6 +40,8 @@ public final class AndroidNDKHelper {
     private static Gallery gallery = new Gallery(Path.of("."));
     private static Path writableFolder = Path.of(".");
 
+    private static String lastMessage = "";
+
     private static boolean bannerLoaded;
     private static boolean bannerVisible;
     private static boolean interstitialLoaded;
@@ -61,6 +63,7 @@ public final class AndroidNDKHelper {
             String writable) {
         answers.clear();
         now = 0.0;
+        lastMessage = "";
         bannerHeight = bannerHeightPixels;
         interstitialCloseSeconds = closeSeconds;
         gallery = new Gallery(Path.of(galleryFolder));
@@ -85,6 +88,7 @@ public final class AndroidNDKHelper {
 
     /** Every message from native code. Faults are reported and never thrown back into it. */
     public static void RecieveCppMessage(String message) {
+        lastMessage = message;
         try {
             Object parsed = Json.parse(message);
             if (!(parsed instanceof Map<?, ?> map)
@@ -96,6 +100,11 @@ public final class AndroidNDKHelper {
         } catch (RuntimeException fault) {
             System.err.println("java: cannot read message " + message + ": " + fault.getMessage());
         }
+    }
+
+    /** The last message native code sent, exactly as it arrived ("" before the first). */
+    public static String lastMessage() {
+        return lastMessage;
     }
 
     public static boolean isBannerVisible() {
