@@ -1,7 +1,5 @@
 #include "shell/AppDelegate.h"
 
-#include <memory>
-
 #include "eng/event_sink.h"
 #include "eng/file_utils.h"
 #include "eng/log.h"
@@ -9,7 +7,6 @@
 
 namespace {
 
-constexpr const char* kViewName = "thisGame";
 constexpr eng::Size kDesignResolution{960, 640};
 constexpr double kFrameInterval = 1.0 / 30.0;
 // Appended after the engine's defaults, so a bare name such as "soundOn.png" is found in any.
@@ -29,12 +26,8 @@ eng::View::SurfaceAttributes AppDelegate::surfaceAttributes() {
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    // The director always has a view (the host's window, or its headless default).
     eng::Director& director = eng::Director::instance();
-    if (director.view() == nullptr) {
-        auto view = std::make_unique<eng::View>(kViewName, kDesignResolution);
-        view->setSurfaceAttributes(surfaceAttributes());
-        director.setView(std::move(view));
-    }
     director.setDisplayStats(false);
     director.setAnimationInterval(kFrameInterval);
     director.view()->setDesignResolution(kDesignResolution, eng::ResolutionPolicy::ExactFit);

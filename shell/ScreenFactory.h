@@ -19,13 +19,16 @@
 
 namespace screen_detail {
 
-// The class name as written in the source ("Policy", "MainMenu"), for the `screen` event.
+// The class name as written in its declaration ("Policy", "MainMenu"), without namespaces,
+// for the `screen` event.
 template <class Screen>
 std::string className() {
     int status = 0;
     std::unique_ptr<char, decltype(&std::free)> readable(
         abi::__cxa_demangle(typeid(Screen).name(), nullptr, nullptr, &status), &std::free);
-    return status == 0 && readable ? std::string(readable.get()) : typeid(Screen).name();
+    const std::string name = status == 0 && readable ? readable.get() : typeid(Screen).name();
+    const size_t scope = name.rfind("::");
+    return scope == std::string::npos ? name : name.substr(scope + 2);
 }
 
 }  // namespace screen_detail

@@ -13,12 +13,14 @@ namespace {
 using AppDelegateTest = ShellTest;
 
 TEST_F(AppDelegateTest, LaunchSetsUpTheViewTimingAndSearchPaths) {
+    eng::Director& director = eng::Director::instance();
+    director.view()->setDesignResolution(eng::Size(480, 320), eng::ResolutionPolicy::ExactFit);
+    director.setAnimationInterval(1.0 / 60.0);
+    director.setDisplayStats(true);
+
     AppDelegate delegate;
     ASSERT_TRUE(delegate.applicationDidFinishLaunching());
 
-    eng::Director& director = eng::Director::instance();
-    ASSERT_NE(director.view(), nullptr);
-    EXPECT_EQ(director.view()->name(), "thisGame");
     EXPECT_EQ(director.view()->designResolution(), eng::Size(960, 640));
     EXPECT_EQ(director.view()->policy(), eng::ResolutionPolicy::ExactFit);
     EXPECT_DOUBLE_EQ(director.animationInterval(), 1.0 / 30.0);

@@ -136,7 +136,7 @@ TEST_F(PixelCollisionTest, BoxesThatOverlapOnlyOnClearPixelsCollideOnlyWithoutTh
     EXPECT_FALSE(pixels_->collidesWithSprite(a, b, true));
     EXPECT_TRUE(pixels_->collidesWithSprite(a, b, false));
 
-    b->setPosition(15, 5);  // now the opaque halves overlap by five columns
+    b->setPosition(5, 5);  // now the opaque halves overlap by five columns
     EXPECT_TRUE(pixels_->collidesWithSprite(a, b));
 }
 

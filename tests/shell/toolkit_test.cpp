@@ -135,13 +135,14 @@ TEST_F(ToolkitTest, ShakeNodeEaseReturnsToItsStartEveryTwoPeriods) {
     node->setPosition(200, 100);
     toolkit_->addChild(node);
     toolkit_->shakeNodeEase(node, 10, 4, 0.5f);
+    // The exponential curve starts 2^-10 off zero, so each cycle may leave a hundredth behind.
     stepSeconds(0.5);
-    EXPECT_NEAR(node->position().x, 210, 1e-3);
-    EXPECT_NEAR(node->position().y, 104, 1e-3);
+    EXPECT_NEAR(node->position().x, 210, 0.02);
+    EXPECT_NEAR(node->position().y, 104, 0.02);
     stepSeconds(0.5);
-    EXPECT_NEAR(node->position().x, 200, 1e-3);
+    EXPECT_NEAR(node->position().x, 200, 0.02);
     stepSeconds(1.0);
-    EXPECT_NEAR(node->position().x, 200, 1e-3);
+    EXPECT_NEAR(node->position().x, 200, 0.04);
     EXPECT_EQ(node->runningActionCount(), 1u);
 }
 
@@ -157,9 +158,12 @@ TEST_F(ToolkitTest, ChildRectCarriesTheOriginThroughTheContainer) {
 }
 
 TEST_F(ToolkitTest, ChangeTextureNamesTheNewPicture) {
-    eng::Sprite* sprite = eng::Sprite::create("soundOn.png");
-    toolkit_->changeTexture(sprite, "soundOff.png");
-    EXPECT_EQ(sprite->pictureName(), "soundOff.png");
+    eng::FileUtils::instance().setAssetRoot(QM_ASSET_DIR);
+    eng::FileUtils::instance().addSearchPath("misc");
+    eng::Sprite* sprite = eng::Sprite::create();
+    toolkit_->changeTexture(sprite, "home.png");
+    EXPECT_EQ(sprite->pictureName(), "home.png");
+    EXPECT_EQ(sprite->contentSize(), eng::Size(80, 80));
 }
 
 TEST_F(ToolkitTest, ResetStopsTintsWhiteAndUnscales) {
@@ -182,9 +186,9 @@ TEST_F(ToolkitTest, RemovedNodesAreParkedOffScreenButStayInTheTree) {
     toolkit_->removeNodeFromScreen(node, 0.5f);
     stepSeconds(0.5);
     EXPECT_EQ(node->position(), eng::Vec2(100, 100));
-    stepSeconds(0.25);
-    EXPECT_NEAR(node->position().x, 350, 1e-2);
-    EXPECT_NEAR(node->opacity(), 128, 2);
+    stepSeconds(0.3);
+    EXPECT_NEAR(node->position().x, 400, 1e-2);
+    EXPECT_NEAR(node->opacity(), 102, 1);
     stepSeconds(0.3);
     EXPECT_EQ(node->position(), eng::Vec2(-1000, 960));
     EXPECT_EQ(node->opacity(), 0);
