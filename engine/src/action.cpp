@@ -144,7 +144,7 @@ void Sequence::update(float t) {
         double start = starts_[current_];
         double end = start + step->exactDuration();
         if (now + kTimeEpsilon < end) {
-            step->update(static_cast<float>((now - start) / step->exactDuration()));
+            step->update(static_cast<float>(std::max(0.0, now - start) / step->exactDuration()));
             return;
         }
         // This step is over: finish it and hand the rest of the time to the next one.

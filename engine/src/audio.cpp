@@ -44,7 +44,7 @@ void AudioEngine::checkFileExists(std::string_view path) const {
     if (FileUtils::instance().isFileExist(path))
         return;
     logTagged("audio", "missing sound file " + std::string(path));
-    EventSink::emit("missing", {{"file", path}});
+    EventSink::emit("missing", {{"file", path}, {"name", ""}});
 }
 
 void AudioEngine::playBackgroundMusic(std::string_view path, bool loop) {

@@ -48,8 +48,6 @@ struct Director::Impl {
     ActionManager actions;
     EventDispatcher events;
 
-    std::mutex postedMutex;
-    std::vector<std::function<void()>> posted;
     std::vector<std::function<void()>> afterDraw;
 
     // The scene being replaced, drawn darkening through the first half of the fade.
@@ -60,6 +58,19 @@ struct Director::Impl {
 };
 
 namespace {
+
+// Work handed over by other threads. It lives outside Impl, which reset() replaces, so a worker
+// posting at that moment never touches a destroyed queue.
+struct PostedWork {
+    std::mutex mutex;
+    std::vector<std::function<void()>> queue;
+};
+
+PostedWork& postedWork() {
+    static PostedWork* work = new PostedWork();
+    return *work;
+}
+
 std::unique_ptr<View> defaultView() {
     auto view = std::make_unique<View>("headless", Size{960, 640});
     view->setDesignResolution({960, 640}, ResolutionPolicy::ExactFit);
@@ -89,6 +100,10 @@ void Director::reset() {
         scene->release();
     }
     AutoreleasePool::drain();
+    {
+        std::lock_guard lock(postedWork().mutex);
+        postedWork().queue.clear();
+    }
     // Nodes still alive elsewhere reach the fresh services when they go.
     d.impl_ = std::make_unique<Impl>();
     d.view_ = defaultView();
@@ -233,8 +248,8 @@ void Director::stepFrame() {
     impl_->events.flushQueuedInput();
     std::vector<std::function<void()>> posted;
     {
-        std::lock_guard lock(impl_->postedMutex);
-        posted.swap(impl_->posted);
+        std::lock_guard lock(postedWork().mutex);
+        posted.swap(postedWork().queue);
     }
     for (auto& work : posted)
         work();
@@ -280,8 +295,8 @@ void Director::end(int status) {
 // --- services ---------------------------------------------------------------------------------
 
 void Director::postToEngineThread(std::function<void()> work) {
-    std::lock_guard lock(impl_->postedMutex);
-    impl_->posted.push_back(std::move(work));
+    std::lock_guard lock(postedWork().mutex);
+    postedWork().queue.push_back(std::move(work));
 }
 
 void Director::afterNextDraw(std::function<void()> work) {

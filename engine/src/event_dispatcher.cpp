@@ -224,6 +224,14 @@ std::vector<EventListener*> EventDispatcher::listenersInOrder(EventListener::Typ
 void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 designPoint) {
     Touch* touch = nullptr;
     if (phase == TouchPhase::Began) {
+        // A touch that began again without ending (a host that lost an end) starts over:
+        // nobody keeps a claim on the old one.
+        if (touches_.count(id) != 0) {
+            for (EventListener* l : listenersInOrder(EventListener::Type::TouchOneByOne)) {
+                std::erase(static_cast<EventListenerTouchOneByOne*>(l)->claimed_, id);
+                l->release();
+            }
+        }
         auto& slot = touches_[id];
         slot = std::make_unique<Touch>(id, designPoint);
         touch = slot.get();

@@ -412,6 +412,13 @@ Action* Node::runAction(Action* action) {
         log("Node::runAction: the action is null; nothing runs");
         return nullptr;
     }
+    if (action->target() != nullptr) {
+        logf(
+            "Node::runAction: the action runs already (on \"%s\"); an action runs on one node "
+            "at a time, so this one is not started again",
+            action->target()->name().c_str());
+        return action;
+    }
     Director::instance().actionManager().addAction(action, this, !running_ || paused_);
     return action;
 }

@@ -19,6 +19,15 @@ struct Value {
     std::vector<Value> items;
     std::vector<std::pair<std::string, Value>> entries;
 
+    // Out of line: a pair holding a Value needs the whole Value, which clang insists on
+    // already where an inline destructor would be defined.
+    Value();
+    Value(const Value&);
+    Value(Value&&) noexcept;
+    Value& operator=(const Value&);
+    Value& operator=(Value&&) noexcept;
+    ~Value();
+
     // Dict lookups; null when absent.
     const Value* find(std::string_view key) const;
     double numberOr(std::string_view key, double fallback) const;

@@ -103,4 +103,39 @@ void ProgressTimer::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
                       globalZOrder(), &part, 1);
 }
 
+ProgressTo* ProgressTo::create(float seconds, float percentage) {
+    return eng::create<ProgressTo>(seconds, percentage);
+}
+
+bool ProgressTo::init(float seconds, float percentage) {
+    to_ = percentage;
+    return initWithDuration(seconds);
+}
+
+void ProgressTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    if (auto* bar = dynamic_cast<ProgressTimer*>(target))
+        from_ = bar->percentage();
+}
+
+void ProgressTo::update(float t) {
+    if (auto* bar = dynamic_cast<ProgressTimer*>(target()))
+        bar->setPercentage(from_ + (to_ - from_) * t);
+}
+
+ProgressFromTo* ProgressFromTo::create(float seconds, float fromPercentage, float toPercentage) {
+    return eng::create<ProgressFromTo>(seconds, fromPercentage, toPercentage);
+}
+
+bool ProgressFromTo::init(float seconds, float fromPercentage, float toPercentage) {
+    from_ = fromPercentage;
+    to_ = toPercentage;
+    return initWithDuration(seconds);
+}
+
+void ProgressFromTo::update(float t) {
+    if (auto* bar = dynamic_cast<ProgressTimer*>(target()))
+        bar->setPercentage(from_ + (to_ - from_) * t);
+}
+
 }  // namespace eng

@@ -317,7 +317,8 @@ struct Renderer::Impl {
         }
         sortOrder(group);
         planSteps(group);
-        stateKnown = false;  // planning uploads textures, which changes the bound texture
+        stateKnown = false;           // planning uploads textures, which changes the bound texture
+        vertexBufferHolds = nullptr;  // the staging was rebuilt just now
         for (const Step& step : group.steps) {
             switch (step.kind) {
                 case Kind::Quads:

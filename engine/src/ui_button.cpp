@@ -35,7 +35,8 @@ Sprite* UiButton::makeImage(std::string_view picture) {
     if (picture.empty())
         return nullptr;
     Sprite* image = Sprite::create(picture);
-    if (image == nullptr) return nullptr;
+    if (image == nullptr)
+        return nullptr;
     image->setAnchorPoint({0.0f, 0.0f});
     addChild(image);
     return image;

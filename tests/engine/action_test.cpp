@@ -178,3 +178,14 @@ TEST_F(ActionTest, SceneReplacementEndsTheOldScenesActions) {
     director().stepFrames(30);
     EXPECT_EQ(calls, 3);
 }
+
+TEST_F(ActionTest, RunningActionIsNotStartedOnASecondNode) {
+    Node* other = Node::create();
+    scene->addChild(other);
+    Action* move = node->runAction(MoveBy::create(1.0f, {30, 0}));
+    other->runAction(move);
+    director().stepFrames(30);
+    EXPECT_EQ(node->position(), Vec2(30, 0));
+    EXPECT_EQ(other->position(), Vec2(0, 0));
+    EXPECT_EQ(other->runningActionCount(), 0u);
+}

@@ -212,3 +212,17 @@ TEST_F(EventDispatcherTest, AccelerationAndContactListenersRegisterAndStaySilent
     EXPECT_FALSE(heardReading);
     EXPECT_EQ(dispatcher().listenerCount(), 2u);
 }
+
+TEST_F(EventDispatcherTest, TouchBeginningAgainDropsTheOldClaim) {
+    auto* first = logging("first", true, false);
+    dispatcher().addEventListenerWithFixedPriority(first, 1);
+    auto* second = logging("second", false, false);
+    dispatcher().addEventListenerWithFixedPriority(second, 2);
+    dispatcher().dispatchTouch(TouchPhase::Began, 1, {0, 0});
+    first->onTouchBegan = [this](Touch*) { return heard.push_back("first refuses"), false; };
+    second->onTouchBegan = [this](Touch*) { return heard.push_back("second claims"), true; };
+    dispatcher().dispatchTouch(TouchPhase::Began, 1, {0, 0});
+    dispatcher().dispatchTouch(TouchPhase::Ended, 1, {0, 0});
+    EXPECT_EQ(heard, (std::vector<std::string>{"first began", "second began", "first refuses",
+                                               "second claims", "second ended"}));
+}

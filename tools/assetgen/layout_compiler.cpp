@@ -9,17 +9,19 @@ namespace {
 
 const std::set<std::string> kNodeKinds = {"node", "sprite", "particle", "button", "layout"};
 const std::set<std::string> kEases = {
-    "linear",  "in",        "out",        "inout",     "quadIn",   "quadOut",
-    "quadInOut", "cubicIn", "cubicOut",   "cubicInOut", "sineIn",  "sineOut",
-    "sineInOut", "backIn",  "backOut",    "backInOut", "bounceOut", "elasticOut"};
+    "linear",    "in",      "out",      "inout",      "quadIn",    "quadOut",
+    "quadInOut", "cubicIn", "cubicOut", "cubicInOut", "sineIn",    "sineOut",
+    "sineInOut", "backIn",  "backOut",  "backInOut",  "bounceOut", "elasticOut"};
 // Source property of a track → property name in the layout file.
 const std::map<std::string, std::string> kTrackProperties = {
-    {"pos", "position"}, {"scale", "scale"}, {"rot", "rotation"},   {"opacity", "opacity"},
+    {"pos", "position"},    {"scale", "scale"}, {"rot", "rotation"}, {"opacity", "opacity"},
     {"visible", "visible"}, {"color", "color"}, {"pic", "picture"}};
 const std::vector<std::string> kSearchFolders = {"Armatures", "misc", "scenes", "sounds",
                                                  "starsPop"};
 
-json_t* pair(float a, float b) { return json_pack("[ff]", double(a), double(b)); }
+json_t* pair(float a, float b) {
+    return json_pack("[ff]", double(a), double(b));
+}
 
 json_t* colorArray(uint32_t rgba) {
     return json_pack("[iii]", int(rgba >> 24), int((rgba >> 16) & 0xff), int((rgba >> 8) & 0xff));
@@ -30,12 +32,13 @@ bool isPictureName(const std::string& token) {
 }
 
 class Compiler {
-public:
+  public:
     Compiler(CompiledLayout& layout, Diagnostics& diagnostics)
         : layout_(layout), diagnostics_(diagnostics) {
         size_t slash = layout.outputName.find('/');
         std::string first = slash == std::string::npos ? "" : layout.outputName.substr(0, slash);
-        if (std::find(kSearchFolders.begin(), kSearchFolders.end(), first) != kSearchFolders.end()) {
+        if (std::find(kSearchFolders.begin(), kSearchFolders.end(), first) !=
+            kSearchFolders.end()) {
             folder_ = first;
         }
     }
@@ -76,10 +79,12 @@ public:
             }
             lastTrackKeys = nullptr;
             if (kNodeKinds.count(head)) {
-                while (open.back().indent >= line.indent) open.pop_back();
+                while (open.back().indent >= line.indent)
+                    open.pop_back();
                 auto node = std::make_unique<CompiledNode>();
                 json_t* json = parseNode(line.tokens, *node);
-                if (json == nullptr) continue;
+                if (json == nullptr)
+                    continue;
                 json_array_append_new(open.back().children, json);
                 json_t* children = json_array();
                 json_object_set_new(json, "children", children);
@@ -111,16 +116,17 @@ public:
         int duration = std::max(explicitDuration, lastFrame_);
         json_t* timeline = json_pack("{s:i, s:o, s:o}", "duration", duration, "animations",
                                      animations, "tracks", tracks);
-        layout_.json = json_pack("{s:s, s:i, s:o, s:o}", "format", "quillmarr-layout", "version",
-                                 1, "root", root, "timeline", timeline);
+        layout_.json = json_pack("{s:s, s:i, s:o, s:o}", "format", "quillmarr-layout", "version", 1,
+                                 "root", root, "timeline", timeline);
     }
 
-private:
+  private:
     void error(const std::string& message) { diagnostics_.error(layout_.source, line_, message); }
 
     void usePicture(const std::string& name, int width, int height) {
         for (PictureUse& use : layout_.pictures) {
-            if (use.name != name) continue;
+            if (use.name != name)
+                continue;
             if (use.width == 0 && width > 0) {
                 use.width = width;
                 use.height = height;
@@ -144,7 +150,8 @@ private:
         json_t* json = json_object();
         json_object_set_new(json, "type", json_string(node.type.c_str()));
         json_object_set_new(json, "name", json_string(node.name.c_str()));
-        if (node.type != "layout") json_object_set_new(json, "cascadeOpacity", json_true());
+        if (node.type != "layout")
+            json_object_set_new(json, "cascadeOpacity", json_true());
         parseProperties(tokens, 2, json, node.type, &node);
 
         const char* required = node.type == "sprite" || node.type == "button" ? "picture"
@@ -158,14 +165,16 @@ private:
                 node.nestedFile = file;
             }
         }
-        if (node.type == "sprite" || node.type == "button") notePictures(json);
+        if (node.type == "sprite" || node.type == "button")
+            notePictures(json);
         return json;
     }
 
     void notePictures(json_t* json) {
         int width = 0, height = 0;
         json_t* size = json_object_get(json, "rect");
-        if (!size) size = json_object_get(json, "size");
+        if (!size)
+            size = json_object_get(json, "size");
         if (size) {
             size_t last = json_array_size(size) - 1;
             width = int(std::lround(json_number_value(json_array_get(size, last - 1))));
@@ -200,8 +209,7 @@ private:
                 } else if (token == "cascadecolor") {
                     json_object_set_new(json, "cascadeColor", json_true());
                 } else if (node && token.find('.') != std::string::npos && type != "node") {
-                    const char* slot =
-                        type == "sprite" || type == "button" ? "picture" : "file";
+                    const char* slot = type == "sprite" || type == "button" ? "picture" : "file";
                     json_object_set_new(json, slot, json_string(token.c_str()));
                 } else {
                     error("unknown flag '" + token + "'");
@@ -272,8 +280,8 @@ private:
             return;
         }
         for (size_t i = 0; i < json_array_size(animations); ++i) {
-            if (tokens[1] == json_string_value(json_object_get(json_array_get(animations, i),
-                                                               "name"))) {
+            if (tokens[1] ==
+                json_string_value(json_object_get(json_array_get(animations, i), "name"))) {
                 error("animation '" + tokens[1] + "' is defined twice");
                 return;
             }
@@ -291,9 +299,9 @@ private:
         }
         property = tokens[2];
         json_t* keys = json_array();
-        json_array_append_new(
-            tracks, json_pack("{s:s, s:s, s:o}", "node", tokens[1].c_str(), "property",
-                              kTrackProperties.at(property).c_str(), "keys", keys));
+        json_array_append_new(tracks,
+                              json_pack("{s:s, s:s, s:o}", "node", tokens[1].c_str(), "property",
+                                        kTrackProperties.at(property).c_str(), "keys", keys));
         layout_.tracks.push_back({tokens[1], line_});
         parseKeys(tokens, 3, property, keys);
         return keys;
@@ -328,7 +336,8 @@ private:
                 continue;
             }
             json_t* value = parseValue(property, token.substr(colon + 1));
-            if (!value) continue;
+            if (!value)
+                continue;
             lastFrame_ = std::max(lastFrame_, frame);
             json_array_append_new(keys, json_pack("{s:i, s:o}", "frame", frame, "value", value));
         }
@@ -337,21 +346,29 @@ private:
     json_t* parseValue(const std::string& property, const std::string& text) {
         float v[2];
         if (property == "pos") {
-            if (parseNumbers(text, 2, v)) return pair(v[0], v[1]);
+            if (parseNumbers(text, 2, v))
+                return pair(v[0], v[1]);
         } else if (property == "scale") {
-            if (parseNumbers(text, 1, v)) return pair(v[0], v[0]);
-            if (parseNumbers(text, 2, v)) return pair(v[0], v[1]);
+            if (parseNumbers(text, 1, v))
+                return pair(v[0], v[0]);
+            if (parseNumbers(text, 2, v))
+                return pair(v[0], v[1]);
         } else if (property == "rot") {
-            if (parseNumber(text, v[0])) return json_real(v[0]);
+            if (parseNumber(text, v[0]))
+                return json_real(v[0]);
         } else if (property == "opacity") {
             int n = 0;
-            if (parseInteger(text, n) && n >= 0 && n <= 255) return json_integer(n);
+            if (parseInteger(text, n) && n >= 0 && n <= 255)
+                return json_integer(n);
         } else if (property == "visible") {
-            if (text == "1" || text == "show" || text == "on") return json_true();
-            if (text == "0" || text == "hide" || text == "off") return json_false();
+            if (text == "1" || text == "show" || text == "on")
+                return json_true();
+            if (text == "0" || text == "hide" || text == "off")
+                return json_false();
         } else if (property == "color") {
             uint32_t rgba = 0;
-            if (parseColor(text, rgba)) return colorArray(rgba);
+            if (parseColor(text, rgba))
+                return colorArray(rgba);
         } else if (property == "pic") {
             if (isPictureName(text)) {
                 usePicture(text, 0, 0);
@@ -372,9 +389,11 @@ private:
 const CompiledLayout* findLayout(const std::vector<CompiledLayout>& layouts,
                                  const std::string& file) {
     for (const CompiledLayout& layout : layouts) {
-        if (layout.outputName == file) return &layout;
+        if (layout.outputName == file)
+            return &layout;
         for (const std::string& folder : kSearchFolders) {
-            if (layout.outputName == folder + "/" + file) return &layout;
+            if (layout.outputName == folder + "/" + file)
+                return &layout;
         }
     }
     return nullptr;
@@ -385,12 +404,14 @@ const CompiledNode* findChild(const CompiledNode& node, const std::string& name,
     if (node.type == "layout") {
         if (const CompiledLayout* nested = findLayout(layouts, node.nestedFile)) {
             for (const auto& child : nested->root.children) {
-                if (child->name == name) return child.get();
+                if (child->name == name)
+                    return child.get();
             }
         }
     }
     for (const auto& child : node.children) {
-        if (child->name == name) return child.get();
+        if (child->name == name)
+            return child.get();
     }
     return nullptr;
 }
@@ -408,7 +429,8 @@ CompiledLayout::CompiledLayout(CompiledLayout&& other) noexcept
 }
 
 CompiledLayout::~CompiledLayout() {
-    if (json) json_decref(json);
+    if (json)
+        json_decref(json);
 }
 
 CompiledLayout compileLayout(const std::string& sourcePath, const std::string& outputName,
@@ -423,12 +445,14 @@ CompiledLayout compileLayout(const std::string& sourcePath, const std::string& o
 void checkTrackPaths(const std::vector<CompiledLayout>& layouts, Diagnostics& diagnostics) {
     for (const CompiledLayout& layout : layouts) {
         for (const TrackUse& track : layout.tracks) {
-            if (track.path == ".") continue;
+            if (track.path == ".")
+                continue;
             const CompiledNode* at = &layout.root;
             size_t start = 0;
             while (at && start <= track.path.size()) {
                 size_t slash = track.path.find('/', start);
-                if (slash == std::string::npos) slash = track.path.size();
+                if (slash == std::string::npos)
+                    slash = track.path.size();
                 at = findChild(*at, track.path.substr(start, slash - start), layouts);
                 start = slash + 1;
             }
@@ -446,7 +470,8 @@ void checkTrackPaths(const std::vector<CompiledLayout>& layouts, Diagnostics& di
                     diagnostics.error(layout.source, 0,
                                       "nested layout '" + node->nestedFile + "' has no source");
                 }
-                for (const auto& child : node->children) stack.push_back(child.get());
+                for (const auto& child : node->children)
+                    stack.push_back(child.get());
             }
         }
     }

@@ -15,8 +15,8 @@ namespace assetgen {
 
 // A picture a layout names; the generator paints a placeholder when no manifest declares it.
 struct PictureUse {
-    std::string name;    // as the layout writes it, e.g. "MainMenu/play.png"
-    int width = 0;       // 0: no size known from the layout
+    std::string name;  // as the layout writes it, e.g. "MainMenu/play.png"
+    int width = 0;     // 0: no size known from the layout
     int height = 0;
     std::string folder;  // search-path folder of the layout ("misc", "scenes", "" for the root)
     std::string usedBy;  // "file:line" of the first use, for diagnostics

@@ -32,7 +32,8 @@ std::string relativeName(const fs::path& path, const fs::path& base) {
 std::vector<fs::path> filesBelow(const fs::path& dir, const std::string& suffix) {
     std::vector<fs::path> files;
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return files;
+    if (!fs::is_directory(dir, ec))
+        return files;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         std::string name = entry.path().filename().string();
         if (entry.is_regular_file() && name.size() > suffix.size() &&
@@ -46,9 +47,9 @@ std::vector<fs::path> filesBelow(const fs::path& dir, const std::string& suffix)
 }
 
 const std::map<std::string, ShapeKind> kShapeKinds = {
-    {"rect", ShapeKind::Rect},       {"round", ShapeKind::Round}, {"ellipse", ShapeKind::Ellipse},
-    {"star", ShapeKind::Star},       {"diamond", ShapeKind::Diamond},
-    {"tri", ShapeKind::Triangle},    {"label", ShapeKind::Label}};
+    {"rect", ShapeKind::Rect},  {"round", ShapeKind::Round},     {"ellipse", ShapeKind::Ellipse},
+    {"star", ShapeKind::Star},  {"diamond", ShapeKind::Diamond}, {"tri", ShapeKind::Triangle},
+    {"label", ShapeKind::Label}};
 
 // PATH WxH ITEM [| ITEM]...   ITEM: KIND #colour [x,y,w,h] [line=N] [flat]
 //                                   label "TEXT" [#colour] [x,y,w,h] [size=N]
@@ -84,7 +85,8 @@ void readPictureManifest(const fs::path& file, std::map<std::string, PictureSpec
         bool ok = true;
         for (size_t i = 2; i < line.tokens.size() && ok; ++i) {
             const std::string& token = line.tokens[i];
-            if (token == "|") continue;
+            if (token == "|")
+                continue;
             auto kind = kShapeKinds.find(token);
             if (kind == kShapeKinds.end()) {
                 fail("unknown shape '" + token + "'");
@@ -132,7 +134,8 @@ void readPictureManifest(const fs::path& file, std::map<std::string, PictureSpec
             }
             spec.shapes.push_back(shape);
         }
-        if (!ok) continue;
+        if (!ok)
+            continue;
         if (pictures.count(spec.path)) {
             fail("picture '" + spec.path + "' is declared twice");
             continue;
@@ -193,7 +196,8 @@ void readSoundManifest(const fs::path& file, std::map<std::string, SoundSpec>& s
                 ok = false;
             }
         }
-        if (!ok) continue;
+        if (!ok)
+            continue;
         if (sounds.count(spec.path)) {
             fail("sound '" + spec.path + "' is declared twice");
             continue;
@@ -202,8 +206,45 @@ void readSoundManifest(const fs::path& file, std::map<std::string, SoundSpec>& s
     }
 }
 
-// PATH KEY=VALUE...  (continued on indented lines); values are numbers or #rrggbbaa colours.
-// The particle file is a JSON object of those keys, the emitter settings the renderer reads.
+// PATH KEY=VALUE...  (continued on indented lines). The particle file is an XML property list
+// of those keys, the emitter settings engine/include/eng/particle_system.h documents. A value is
+// a number, a #rrggbbaa colour (four reals 0..1), a pair x,y, true/false, or a text.
+std::string plistValue(const std::string& key, const std::string& value) {
+    float number = 0, pairValue[2];
+    uint32_t rgba = 0;
+    auto real = [](double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "<real>%g</real>", v);
+        return std::string(text);
+    };
+    if (value == "true" || value == "false")
+        return "<" + value + "/>";
+    if (parseColor(value, rgba)) {
+        return "<array>" + real((rgba >> 24) / 255.0) + real(((rgba >> 16) & 0xff) / 255.0) +
+               real(((rgba >> 8) & 0xff) / 255.0) + real((rgba & 0xff) / 255.0) + "</array>";
+    }
+    if (parseNumbers(value, 2, pairValue)) {
+        return "<array>" + real(pairValue[0]) + real(pairValue[1]) + "</array>";
+    }
+    if (parseNumber(value, number)) {
+        if (key == "maxParticles")
+            return "<integer>" + std::to_string(int(number)) + "</integer>";
+        return real(number);
+    }
+    std::string escaped;
+    for (char c : value) {
+        if (c == '&')
+            escaped += "&amp;";
+        else if (c == '<')
+            escaped += "&lt;";
+        else if (c == '>')
+            escaped += "&gt;";
+        else
+            escaped += c;
+    }
+    return "<string>" + escaped + "</string>";
+}
+
 void readParticleManifest(const fs::path& file, std::map<std::string, std::string>& particles,
                           Diagnostics& diagnostics) {
     std::string name = file.string();
@@ -212,15 +253,15 @@ void readParticleManifest(const fs::path& file, std::map<std::string, std::strin
         diagnostics.error(name, 0, "cannot be read");
         return;
     }
-    json_t* current = nullptr;
-    std::string currentPath;
+    std::string current, currentPath;
     auto finish = [&]() {
-        if (!current) return;
-        char* dumped = json_dumps(current, JSON_INDENT(2) | JSON_SORT_KEYS | JSON_REAL_PRECISION(6));
-        particles[currentPath] = std::string(dumped) + "\n";
-        std::free(dumped);
-        json_decref(current);
-        current = nullptr;
+        if (currentPath.empty())
+            return;
+        particles[currentPath] =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" +
+            current + "</dict>\n</plist>\n";
+        current.clear();
+        currentPath.clear();
     };
     for (const SourceLine& line : splitSourceLines(*text, name, diagnostics)) {
         size_t first = 0;
@@ -230,28 +271,18 @@ void readParticleManifest(const fs::path& file, std::map<std::string, std::strin
             if (particles.count(currentPath)) {
                 diagnostics.error(name, line.number, "particle file declared twice");
             }
-            current = json_object();
             first = 1;
-        } else if (!current) {
+        } else if (currentPath.empty()) {
             diagnostics.error(name, line.number, "settings before any particle file");
             continue;
         }
         for (size_t i = first; i < line.tokens.size(); ++i) {
             std::string key, value;
-            float number = 0;
-            uint32_t rgba = 0;
-            if (!splitKeyValue(line.tokens[i], key, value)) {
+            if (!splitKeyValue(line.tokens[i], key, value) || key.empty()) {
                 diagnostics.error(name, line.number, "'" + line.tokens[i] + "' wants KEY=VALUE");
-            } else if (parseColor(value, rgba)) {
-                json_object_set_new(current, key.c_str(),
-                                    json_pack("[ffff]", (rgba >> 24) / 255.0,
-                                              ((rgba >> 16) & 0xff) / 255.0,
-                                              ((rgba >> 8) & 0xff) / 255.0, (rgba & 0xff) / 255.0));
-            } else if (parseNumber(value, number)) {
-                json_object_set_new(current, key.c_str(), json_real(number));
-            } else {
-                json_object_set_new(current, key.c_str(), json_string(value.c_str()));
+                continue;
             }
+            current += "  <key>" + key + "</key>" + plistValue(key, value) + "\n";
         }
     }
     finish();
@@ -260,9 +291,11 @@ void readParticleManifest(const fs::path& file, std::map<std::string, std::strin
 // Where a name the game looks up would be found, or "" when no declared output has it.
 template <class Map>
 std::string resolve(const Map& outputs, const std::string& name) {
-    if (outputs.count(name)) return name;
+    if (outputs.count(name))
+        return name;
     for (const std::string& folder : kSearchFolders) {
-        if (outputs.count(folder + "/" + name)) return folder + "/" + name;
+        if (outputs.count(folder + "/" + name))
+            return folder + "/" + name;
     }
     return "";
 }
@@ -273,9 +306,12 @@ int main(int argc, char** argv) {
     fs::path source, output;
     std::string font;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--src") == 0) source = argv[i + 1];
-        else if (std::strcmp(argv[i], "--out") == 0) output = argv[i + 1];
-        else if (std::strcmp(argv[i], "--font") == 0) font = argv[i + 1];
+        if (std::strcmp(argv[i], "--src") == 0)
+            source = argv[i + 1];
+        else if (std::strcmp(argv[i], "--out") == 0)
+            output = argv[i + 1];
+        else if (std::strcmp(argv[i], "--font") == 0)
+            font = argv[i + 1];
     }
     if (source.empty() || output.empty() || font.empty()) {
         std::fprintf(stderr, "usage: qm_assetgen --src DIR --out DIR --font FONT.ttf\n");
@@ -313,7 +349,8 @@ int main(int argc, char** argv) {
     // Pictures the layouts name but no manifest declares get a labelled placeholder tile.
     for (const CompiledLayout& layout : layouts) {
         for (const PictureUse& use : layout.pictures) {
-            if (!resolve(pictures, use.name).empty()) continue;
+            if (!resolve(pictures, use.name).empty())
+                continue;
             std::string path = use.folder.empty() ? use.name : use.folder + "/" + use.name;
             PictureSpec spec = placeholderPicture(path, use.name, use.width, use.height);
             spec.declaredAt = use.usedBy;
@@ -325,21 +362,23 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    int written = 0;
+    std::set<std::string> written;
     auto write = [&](const std::string& path, std::string_view bytes, const std::string& from) {
         if (bytes.empty() || !writeFile((output / path).string(), bytes)) {
             diagnostics.error(from, 0, "cannot write " + (output / path).string());
             return;
         }
-        ++written;
+        written.insert(path);
     };
     for (const CompiledLayout& layout : layouts) {
-        char* dumped = json_dumps(layout.json, JSON_COMPACT | JSON_PRESERVE_ORDER | JSON_REAL_PRECISION(7));
+        char* dumped =
+            json_dumps(layout.json, JSON_COMPACT | JSON_PRESERVE_ORDER | JSON_REAL_PRECISION(7));
         write(layout.outputName, dumped ? std::string(dumped) + "\n" : "", layout.source);
         std::free(dumped);
     }
     PicturePainter painter(font);
-    if (!painter.fontLoaded()) diagnostics.error(font, 0, "the label font cannot be loaded");
+    if (!painter.fontLoaded())
+        diagnostics.error(font, 0, "the label font cannot be loaded");
     for (const auto& [path, spec] : pictures) {
         std::vector<uint8_t> png = painter.paint(spec);
         write(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
@@ -350,13 +389,21 @@ int main(int argc, char** argv) {
         write(path, std::string_view(reinterpret_cast<const char*>(mp3.data()), mp3.size()),
               spec.declaredAt);
     }
-    for (const auto& [path, json] : particles) write(path, json, path);
+    for (const auto& [path, json] : particles)
+        write(path, json, path);
     const fs::path verbatim = source / "files";
     for (const fs::path& file : filesBelow(verbatim, "")) {
         auto bytes = readFile(file.string());
         write(relativeName(file, verbatim), bytes ? *bytes : "", file.string());
     }
-    if (diagnostics.count() > 0) return 1;
-    std::printf("qm_assetgen: %d files in %s\n", written, output.string().c_str());
+    if (diagnostics.count() > 0)
+        return 1;
+    // What an earlier run made from a source since renamed or deleted must not linger: the
+    // checker would still find it.
+    for (const fs::path& file : filesBelow(output, "")) {
+        if (!written.count(relativeName(file, output)))
+            fs::remove(file);
+    }
+    std::printf("qm_assetgen: %zu files in %s\n", written.size(), output.string().c_str());
     return 0;
 }

@@ -48,7 +48,8 @@ std::vector<Point> polygonFor(ShapeKind kind, float x, float y, float w, float h
 // Whether the sample point lies in the shape drawn in box (x, y, w, h).
 bool insideShape(ShapeKind kind, float x, float y, float w, float h, float px, float py,
                  const std::vector<Point>& polygon) {
-    if (w <= 0 || h <= 0) return false;
+    if (w <= 0 || h <= 0)
+        return false;
     switch (kind) {
         case ShapeKind::Rect:
             return px >= x && px < x + w && py >= y && py < y + h;
@@ -56,7 +57,8 @@ bool insideShape(ShapeKind kind, float x, float y, float w, float h, float px, f
             float r = std::min(w, h) * 0.22f;
             float cx = std::clamp(px, x + r, x + w - r);
             float cy = std::clamp(py, y + r, y + h - r);
-            if (px < x || px >= x + w || py < y || py >= y + h) return false;
+            if (px < x || px >= x + w || py < y || py >= y + h)
+                return false;
             return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r;
         }
         case ShapeKind::Ellipse: {
@@ -94,10 +96,11 @@ void paintShape(std::vector<float>& canvas, int width, int height, const Shape& 
         h = float(height);
     }
     // The rim is a darker band just inside the edge; an outline shape is only that band.
-    float rim = shape.line > 0 ? shape.line : (shape.flat ? 0 : std::max(1.5f, std::min(w, h) * 0.04f));
+    float rim =
+        shape.line > 0 ? shape.line : (shape.flat ? 0 : std::max(1.5f, std::min(w, h) * 0.04f));
     std::vector<Point> outer = polygonFor(shape.kind, x, y, w, h);
-    std::vector<Point> inner = polygonFor(shape.kind, x + rim, y + rim * 1.2f, w - 2 * rim,
-                                          h - 2.2f * rim);
+    std::vector<Point> inner =
+        polygonFor(shape.kind, x + rim, y + rim * 1.2f, w - 2 * rim, h - 2.2f * rim);
     float base[4];
     unpack(shape.rgba, base);
     int x0 = std::max(0, int(std::floor(x))), x1 = std::min(width, int(std::ceil(x + w)));
@@ -109,7 +112,8 @@ void paintShape(std::vector<float>& canvas, int width, int height, const Shape& 
                 for (int sx = 0; sx < kSamples; ++sx) {
                     float fx = float(px) + (float(sx) + 0.5f) / kSamples;
                     float fy = float(py) + (float(sy) + 0.5f) / kSamples;
-                    if (!insideShape(shape.kind, x, y, w, h, fx, fy, outer)) continue;
+                    if (!insideShape(shape.kind, x, y, w, h, fx, fy, outer))
+                        continue;
                     bool core = rim <= 0 || insideShape(shape.kind, x + rim, y + rim * 1.2f,
                                                         w - 2 * rim, h - 2.2f * rim, fx, fy, inner);
                     if (core) {
@@ -134,6 +138,22 @@ void paintShape(std::vector<float>& canvas, int width, int height, const Shape& 
             }
         }
     }
+}
+
+// Labels may hold any character the font has ("✔"), so they are drawn by code point.
+std::vector<uint32_t> decodeUtf8(const std::string& text) {
+    std::vector<uint32_t> points;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        int extra = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : 0;
+        uint32_t point = extra == 0 ? c : c & (0x3f >> extra);
+        for (int k = 1; k <= extra && i + k < text.size(); ++k) {
+            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+        }
+        points.push_back(point);
+        i += size_t(extra) + 1;
+    }
+    return points;
 }
 
 void writeRow(png_structp png, png_bytep data, png_size_t length) {
@@ -162,7 +182,8 @@ std::vector<uint8_t> encodePng(const std::vector<float>& canvas, int width, int 
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         for (int i = 0; i < width * 4; ++i) {
-            row[size_t(i)] = uint8_t(std::lround(std::clamp(canvas[size_t(y) * width * 4 + i], 0.0f, 1.0f) * 255));
+            row[size_t(i)] = uint8_t(
+                std::lround(std::clamp(canvas[size_t(y) * width * 4 + i], 0.0f, 1.0f) * 255));
         }
         png_write_row(png, row.data());
     }
@@ -175,21 +196,26 @@ std::vector<uint8_t> encodePng(const std::vector<float>& canvas, int width, int 
 
 PicturePainter::PicturePainter(std::string fontPath) {
     FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return;
+    if (FT_Init_FreeType(&library) != 0)
+        return;
     library_ = library;
     FT_Face face = nullptr;
-    if (FT_New_Face(library, fontPath.c_str(), 0, &face) == 0) face_ = face;
+    if (FT_New_Face(library, fontPath.c_str(), 0, &face) == 0)
+        face_ = face;
 }
 
 PicturePainter::~PicturePainter() {
-    if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
-    if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
+    if (face_)
+        FT_Done_Face(static_cast<FT_Face>(face_));
+    if (library_)
+        FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
 
 void PicturePainter::paintLabel(std::vector<float>& canvas, int width, int height,
                                 const Shape& shape) {
     auto face = static_cast<FT_Face>(face_);
-    if (!face || shape.text.empty()) return;
+    if (!face || shape.text.empty())
+        return;
     float bx = shape.x, by = shape.y, bw = shape.w, bh = shape.h;
     if (bw <= 0) {
         bx = 0;
@@ -201,8 +227,9 @@ void PicturePainter::paintLabel(std::vector<float>& canvas, int width, int heigh
     auto measure = [&](int pixels) {
         FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels));
         long advance = 0;
-        for (unsigned char c : shape.text) {
-            if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) == 0) advance += face->glyph->advance.x;
+        for (uint32_t c : decodeUtf8(shape.text)) {
+            if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) == 0)
+                advance += face->glyph->advance.x;
         }
         return float(advance) / 64.0f;
     };
@@ -221,8 +248,9 @@ void PicturePainter::paintLabel(std::vector<float>& canvas, int width, int heigh
     float lum = 0.3f * ink[0] + 0.59f * ink[1] + 0.11f * ink[2];
     float halo[4] = {lum > 0.5f ? 0.0f : 1.0f, lum > 0.5f ? 0.0f : 1.0f, lum > 0.5f ? 0.0f : 1.0f,
                      0.55f * ink[3]};
-    for (unsigned char c : shape.text) {
-        if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) continue;
+    for (uint32_t c : decodeUtf8(shape.text)) {
+        if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0)
+            continue;
         FT_GlyphSlot glyph = face->glyph;
         const FT_Bitmap& bitmap = glyph->bitmap;
         int left = int(std::lround(penX)) + glyph->bitmap_left;
@@ -231,13 +259,16 @@ void PicturePainter::paintLabel(std::vector<float>& canvas, int width, int heigh
         for (int pass = 0; pass < 2; ++pass) {
             for (unsigned row = 0; row < bitmap.rows; ++row) {
                 for (unsigned col = 0; col < bitmap.width; ++col) {
-                    float coverage = float(bitmap.buffer[row * unsigned(bitmap.pitch) + col]) / 255.0f;
-                    if (coverage <= 0) continue;
+                    float coverage =
+                        float(bitmap.buffer[row * unsigned(bitmap.pitch) + col]) / 255.0f;
+                    if (coverage <= 0)
+                        continue;
                     for (int o = 0; o < (pass == 0 ? 4 : 1); ++o) {
                         int dx = pass == 0 ? (o == 0 ? -1 : o == 1 ? 1 : 0) : 0;
                         int dy = pass == 0 ? (o == 2 ? -1 : o == 3 ? 1 : 0) : 0;
                         int px = left + int(col) + dx, py = top + int(row) + dy;
-                        if (px < 0 || py < 0 || px >= width || py >= height) continue;
+                        if (px < 0 || py < 0 || px >= width || py >= height)
+                            continue;
                         blend(&canvas[(size_t(py) * width + px) * 4], pass == 0 ? halo : ink,
                               coverage);
                     }
@@ -249,7 +280,8 @@ void PicturePainter::paintLabel(std::vector<float>& canvas, int width, int heigh
 }
 
 std::vector<uint8_t> PicturePainter::paint(const PictureSpec& spec) {
-    if (spec.width <= 0 || spec.height <= 0) return {};
+    if (spec.width <= 0 || spec.height <= 0)
+        return {};
     std::vector<float> canvas(size_t(spec.width) * spec.height * 4, 0.0f);
     for (const Shape& shape : spec.shapes) {
         if (shape.kind == ShapeKind::Label) {
@@ -264,19 +296,26 @@ std::vector<uint8_t> PicturePainter::paint(const PictureSpec& spec) {
 PictureSpec placeholderPicture(const std::string& path, const std::string& name, int width,
                                int height) {
     uint32_t hash = 2166136261u;
-    for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+    for (unsigned char c : name)
+        hash = (hash ^ c) * 16777619u;
     // A hue from the name, kept saturated and mid-bright so labels stay readable.
     float hue = float(hash % 360) / 60.0f;
     float chroma = 0.62f, lightness = 0.30f;
     float second = chroma * (1 - std::fabs(std::fmod(hue, 2.0f) - 1));
     float r = 0, g = 0, b = 0;
     int sector = int(hue);
-    if (sector == 0) r = chroma, g = second;
-    else if (sector == 1) r = second, g = chroma;
-    else if (sector == 2) g = chroma, b = second;
-    else if (sector == 3) g = second, b = chroma;
-    else if (sector == 4) r = second, b = chroma;
-    else r = chroma, b = second;
+    if (sector == 0)
+        r = chroma, g = second;
+    else if (sector == 1)
+        r = second, g = chroma;
+    else if (sector == 2)
+        g = chroma, b = second;
+    else if (sector == 3)
+        g = second, b = chroma;
+    else if (sector == 4)
+        r = second, b = chroma;
+    else
+        r = chroma, b = second;
     auto channel = [&](float v) { return uint32_t(std::lround((v + lightness) * 255)) & 0xff; };
     uint32_t rgba = channel(r) << 24 | channel(g) << 16 | channel(b) << 8 | 0xff;
 

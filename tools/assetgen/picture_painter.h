@@ -15,9 +15,9 @@ struct Shape {
     uint32_t rgba = 0xffffffff;
     // Box in pixels from the picture's top left; a width of 0 means the whole picture.
     float x = 0, y = 0, w = 0, h = 0;
-    float line = 0;     // > 0: only an outline of this width
-    bool flat = false;  // no shading and no darker rim
-    std::string text;   // Label only
+    float line = 0;      // > 0: only an outline of this width
+    bool flat = false;   // no shading and no darker rim
+    std::string text;    // Label only
     float textSize = 0;  // Label only; 0 picks a size that fits
 };
 
@@ -29,7 +29,7 @@ struct PictureSpec {
 };
 
 class PicturePainter {
-public:
+  public:
     explicit PicturePainter(std::string fontPath);
     ~PicturePainter();
     PicturePainter(const PicturePainter&) = delete;
@@ -39,7 +39,7 @@ public:
     // PNG bytes of the picture; empty on failure.
     std::vector<uint8_t> paint(const PictureSpec& spec);
 
-private:
+  private:
     void paintLabel(std::vector<float>& rgba, int width, int height, const Shape& shape);
 
     void* library_ = nullptr;  // FT_Library

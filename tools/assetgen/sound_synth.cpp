@@ -23,7 +23,8 @@ float waveSample(Wave wave, double phase, uint32_t& noise) {
             noise = noise * 1664525u + 1013904223u;
             return float(int32_t(noise)) / 2147483648.0f * 0.7f;
         case Wave::Bell:
-            return float(std::sin(2 * M_PI * phase) * 0.7 + std::sin(2 * M_PI * phase * 2.76) * 0.3);
+            return float(std::sin(2 * M_PI * phase) * 0.7 +
+                         std::sin(2 * M_PI * phase * 2.76) * 0.3);
     }
     return 0;
 }
@@ -50,7 +51,8 @@ std::vector<uint8_t> synthesiseMp3(const SoundSpec& spec) {
     }
 
     lame_t lame = lame_init();
-    if (!lame) return {};
+    if (!lame)
+        return {};
     lame_set_in_samplerate(lame, kSampleRate);
     lame_set_out_samplerate(lame, kSampleRate);
     lame_set_num_channels(lame, 1);
@@ -63,19 +65,21 @@ std::vector<uint8_t> synthesiseMp3(const SoundSpec& spec) {
         return {};
     }
     std::vector<uint8_t> mp3(total * 5 / 4 + 7200 + 8192);
-    int written = lame_encode_buffer(lame, pcm.data(), pcm.data(), int(total), mp3.data(),
-                                     int(mp3.size()));
+    int written =
+        lame_encode_buffer(lame, pcm.data(), pcm.data(), int(total), mp3.data(), int(mp3.size()));
     int flushed =
         written < 0 ? -1 : lame_encode_flush(lame, mp3.data() + written, int(mp3.size()) - written);
     lame_close(lame);
-    if (written < 0 || flushed < 0) return {};
+    if (written < 0 || flushed < 0)
+        return {};
     mp3.resize(size_t(written + flushed));
     return mp3;
 }
 
 SoundSpec defaultSound(const std::string& path) {
     uint32_t hash = 2166136261u;
-    for (unsigned char c : path) hash = (hash ^ c) * 16777619u;
+    for (unsigned char c : path)
+        hash = (hash ^ c) * 16777619u;
     SoundSpec spec;
     spec.path = path;
     spec.seconds = 0.35f;

@@ -18,11 +18,11 @@ struct SourceLine {
 
 // Collects "file:line: message" diagnostics; the generator fails when any was reported.
 class Diagnostics {
-public:
+  public:
     void error(std::string_view file, int line, std::string_view message);
     int count() const { return count_; }
 
-private:
+  private:
     int count_ = 0;
 };
 

@@ -4,6 +4,7 @@
 // is 1; an axis with rate 0 is always shown whole. Midpoint (0, 0.5) with rate (1, 0) fills
 // from left to right.
 
+#include "eng/action.h"
 #include "eng/node.h"
 #include "eng/sprite.h"
 
@@ -49,6 +50,31 @@ class ProgressTimer : public Node {
     Vec2 midpoint_{0.5f, 0.5f};
     Vec2 rate_{1, 1};
     float percentage_ = 0;
+};
+
+// Moves a progress bar's percentage to `percentage` over the duration, from where it is when the
+// action starts. On a node that is not a ProgressTimer it does nothing.
+class ProgressTo : public ActionInterval {
+  public:
+    static ProgressTo* create(float seconds, float percentage);
+    bool init(float seconds, float percentage);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+  private:
+    float from_ = 0;
+    float to_ = 0;
+};
+
+class ProgressFromTo : public ActionInterval {
+  public:
+    static ProgressFromTo* create(float seconds, float fromPercentage, float toPercentage);
+    bool init(float seconds, float fromPercentage, float toPercentage);
+    void update(float t) override;
+
+  private:
+    float from_ = 0;
+    float to_ = 0;
 };
 
 }  // namespace eng

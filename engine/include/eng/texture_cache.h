@@ -35,8 +35,11 @@ class TextureCache {
     TextureCache() = default;
     ~TextureCache();
     std::string resolve(std::string_view fileName) const;
+    void forgetNamesOf(const std::string& path);
 
     std::map<std::string, Texture*, std::less<>> byPath_;  // retained
+    // Names as the code gave them, so a repeated request needs no search.
+    std::map<std::string, std::string, std::less<>> pathByName_;
 };
 
 }  // namespace eng
