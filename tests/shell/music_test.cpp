@@ -43,6 +43,7 @@ class MusicTest : public ShellTest {
 using Kind = eng::HeadlessAudio::Call::Kind;
 
 struct SwitchCase {
+    const char* name;
     bool sound;
     float volume;
 };
@@ -59,7 +60,9 @@ TEST_P(MusicVolumeTest, ConstructionAppliesTheMusicSwitchToTheVolume) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, MusicVolumeTest,
-                         ::testing::Values(SwitchCase{true, 1.0f}, SwitchCase{false, 0.0f}));
+                         ::testing::Values(SwitchCase{"MusicOn", true, 1.0f},
+                                           SwitchCase{"MusicOff", false, 0.0f}),
+                         kCaseName);
 
 TEST_F(MusicTest, AbsentSwitchesReadAsOff) {
     Music music;
@@ -109,6 +112,7 @@ TEST_F(MusicTest, EffectsStopByIdAndAllAtOnce) {
 }
 
 struct MusicSwitchCase {
+    const char* name;
     bool sound;
     bool startsMusic;
     bool stopReachesTheEngine;
@@ -132,8 +136,9 @@ TEST_P(MusicSwitchTest, PlayAndStopHonourTheMusicSwitch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, MusicSwitchTest,
-                         ::testing::Values(MusicSwitchCase{true, true, true},
-                                           MusicSwitchCase{false, false, false}));
+                         ::testing::Values(MusicSwitchCase{"MusicOn", true, true, true},
+                                           MusicSwitchCase{"MusicOff", false, false, false}),
+                         kCaseName);
 
 TEST_F(MusicTest, VolumeIsSetWhateverTheSwitch) {
     setSwitches(false, true);

@@ -103,7 +103,7 @@ TEST_F(PixelCollisionTest, TheSingletonIsBuiltFromItsShaderFilesWithAWindowSized
 }
 
 struct PointCase {
-    const char* what;
+    const char* name;
     eng::Vec2 point;  // in the parent's coordinates
     bool hits;
 };
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Pixels, PointTest,
                                            PointCase{"transparent", {40.5f, 30.5f}, false},
                                            PointCase{"green", {50.5f, 30.5f}, false},
                                            PointCase{"outside", {80.5f, 30.5f}, false}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         kCaseName);
 
 TEST_F(PixelCollisionTest, BoxesThatOverlapOnlyOnClearPixelsCollideOnlyWithoutThePixelTest) {
     // World x 100..120 and 110..130: the shared strip is clear in both.
@@ -148,6 +148,7 @@ TEST_F(PixelCollisionTest, SpritesApartNeverCollide) {
 }
 
 struct AlphaCase {
+    const char* name;
     uint8_t alphaA;
     uint8_t alphaB;
     bool collides;
@@ -166,8 +167,11 @@ TEST_P(OverlapAlphaTest, CombinedAlphaMustExceedFifty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sums, OverlapAlphaTest,
-                         ::testing::Values(AlphaCase{25, 25, false}, AlphaCase{25, 26, true},
-                                           AlphaCase{10, 30, false}, AlphaCase{255, 255, true}));
+                         ::testing::Values(AlphaCase{"Exactly50", 25, 25, false},
+                                           AlphaCase{"Exactly51", 25, 26, true},
+                                           AlphaCase{"Uneven40", 10, 30, false},
+                                           AlphaCase{"Opaque", 255, 255, true}),
+                         kCaseName);
 
 TEST_F(PixelCollisionTest, TheSpriteTestPutsPositionsProgramsAndBlendingBack) {
     eng::Sprite* a = place(stripedSprite({{10, kWhite}}, 10), eng::Vec2(10, 5));
@@ -189,6 +193,7 @@ TEST_F(PixelCollisionTest, TheSpriteTestPutsPositionsProgramsAndBlendingBack) {
 }
 
 struct IntersectionCase {
+    const char* name;
     eng::Rect r1;
     eng::Rect r2;
     eng::Rect overlap;
@@ -203,9 +208,11 @@ TEST_P(IntersectionTest, OverlapOfTwoRectangles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rectangles, IntersectionTest,
-    ::testing::Values(IntersectionCase{{0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}},
-                      IntersectionCase{{0, 0, 100, 100}, {20, 30, 10, 5}, {20, 30, 10, 5}},
-                      IntersectionCase{{0, 0, 10, 10}, {10, 0, 10, 10}, {10, 0, 0, 10}}));
+    ::testing::Values(
+        IntersectionCase{"Corners", {0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}},
+        IntersectionCase{"Inside", {0, 0, 100, 100}, {20, 30, 10, 5}, {20, 30, 10, 5}},
+        IntersectionCase{"SharedEdge", {0, 0, 10, 10}, {10, 0, 10, 10}, {10, 0, 0, 10}}),
+    kCaseName);
 
 TEST_F(PixelCollisionTest, TheReaderKeepsALargeEnoughBuffer) {
     PixelCollision::PixelReaderNode* reader = pixels_->pixelReader();

@@ -155,6 +155,6 @@ INSTANTIATE_TEST_SUITE_P(BothNames, SceneReplacementTest,
                          ::testing::Values(FadeCase{"runScene", &Animations::runScene},
                                            FadeCase{"runWithInterScene",
                                                     &Animations::runWithInterScene}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         kCaseName);
 
 }  // namespace

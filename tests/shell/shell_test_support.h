@@ -18,6 +18,9 @@
 #include "eng/ref.h"
 #include "eng/settings_store.h"
 
+// Names parameterised cases after their `name` field, so that test lists stay readable.
+inline constexpr auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
+
 class ShellTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -36,6 +36,7 @@ class ToolkitTest : public ShellTest {
         pupil_ = eng::Node::create();
         pupil_->setPosition(50, 100);
         face_->addChild(pupil_);
+        events().clear();
     }
 
     void stepSeconds(double seconds) { eng::Director::instance().stepSeconds(seconds); }
@@ -47,6 +48,7 @@ class ToolkitTest : public ShellTest {
 };
 
 struct MoverCase {
+    const char* name;
     eng::Vec2 target;
     eng::Vec2 expected;
     int quadrant;
@@ -64,17 +66,19 @@ TEST_P(EyeFollowTest, ThePupilJumpsToItsRestPlusOneOffset) {
     EXPECT_EQ(logs[1].text("text"), std::to_string(GetParam().quadrant));
 }
 
-INSTANTIATE_TEST_SUITE_P(Touches, EyeFollowTest,
-                         ::testing::Values(
-                             // Towards the top-right corner the pull reaches the full range.
-                             MoverCase{{960, 640}, {105, 205}, 1},
-                             // Towards the bottom-left it is scaled by the same factor.
-                             MoverCase{{0, 0}, {100 - 5 * 100 / 860.0f, 200 - 5 * 200 / 440.0f}, 3},
-                             MoverCase{{0, 640}, {100 - 5 * 100 / 860.0f, 205}, 2},
-                             MoverCase{{960, 0}, {105, 200 - 5 * 200 / 440.0f}, 4},
-                             // A touch level with w is quadrant 0: the pupil is put at w itself.
-                             MoverCase{{700, 200}, {100, 200}, 0},
-                             MoverCase{{100, 500}, {100, 200}, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Touches, EyeFollowTest,
+    ::testing::Values(
+        // Towards the top-right corner the pull reaches the full range.
+        MoverCase{"TopRightCorner", {960, 640}, {105, 205}, 1},
+        // Towards the bottom-left it is scaled by the same factor.
+        MoverCase{"BottomLeftCorner", {0, 0}, {100 - 5 * 100 / 860.0f, 200 - 5 * 200 / 440.0f}, 3},
+        MoverCase{"TopLeftCorner", {0, 640}, {100 - 5 * 100 / 860.0f, 205}, 2},
+        MoverCase{"BottomRightCorner", {960, 0}, {105, 200 - 5 * 200 / 440.0f}, 4},
+        // A touch level with w is quadrant 0: the pupil is put at w itself.
+        MoverCase{"SameY", {700, 200}, {100, 200}, 0},
+        MoverCase{"SameX", {100, 500}, {100, 200}, 0}),
+    kCaseName);
 
 TEST_F(ToolkitTest, TwoTouchesDoNotAddUp) {
     const eng::Vec2 rest(100, 200);
@@ -94,6 +98,7 @@ TEST_F(ToolkitTest, TheEyeFollowStopsThePupilsActions) {
 }
 
 struct QuadrantCase {
+    const char* name;
     eng::Vec2 a;
     eng::Vec2 b;
     int quadrant;
@@ -105,12 +110,15 @@ TEST_P(QuadrantTest, QuadrantOfBSeenFromA) {
     EXPECT_EQ(toolkit_->getQuardent(GetParam().a, GetParam().b), GetParam().quadrant);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Points, QuadrantTest,
-    ::testing::Values(QuadrantCase{{10, 10}, {20, 20}, 1}, QuadrantCase{{10, 10}, {0, 20}, 2},
-                      QuadrantCase{{10, 10}, {0, 0}, 3}, QuadrantCase{{10, 10}, {20, 0}, 4},
-                      QuadrantCase{{10, 10}, {10, 20}, 0}, QuadrantCase{{10, 10}, {20, 10}, 0},
-                      QuadrantCase{{10, 10}, {10, 10}, 0}));
+INSTANTIATE_TEST_SUITE_P(Points, QuadrantTest,
+                         ::testing::Values(QuadrantCase{"UpRight", {10, 10}, {20, 20}, 1},
+                                           QuadrantCase{"UpLeft", {10, 10}, {0, 20}, 2},
+                                           QuadrantCase{"DownLeft", {10, 10}, {0, 0}, 3},
+                                           QuadrantCase{"DownRight", {10, 10}, {20, 0}, 4},
+                                           QuadrantCase{"SameX", {10, 10}, {10, 20}, 0},
+                                           QuadrantCase{"SameY", {10, 10}, {20, 10}, 0},
+                                           QuadrantCase{"SamePoint", {10, 10}, {10, 10}, 0}),
+                         kCaseName);
 
 TEST_F(ToolkitTest, ScaleUpDownCyclesEveryTwoSecondsUntilStopped) {
     eng::Node* button = eng::Node::create();
