@@ -1,6 +1,5 @@
 #include "shell/AppDelegate.h"
 
-#include "eng/event_sink.h"
 #include "eng/file_utils.h"
 #include "eng/log.h"
 #include "shell/Policy.h"
@@ -14,7 +13,7 @@ constexpr const char* kSearchPaths[] = {"Armatures", "misc", "scenes", "sounds",
 
 }  // namespace
 
-eng::View::SurfaceAttributes AppDelegate::surfaceAttributes() {
+void AppDelegate::initSurfaceAttributes() {
     eng::View::SurfaceAttributes attributes;
     attributes.red = 8;
     attributes.green = 8;
@@ -22,7 +21,7 @@ eng::View::SurfaceAttributes AppDelegate::surfaceAttributes() {
     attributes.alpha = 8;
     attributes.depth = 24;
     attributes.stencil = 8;
-    return attributes;
+    eng::Director::instance().view()->setSurfaceAttributes(attributes);
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
@@ -39,12 +38,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
-    eng::EventSink::emit("lifecycle", {{"op", "background"}});
     eng::Director::instance().stopAnimation();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
-    eng::EventSink::emit("lifecycle", {{"op", "foreground"}});
     eng::Director::instance().startAnimation();
 }
 

@@ -6,14 +6,15 @@
 
 class AppDelegate {
   public:
-    // What the drawing surface is asked for: RGBA 8 bits each, depth 24, stencil 8.
-    static eng::View::SurfaceAttributes surfaceAttributes();
+    // Asks the director's view for RGBA 8 bits each, depth 24 and stencil 8.
+    void initSurfaceAttributes();
 
     // The launch sequence: the 960 x 640 exact-fit view at 30 frames per second with the
     // game's asset search paths, then the start screen as the first scene, without a
     // transition. Always reports success.
     bool applicationDidFinishLaunching();
-    // Only the frame loop stops and restarts: audio is left exactly as it was.
+    // Only the frame loop stops and restarts: audio is left exactly as it was. The host reports
+    // the `lifecycle` events.
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
 };
