@@ -15,6 +15,7 @@
 #include "eng/file_utils.h"
 #include "eng/gl_context.h"
 #include "eng/log.h"
+#include "eng/network_activity.h"
 #include "eng/platform.h"
 #include "eng/renderer.h"
 #include "eng/scene.h"
@@ -137,6 +138,7 @@ int Host::start() {
     openAudio();
 
     bool scripted = !options_.scriptPath.empty();
+    simulatedTime_ = scripted || (!window_ && options_.autoplay);
     // Links open in a browser only when someone is looking at the game.
     eng::setURLOpenerEnabled(window_ != nullptr && !scripted);
     // A window shows every frame; elsewhere a frame is drawn only when its pixels are needed.
@@ -198,6 +200,10 @@ void Host::stepFrame() {
             return;
         }
     }
+    // Simulated time stands still while a transfer is in flight, so a completion always lands
+    // on the frame after the one its transfer finished in; a paced run keeps the wall's pace.
+    if (simulatedTime_)
+        eng::NetworkActivity::waitUntilIdle();
     director.stepFrame();
     if (window_ && director.isAnimating())
         window_->present();

@@ -18,7 +18,8 @@ class AppHooks;
 class JavaMessageSink;
 
 struct ScriptContext {
-    // One frame of the director; Director::stepFrame when not given.
+    // One frame of the director; when not given, waiting for network transfers in flight and
+    // then Director::stepFrame.
     std::function<void()> stepFrame;
     // The application delegate for `background` and `foreground`; they do nothing without one.
     AppHooks* hooks = nullptr;

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "app_hooks.h"
@@ -13,6 +15,7 @@
 #include "eng/event_dispatcher.h"
 #include "eng/renderer.h"
 #include "eng/scene.h"
+#include "host.h"
 #include "window_view.h"
 
 namespace {
@@ -45,7 +48,7 @@ class VirtualDisplay {
             ::close(fds[0]);
             std::string fd = std::to_string(fds[1]);
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                     "-nolisten", "tcp", "-nolisten", "unix-abstract", static_cast<char*>(nullptr));
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
@@ -72,16 +75,36 @@ class VirtualDisplay {
     std::string display_;
 };
 
-TEST(WindowView, OpensDrawsAFrameAndCloses) {
-    if (!onPath("Xvfb"))
-        GTEST_SKIP() << "Xvfb is not installed";
-    VirtualDisplay server;
-    ASSERT_TRUE(server.start()) << "Xvfb did not start";
-    const char* saved = std::getenv("DISPLAY");
-    std::string restore = saved != nullptr ? saved : "";
-    ::setenv("DISPLAY", server.display().c_str(), 1);
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+// Every test gets a display of its own, and the environment back as it was.
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!onPath("Xvfb"))
+            GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(server.start()) << "Xvfb did not start";
+        for (const char* name : {"DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"}) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name,
+                               value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        }
+        ::setenv("DISPLAY", server.display().c_str(), 1);
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
 
+    VirtualDisplay server;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_F(WindowTest, OpensDrawsAFrameAndCloses) {
     eng::Director::reset();
     eng::Director& director = eng::Director::instance();
     director.setView(std::make_unique<eng::View>("window", eng::Size{480, 320}));
@@ -169,11 +192,29 @@ TEST(WindowView, OpensDrawsAFrameAndCloses) {
         eng::Director::reset();
     }
     window.reset();
-    if (saved != nullptr)
-        ::setenv("DISPLAY", restore.c_str(), 1);
-    else
-        ::unsetenv("DISPLAY");
-    ::unsetenv("SDL_VIDEODRIVER");
+}
+
+// The program in a window: a scripted run draws into it and shoots it at the window's size.
+TEST_F(WindowTest, HostRunsAScriptInAWindow) {
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("window_host." + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    app::Options options;
+    options.screenWidth = 640;
+    options.screenHeight = 400;
+    options.dataDir = (folder / "data").string();
+    options.scriptPath = (folder / "run.script").string();
+    std::string shot = (folder / "shot.png").string();
+    std::ofstream(options.scriptPath) << "frames 3\ntapnode demo/target\nshot " << shot << "\n";
+    EXPECT_EQ(app::Host(options).run(), 0);
+
+    std::ifstream png(shot, std::ios::binary);
+    unsigned char header[24] = {};
+    png.read(reinterpret_cast<char*>(header), sizeof header);
+    ASSERT_TRUE(png.good());
+    EXPECT_EQ((header[18] << 8) | header[19], 640);
+    EXPECT_EQ((header[22] << 8) | header[23], 400);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
