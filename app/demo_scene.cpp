@@ -1,8 +1,13 @@
 #include "demo_scene.h"
 
+#include <filesystem>
+
 #include "eng/action.h"
+#include "eng/capture.h"
 #include "eng/director.h"
 #include "eng/event_dispatcher.h"
+#include "eng/file_utils.h"
+#include "eng/log.h"
 #include "eng/renderer.h"
 #include "eng/scene.h"
 
@@ -24,6 +29,8 @@ struct AutoTap {
 constexpr AutoTap kAutoTaps[] = {
     {1.0f, {200, 500}}, {2.0f, {480, 120}}, {3.0f, {760, 480}}, {4.0f, {480, 120}}};
 constexpr float kAutoplayEnd = 5.5f;
+// A shot waits until the burst of its tap has grown.
+constexpr float kShotDelay = 0.2f;
 
 void burstAt(eng::Node* layer, eng::Vec2 at) {
     ColorRect* burst = ColorRect::create({40, 40}, eng::Color3B::white());
@@ -81,7 +88,7 @@ void ColorRect::draw(eng::Renderer& renderer, const eng::AffineTransform& nodeTo
     renderer.addQuads(eng::QuadMaterial{}, globalZOrder(), &quad, 1);
 }
 
-eng::Scene* DemoScene::createScene(bool autoplay) {
+eng::Scene* DemoScene::createScene(bool autoplay, const std::string& shotsFolder) {
     eng::Scene* scene = eng::Scene::create();
     eng::Layer* layer = eng::Layer::create();
     layer->setName("demo");
@@ -133,10 +140,16 @@ eng::Scene* DemoScene::createScene(bool autoplay) {
                                                                                        layer);
 
     if (autoplay) {
+        int number = 0;
         for (const AutoTap& tap : kAutoTaps) {
             eng::Vec2 at = tap.at;
-            layer->scheduleOnce([at] { tapFromAutoplay(at); }, tap.seconds,
-                                "autotap" + std::to_string(tap.seconds));
+            std::string key = "autotap" + std::to_string(++number);
+            layer->scheduleOnce([at] { tapFromAutoplay(at); }, tap.seconds, key);
+            if (shotsFolder.empty())
+                continue;
+            std::string file = shotsFolder + "/demo-" + std::to_string(number) + ".png";
+            layer->scheduleOnce([file] { eng::captureScreen(nullptr, file); },
+                                tap.seconds + kShotDelay, key + "shot");
         }
         layer->scheduleOnce([] { eng::Director::instance().end(0); }, kAutoplayEnd, "autoplayEnd");
     }
@@ -157,7 +170,16 @@ bool DemoApplication::didFinishLaunching() {
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 30.0);
     director.view()->setDesignResolution(kDesignSize, eng::ResolutionPolicy::ExactFit);
-    director.runWithScene(DemoScene::createScene(autoplay_));
+    std::string shots;
+    if (!shotsFolder_.empty()) {
+        std::error_code error;
+        shots = std::filesystem::absolute(shotsFolder_, error).string();
+        if (!eng::createDirectories(shots)) {
+            eng::log("demo: cannot create the shots folder " + shots);
+            shots.clear();
+        }
+    }
+    director.runWithScene(DemoScene::createScene(autoplay_, shots));
     return true;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // What the host shows until the game's first screen exists: a few shapes that move, and a tap
 // that makes a burst where the finger touched and sends the marker there. With autoplay it taps
-// by itself through the same input queue as a finger and ends the run after a few seconds.
+// by itself through the same input queue as a finger, captures the screen after every tap when
+// given a folder for shots, and ends the run after a few seconds.
+
+#include <string>
 
 #include "app_hooks.h"
 #include "eng/math.h"
@@ -24,12 +27,14 @@ class ColorRect : public eng::Node {
 class DemoScene {
   public:
     // Node names a script can reach: "demo/marker", "demo/box1" .. "demo/box3", "demo/target".
-    static eng::Scene* createScene(bool autoplay);
+    // `shotsFolder` "" takes no shots.
+    static eng::Scene* createScene(bool autoplay, const std::string& shotsFolder);
 };
 
 class DemoApplication final : public AppHooks {
   public:
-    explicit DemoApplication(bool autoplay) : autoplay_(autoplay) {}
+    DemoApplication(bool autoplay, std::string shotsFolder)
+        : autoplay_(autoplay), shotsFolder_(std::move(shotsFolder)) {}
     void initSurfaceAttributes() override;
     bool didFinishLaunching() override;
     // Going to the background only stops the frame loop, coming back restarts it.
@@ -38,6 +43,7 @@ class DemoApplication final : public AppHooks {
 
   private:
     bool autoplay_;
+    std::string shotsFolder_;
 };
 
 }  // namespace app

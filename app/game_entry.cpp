@@ -8,7 +8,7 @@ namespace app {
 // Until the game's first screen exists this is the engine's demonstration.
 Application createApplication(const Options& options) {
     Application application;
-    application.delegate = std::make_unique<DemoApplication>(options.autoplay);
+    application.delegate = std::make_unique<DemoApplication>(options.autoplay, options.shotsDir);
     application.java = startJavaBridge(options);
     return application;
 }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "host.h"
 
@@ -114,6 +115,48 @@ TEST_F(HostRunTest, ScriptErrorsExitTwoNamingTheLine) {
         EXPECT_EQ(status, 2);
         EXPECT_NE(stderrText.find(options.scriptPath + c.message), std::string::npos) << stderrText;
     }
+}
+
+}  // namespace
+
+namespace {
+
+class ScopedUnsetEnv {
+  public:
+    explicit ScopedUnsetEnv(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name))
+            saved_ = value;
+        ::unsetenv(name);
+    }
+    ~ScopedUnsetEnv() {
+        if (saved_)
+            ::setenv(name_, saved_->c_str(), 1);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// Without a display the program goes headless by itself; the demonstration plays by itself,
+// shoots every step into --shots and ends.
+TEST_F(HostRunTest, AutoplayWithoutDisplayRunsHeadlessAndShoots) {
+    ScopedUnsetEnv display("DISPLAY");
+    ScopedUnsetEnv wayland("WAYLAND_DISPLAY");
+    EXPECT_FALSE(app::Host::hasDisplay());
+    options.headless = false;
+    options.scriptPath.clear();
+    options.autoplay = true;
+    options.shotsDir = (folder / "shots").string();
+    EXPECT_EQ(app::Host(options).run(), 0);
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_TRUE(fs::exists(folder / "shots" / ("demo-" + std::to_string(i) + ".png"))) << i;
+    }
+    std::vector<json_t*> log = events();
+    ASSERT_FALSE(log.empty());
+    EXPECT_STREQ(json_string_value(json_object_get(log.back(), "ev")), "exit");
+    for (json_t* event : log)
+        json_decref(event);
 }
 
 }  // namespace
