@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,14 @@
 namespace app {
 
 namespace {
+
+// The signal that asked the run to stop (Ctrl-C, a kill), 0 while none has. The run then ends
+// after the current frame like any other end, with the `exit` event and status 128 + signal.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void requestStop(int signal) {
+    stopSignal = signal;
+}
 
 // Paces frames to the wall clock at the director's interval. A frame that runs late does not
 // make the next ones hurry: the schedule restarts from now.
@@ -84,6 +93,16 @@ eng::GLContext* Host::context() const {
 }
 
 int Host::run() {
+    stopSignal = 0;
+    auto previousInterrupt = std::signal(SIGINT, requestStop);
+    auto previousTerminate = std::signal(SIGTERM, requestStop);
+    int status = runToEnd();
+    std::signal(SIGINT, previousInterrupt);
+    std::signal(SIGTERM, previousTerminate);
+    return status;
+}
+
+int Host::runToEnd() {
     std::optional<Script> script;
     if (!options_.scriptPath.empty()) {
         ScriptError error;
@@ -193,6 +212,10 @@ void Host::openAudio() {
 
 void Host::stepFrame() {
     eng::Director& director = eng::Director::instance();
+    if (stopSignal != 0) {
+        director.end(128 + stopSignal);
+        return;
+    }
     if (window_) {
         window_->pumpEvents(application_.delegate.get());
         if (window_->closeRequested()) {

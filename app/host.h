@@ -34,7 +34,8 @@ class Host {
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // The whole run; returns the process exit status.
+    // The whole run; returns the process exit status. SIGINT and SIGTERM end it after the
+    // current frame (status 128 + the signal), so the event log still ends with `exit`.
     int run();
 
     // Whether a window can be opened here: a display named by DISPLAY or WAYLAND_DISPLAY.
@@ -43,6 +44,7 @@ class Host {
     static std::string defaultAssetRoot();
 
   private:
+    int runToEnd();
     int start();
     void openSurface();
     void openAudio();

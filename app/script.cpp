@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -264,14 +265,19 @@ std::optional<Script> Script::parse(std::string_view text, std::string origin, S
 }
 
 std::optional<Script> Script::load(const std::string& path, ScriptError* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // A folder opens like a file on Linux and reads as nothing: it would pass as an empty script.
+    std::error_code fault;
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(path, fault))
+        file.open(path, std::ios::binary);
+    std::stringstream content;
+    if (file.is_open())
+        content << file.rdbuf();
+    if (!file.is_open() || file.bad()) {
         if (error)
             *error = {0, "cannot read the script"};
         return std::nullopt;
     }
-    std::stringstream content;
-    content << file.rdbuf();
     return parse(content.str(), path, error);
 }
 

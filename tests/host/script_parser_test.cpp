@@ -106,6 +106,7 @@ TEST(ScriptParser, RawKeepsTheRestOfTheLineVerbatim) {
 TEST(ScriptParser, UnreadableFile) {
     ScriptError error;
     EXPECT_FALSE(Script::load("/nonexistent/script.txt", &error).has_value());
+    EXPECT_FALSE(Script::load("/tmp", &error).has_value());  // a folder is no script
     EXPECT_NE(Script::describe("/nonexistent/script.txt", error).find("cannot read"),
               std::string::npos);
 }
