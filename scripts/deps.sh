@@ -12,6 +12,11 @@ packages=(
     xvfb xauth libcpp-httplib-dev python3
 )
 
+# The libFuzzer targets (fuzz/) need a clang that builds the tree's C++20; only when asked.
+if [ "${QM_FUZZ:-0}" = 1 ]; then
+    packages+=(clang-16 libclang-rt-16-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,24 +1,26 @@
 #include "render_files.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include "eng/file_utils.h"
 
 namespace eng::render_files {
 
 std::string find(std::string_view fileName) {
-    std::error_code error;
-    if (fileName.empty() || !std::filesystem::is_regular_file(fileName, error))
+    if (fileName.empty())
         return {};
-    return std::filesystem::absolute(fileName, error).lexically_normal().string();
+    return FileUtils::instance().fullPathForFilename(fileName);
 }
 
 bool readText(const std::string& fullPath, std::string& text) {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in)
+    if (!FileUtils::instance().isFileExist(fullPath))
         return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    text = FileUtils::instance().readText(fullPath);
+    return true;
+}
+
+std::string writableFile(std::string_view fileName) {
+    if (!fileName.empty() && fileName.front() == '/')
+        return std::string(fileName);
+    return FileUtils::instance().writablePath() + std::string(fileName);
 }
 
 }  // namespace eng::render_files

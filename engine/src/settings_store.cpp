@@ -207,7 +207,12 @@ bool SettingsStore::save() {
     std::free(text);
     contents += '\n';
 
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    int fd = ::open(temporary.c_str(), flags, 0644);
+    // The folder may have been removed under the running game; it is made again.
+    if (fd < 0 && errno == ENOENT && createDirectories(folder_)) {
+        fd = ::open(temporary.c_str(), flags, 0644);
+    }
     if (fd < 0) {
         logTagged(kTag, "cannot write " + temporary + ": " + errnoText());
         return saved_ = false;

@@ -28,6 +28,8 @@ bool Sprite::init() {
 bool Sprite::init(std::string_view picture) {
     setAnchorPoint({0.5f, 0.5f});
     setTexture(picture);
+    // Named even when missing, so a tree dump shows what the code asked for.
+    pictureName_ = picture;
     return true;
 }
 

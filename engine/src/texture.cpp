@@ -4,9 +4,8 @@
 #include <png.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "eng/file_utils.h"
 #include "eng/gl_context.h"
 #include "eng/log.h"
 
@@ -33,13 +32,11 @@ Texture::~Texture() {
 }
 
 Texture* Texture::createFromPngFile(const std::string& fullPath) {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) {
-        logf("texture: cannot open %s", fullPath.c_str());
+    const std::vector<uint8_t> bytes = FileUtils::instance().readBytes(fullPath);
+    if (bytes.empty()) {
+        logf("texture: cannot read %s", fullPath.c_str());
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
     return createFromPngData(bytes.data(), bytes.size(), fullPath);
 }
 

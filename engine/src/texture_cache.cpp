@@ -26,12 +26,15 @@ Texture* TextureCache::add(std::string_view fileName) {
     const std::string path = resolve(fileName);
     Texture* texture = path.empty() ? nullptr : Texture::createFromPngFile(path);
     if (texture == nullptr) {
-        logf("texture: missing picture %.*s", int(fileName.size()), fileName.data());
+        // An unreadable picture has been logged by the decoder already.
+        if (path.empty())
+            logf("texture: missing picture %.*s", int(fileName.size()), fileName.data());
         EventSink::emit("missing", {{"file", fileName}, {"name", ""}});
         return nullptr;
     }
     texture->retain();
     byPath_.emplace(path, texture);
+    pathByName_.emplace(std::string(fileName), path);
     return texture;
 }
 
@@ -39,6 +42,11 @@ Texture* TextureCache::get(std::string_view fileName) const {
     auto found = byPath_.find(fileName);
     if (found != byPath_.end())
         return found->second;
+    if (auto alias = pathByName_.find(fileName); alias != pathByName_.end()) {
+        found = byPath_.find(alias->second);
+        if (found != byPath_.end())
+            return found->second;
+    }
     const std::string path = resolve(fileName);
     if (path.empty())
         return nullptr;
@@ -57,6 +65,7 @@ void TextureCache::add(std::string_view fileName, Texture* texture) {
 void TextureCache::removeAll() {
     auto textures = std::move(byPath_);
     byPath_.clear();
+    pathByName_.clear();
     for (auto& [path, texture] : textures)
         texture->release();
 }
@@ -64,6 +73,7 @@ void TextureCache::removeAll() {
 void TextureCache::removeUnused() {
     for (auto it = byPath_.begin(); it != byPath_.end();) {
         if (it->second->referenceCount() == 1) {
+            forgetNamesOf(it->first);
             it->second->release();
             it = byPath_.erase(it);
         } else {
@@ -80,8 +90,13 @@ void TextureCache::remove(std::string_view fileName) {
     }
     if (found == byPath_.end())
         return;
+    forgetNamesOf(found->first);
     found->second->release();
     byPath_.erase(found);
+}
+
+void TextureCache::forgetNamesOf(const std::string& path) {
+    std::erase_if(pathByName_, [&path](const auto& entry) { return entry.second == path; });
 }
 
 }  // namespace eng

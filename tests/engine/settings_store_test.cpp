@@ -164,6 +164,15 @@ TEST_F(SettingsStoreTest, WriteThatCannotReachTheDiskKeepsTheValueAndRetries) {
     EXPECT_EQ(store.getInt("adData"), 50);
 }
 
+TEST_F(SettingsStoreTest, FolderRemovedUnderTheGameIsMadeAgainOnTheNextWrite) {
+    store.setInt("currentLevel", 0);
+    std::filesystem::remove_all(folder.path());
+    store.setInt("currentLevel", 1);
+    EXPECT_TRUE(store.isSavedToDisk());
+    restart();
+    EXPECT_EQ(store.getInt("currentLevel"), 1);
+}
+
 TEST_F(SettingsStoreTest, BytesThatAreNotUtf8CannotSpoilTheFile) {
     store.setString("rulesExitMetaResponce", "ok \xff\xfe end");
     restart();

@@ -127,13 +127,17 @@ public:
 private:
     Director();
     ~Director();
+    void advanceFade(double dt);
+    // Ends a fade in progress; `notify` gives the new scene onEnterTransitionDidFinish.
+    void finishFade(bool notify);
+    void dropOutgoing();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 
     Scene* running_ = nullptr;
     std::unique_ptr<View> view_;
     Renderer* renderer_ = nullptr;
-    double interval_ = 1.0 / 60.0;
+    double interval_ = 1.0 / 30.0;
     double time_ = 0.0;
     uint64_t frame_ = 0;
     bool animating_ = true;

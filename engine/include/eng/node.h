@@ -20,6 +20,7 @@
 namespace eng {
 
 class Action;
+class PhysicsBody;
 class Renderer;
 class Scene;
 
@@ -61,6 +62,10 @@ public:
     void setPosition(float x, float y) { setPosition({x, y}); }
     Vec2 anchorPoint() const { return anchor_; }
     void setAnchorPoint(Vec2 anchor);
+    // When on (scenes and layers), the position places the content's origin rather than the
+    // anchor; scale and rotation still turn around the anchor.
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorForPosition_; }
+    void setIgnoreAnchorPointForPosition(bool on);
     Size contentSize() const { return contentSize_; }
     virtual void setContentSize(Size size);
     float scaleX() const { return scaleX_; }
@@ -105,6 +110,11 @@ public:
     // The content rectangle carried through the node-to-parent transform (parent coordinates).
     Rect boundingBox() const;
 
+    // --- physics ------------------------------------------------------------------------------
+    // Retains the body (null removes it).
+    void setPhysicsBody(PhysicsBody* body);
+    PhysicsBody* physicsBody() const { return physicsBody_; }
+
     // --- lifecycle ----------------------------------------------------------------------------
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
@@ -144,6 +154,9 @@ public:
 
     // Order of arrival among siblings; increases with every addChild in the process.
     uint64_t arrivalOrder() const { return arrival_; }
+    // Changes whenever any tree gains, loses or reorders a child or a node enters or exits, so
+    // whoever caches a drawing order knows when to rebuild it.
+    static uint64_t treeVersion();
 
 protected:
     void sortChildrenIfNeeded();
@@ -152,6 +165,8 @@ private:
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, bool cleanup);
     void markTransformDirty();
+    // Actions and schedules run only while the node is on stage and not paused.
+    void applyPauseState();
 
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
@@ -174,7 +189,11 @@ private:
     bool cascadeColor_ = false;
     uint64_t arrival_ = 0;
 
+    bool ignoreAnchorForPosition_ = false;
+    PhysicsBody* physicsBody_ = nullptr;
+
     bool running_ = false;
+    bool transitionFinished_ = false;  // a child added now gets onEnterTransitionDidFinish too
     bool paused_ = false;
 
     mutable AffineTransform transform_;

@@ -72,6 +72,9 @@ struct QuadMaterial {
     Texture* texture = nullptr;
     ShaderProgram* program = nullptr;
     BlendFunc blend;
+
+    constexpr QuadMaterial(Texture* t = nullptr, ShaderProgram* p = nullptr, BlendFunc b = {})
+        : texture(t), program(p), blend(b) {}
     bool operator==(const QuadMaterial&) const = default;
 };
 

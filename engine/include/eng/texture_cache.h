@@ -16,8 +16,8 @@ class TextureCache {
     static TextureCache& instance();
 
     // The texture of a picture file, decoded on first request. A picture that is missing or
-    // cannot be decoded gives null, one log line and a `missing` event {"file", "name": ""};
-    // it is tried again on the next request.
+    // cannot be decoded gives null, one log line (saying which) and a `missing` event
+    // {"file", "name": ""}; it is tried again on the next request.
     Texture* add(std::string_view fileName);
     // Already cached only: never reads a file.
     Texture* get(std::string_view fileName) const;
@@ -35,8 +35,11 @@ class TextureCache {
     TextureCache() = default;
     ~TextureCache();
     std::string resolve(std::string_view fileName) const;
+    void forgetNamesOf(const std::string& path);
 
     std::map<std::string, Texture*, std::less<>> byPath_;  // retained
+    // Names as the code gave them, so a repeated request needs no search.
+    std::map<std::string, std::string, std::less<>> pathByName_;
 };
 
 }  // namespace eng

@@ -1,0 +1,239 @@
+#include "bridge/JavaSide.h"
+
+#include <jansson.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "bridge/NDKHelper.h"
+#include "eng/director.h"
+#include "eng/file_utils.h"
+#include "eng/jni_support.h"
+#include "eng/log.h"
+#include "eng/scheduler.h"
+
+namespace {
+
+constexpr const char* kJavaClass = "net/tavvik/Quillmarr/AndroidNDKHelper";
+
+// The class and the methods the host calls every frame, looked up once.
+struct JavaClass {
+    jclass classRef = nullptr;  // a global reference
+    jmethodID configure = nullptr;
+    jmethodID pump = nullptr;
+    jmethodID isBannerVisible = nullptr;
+    jmethodID bannerHeight = nullptr;
+    jmethodID isInterstitialShowing = nullptr;
+    jmethodID closeInterstitial = nullptr;
+    jmethodID lastMessage = nullptr;
+};
+JavaClass g_java;
+
+bool lookUpClass(JNIEnv* env) {
+    jclass local = env->FindClass(kJavaClass);
+    if (local == nullptr) {
+        env->ExceptionClear();
+        return false;
+    }
+    JavaClass java;
+    java.configure =
+        env->GetStaticMethodID(local, "configure", "(IDLjava/lang/String;Ljava/lang/String;)V");
+    java.pump = env->GetStaticMethodID(local, "pump", "(D)V");
+    java.isBannerVisible = env->GetStaticMethodID(local, "isBannerVisible", "()Z");
+    java.bannerHeight = env->GetStaticMethodID(local, "bannerHeight", "()I");
+    java.isInterstitialShowing = env->GetStaticMethodID(local, "isInterstitialShowing", "()Z");
+    java.closeInterstitial = env->GetStaticMethodID(local, "closeInterstitial", "()V");
+    java.lastMessage = env->GetStaticMethodID(local, "lastMessage", "()Ljava/lang/String;");
+    if (java.configure == nullptr || java.pump == nullptr || java.isBannerVisible == nullptr ||
+        java.bannerHeight == nullptr || java.isInterstitialShowing == nullptr ||
+        java.closeInterstitial == nullptr || java.lastMessage == nullptr) {
+        env->ExceptionClear();
+        env->DeleteLocalRef(local);
+        return false;
+    }
+    // The JVM embedded by this executable does not search the executable's own symbols for
+    // native methods, so the entry is handed over explicitly.
+    const JNINativeMethod entry{
+        const_cast<char*>("CPPNativeCallHandler"), const_cast<char*>("(Ljava/lang/String;)V"),
+        reinterpret_cast<void*>(&Java_net_tavvik_Quillmarr_AndroidNDKHelper_CPPNativeCallHandler)};
+    if (env->RegisterNatives(local, &entry, 1) != JNI_OK) {
+        eng::JniHelper::clearPendingException(env);
+        env->DeleteLocalRef(local);
+        return false;
+    }
+    java.classRef = static_cast<jclass>(env->NewGlobalRef(local));
+    env->DeleteLocalRef(local);
+    g_java = java;
+    return true;
+}
+
+// The environment to call the class with, or null without a Java side.
+JNIEnv* javaEnv() {
+    return g_java.classRef == nullptr ? nullptr : eng::JniHelper::env();
+}
+
+constexpr const char* kPumpKey = "javaSidePump";
+
+// Once a frame, in the scheduler's step, the Java side's clock moves by the frame's simulated
+// time; its answers thus reach native code on the rendering thread, one frame before the
+// handlers they are dispatched to run.
+void schedulePump() {
+    eng::Director::instance().scheduler().schedule(
+        [](float dt) { JavaSide::pump(static_cast<double>(dt)); }, &g_java, 0.0f, false, kPumpKey);
+}
+
+struct JsonDeleter {
+    void operator()(json_t* value) const { json_decref(value); }
+};
+
+}  // namespace
+
+bool JavaSide::start(const JavaSideDef& def) {
+    if (isAvailable()) {
+        configure(def);
+        return true;
+    }
+    if (!def.enabled) {
+        eng::JavaVm::runWithout("--no-java");
+        return false;
+    }
+    const std::string classPath = def.classPath.empty() ? defaultClassPath() : def.classPath;
+    if (!eng::JavaVm::start(classPath)) {
+        return false;
+    }
+    JNIEnv* env = eng::JniHelper::env();
+    if (env == nullptr || !lookUpClass(env)) {
+        eng::logf("java: %s is not on the class path %s; bridge messages are not sent", kJavaClass,
+                  classPath.c_str());
+        return false;
+    }
+    configure(def);
+    return true;
+}
+
+bool JavaSide::isAvailable() {
+    return javaEnv() != nullptr;
+}
+
+void JavaSide::configure(const JavaSideDef& def) {
+    JNIEnv* env = javaEnv();
+    if (env == nullptr) {
+        return;
+    }
+    const std::string gallery =
+        def.galleryFolder.empty() ? defaultGalleryFolder() : def.galleryFolder;
+    const std::string writable =
+        def.writableFolder.empty() ? eng::FileUtils::instance().writablePath() : def.writableFolder;
+    jstring galleryText = eng::JniHelper::utf8ToJstring(env, gallery);
+    jstring writableText = eng::JniHelper::utf8ToJstring(env, writable);
+    schedulePump();
+    env->CallStaticVoidMethod(
+        g_java.classRef, g_java.configure, static_cast<jint>(def.bannerHeightPixels),
+        static_cast<jdouble>(def.interstitialCloseSeconds), galleryText, writableText);
+    eng::JniHelper::clearPendingException(env);
+    env->DeleteLocalRef(galleryText);
+    env->DeleteLocalRef(writableText);
+}
+
+void JavaSide::pump(double simulatedSeconds) {
+    JNIEnv* env = javaEnv();
+    if (env == nullptr) {
+        return;
+    }
+    env->CallStaticVoidMethod(g_java.classRef, g_java.pump, static_cast<jdouble>(simulatedSeconds));
+    eng::JniHelper::clearPendingException(env);
+}
+
+void JavaSide::deliverText(std::string_view text) {
+    NDKHelper::HandleMessageText(text);
+}
+
+bool JavaSide::deliverMessage(std::string_view name, std::string_view paramsJson) {
+    std::unique_ptr<json_t, JsonDeleter> message(json_object());
+    json_t* nameValue = json_stringn(name.data(), name.size());
+    if (nameValue == nullptr) {
+        return false;
+    }
+    json_object_set_new(message.get(), "calling_method_name", nameValue);
+    if (!paramsJson.empty()) {
+        json_error_t error;
+        json_t* params = json_loadb(paramsJson.data(), paramsJson.size(), JSON_DECODE_ANY, &error);
+        if (params == nullptr) {
+            return false;
+        }
+        json_object_set_new(message.get(), "calling_method_params", params);
+    }
+    char* text = json_dumps(message.get(), JSON_COMPACT);
+    if (text == nullptr) {
+        return false;
+    }
+    const std::string encoded(text);
+    std::free(text);
+    deliverText(encoded);
+    return true;
+}
+
+bool JavaSide::isBannerVisible() {
+    JNIEnv* env = javaEnv();
+    if (env == nullptr) {
+        return false;
+    }
+    const bool visible = env->CallStaticBooleanMethod(g_java.classRef, g_java.isBannerVisible);
+    eng::JniHelper::clearPendingException(env);
+    return visible;
+}
+
+int JavaSide::bannerHeightPixels() {
+    JNIEnv* env = javaEnv();
+    if (env == nullptr) {
+        return 0;
+    }
+    const int height = env->CallStaticIntMethod(g_java.classRef, g_java.bannerHeight);
+    eng::JniHelper::clearPendingException(env);
+    return height;
+}
+
+bool JavaSide::isInterstitialShowing() {
+    JNIEnv* env = javaEnv();
+    if (env == nullptr) {
+        return false;
+    }
+    const bool showing =
+        env->CallStaticBooleanMethod(g_java.classRef, g_java.isInterstitialShowing);
+    eng::JniHelper::clearPendingException(env);
+    return showing;
+}
+
+void JavaSide::closeInterstitial() {
+    JNIEnv* env = javaEnv();
+    if (env == nullptr) {
+        return;
+    }
+    env->CallStaticVoidMethod(g_java.classRef, g_java.closeInterstitial);
+    eng::JniHelper::clearPendingException(env);
+}
+
+std::string JavaSide::lastMessageReceived() {
+    JNIEnv* env = javaEnv();
+    if (env == nullptr) {
+        return {};
+    }
+    auto text =
+        static_cast<jstring>(env->CallStaticObjectMethod(g_java.classRef, g_java.lastMessage));
+    eng::JniHelper::clearPendingException(env);
+    std::string utf8 = eng::JniHelper::jstringToUtf8(env, text);
+    env->DeleteLocalRef(text);
+    return utf8;
+}
+
+std::string JavaSide::defaultClassPath() {
+    return QM_JAVA_JAR;
+}
+
+std::string JavaSide::defaultGalleryFolder() {
+    if (const char* pictures = std::getenv("XDG_PICTURES_DIR"); pictures && *pictures) {
+        return pictures;
+    }
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/Pictures";
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The desktop host's handle on the Java side: the class net.tavvik.Quillmarr.AndroidNDKHelper
+// of java/, run in an embedded JVM. It plays the ad network (banner, interstitial) and the
+// gallery. Its answers are held in simulated time and delivered only from pump(), which the
+// host calls once a frame on the rendering thread, so runs are reproducible and native code is
+// entered on the thread that owns the scene.
+//
+// Lifecycle: start() once per process (it starts the JVM, registers the native entry, hands
+// over the settings and schedules pump() on the director's scheduler, once a frame) →
+// configure() to start the Java side afresh (tests; it schedules the pump again after a
+// Director::reset). Without a Java side every call here is a no-op and every bridge send finds
+// nothing.
+
+#include <string>
+#include <string_view>
+
+struct JavaSideDef {
+    // False: run as without a JVM (the host's --no-java).
+    bool enabled = true;
+    // Where the jar of java/ is; "" means the one the build made.
+    std::string classPath;
+    // What the banner reports as its height, in device pixels.
+    int bannerHeightPixels = 50;
+    // Seconds after which a shown interstitial reports itself closed; below zero or infinity:
+    // never.
+    double interstitialCloseSeconds = 3.0;
+    // Where "savePhoto" stores pictures; "" means $XDG_PICTURES_DIR, else ~/Pictures.
+    std::string galleryFolder;
+    // Where the screen capture writes "GalleryImageName.png"; "" means the engine's writable
+    // folder.
+    std::string writableFolder;
+};
+
+class JavaSide {
+  public:
+    // Starts the JVM (only the first call of a process can), registers the native entry and
+    // configures the Java side. False, after one log line, when there is no Java side.
+    static bool start(const JavaSideDef& def);
+    static bool isAvailable();
+    // Starts the Java side afresh with these settings: nothing pending, no banner or
+    // interstitial, its clock at zero.
+    static void configure(const JavaSideDef& def);
+
+    // Advances the Java side's clock; answers that have come due reach native code now. Called
+    // by the scheduler every frame; hosts do not call it themselves.
+    static void pump(double simulatedSeconds);
+
+    // A message text delivered as the Java side delivers one (the script's `raw TEXT`).
+    static void deliverText(std::string_view text);
+    // {"calling_method_name": name, "calling_method_params": params} delivered the same way (the
+    // script's `java NAME [JSON]`); `paramsJson` empty means no parameters. False, and nothing
+    // delivered, when `paramsJson` is not JSON.
+    static bool deliverMessage(std::string_view name, std::string_view paramsJson);
+
+    // What the host draws over the game in a window.
+    static bool isBannerVisible();
+    static int bannerHeightPixels();
+    static bool isInterstitialShowing();
+    // The player pressed the shown interstitial's close button.
+    static void closeInterstitial();
+
+    // The last message the Java side received, exactly as it arrived ("" before the first).
+    static std::string lastMessageReceived();
+
+    static std::string defaultClassPath();
+    static std::string defaultGalleryFolder();
+};

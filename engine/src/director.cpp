@@ -1,0 +1,313 @@
+#include "eng/director.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "eng/event_dispatcher.h"
+#include "eng/event_sink.h"
+#include "eng/log.h"
+#include "eng/ref.h"
+#include "eng/renderer.h"
+#include "eng/scene.h"
+#include "eng/scheduler.h"
+
+namespace eng {
+
+// --- View -------------------------------------------------------------------------------------
+
+void View::setDesignResolution(Size design, ResolutionPolicy policy) {
+    if (design.width <= 0 || design.height <= 0) {
+        logf("View::setDesignResolution: %g x %g is not a size; the design area stays %g x %g",
+             design.width, design.height, design_.width, design_.height);
+        return;
+    }
+    design_ = design;
+    policy_ = policy;
+}
+
+float View::scaleX() const {
+    return frameSize_.width / design_.width;
+}
+
+float View::scaleY() const {
+    return frameSize_.height / design_.height;
+}
+
+Vec2 View::viewToDesign(Vec2 viewPoint) const {
+    return {viewPoint.x / scaleX(), (frameSize_.height - viewPoint.y) / scaleY()};
+}
+
+Vec2 View::designToView(Vec2 designPoint) const {
+    return {designPoint.x * scaleX(), frameSize_.height - designPoint.y * scaleY()};
+}
+
+// --- Director ---------------------------------------------------------------------------------
+
+struct Director::Impl {
+    Scheduler scheduler;
+    ActionManager actions;
+    EventDispatcher events;
+
+    std::vector<std::function<void()>> afterDraw;
+
+    // The scene being replaced, drawn darkening through the first half of the fade.
+    Scene* outgoing = nullptr;
+    bool fading = false;
+    double fadeSeconds = 0.0;
+    double fadeElapsed = 0.0;
+};
+
+namespace {
+
+// Work handed over by other threads. It lives outside Impl, which reset() replaces, so a worker
+// posting at that moment never touches a destroyed queue.
+struct PostedWork {
+    std::mutex mutex;
+    std::vector<std::function<void()>> queue;
+};
+
+PostedWork& postedWork() {
+    static PostedWork* work = new PostedWork();
+    return *work;
+}
+
+std::unique_ptr<View> defaultView() {
+    auto view = std::make_unique<View>("headless", Size{960, 640});
+    view->setDesignResolution({960, 640}, ResolutionPolicy::ExactFit);
+    return view;
+}
+}  // namespace
+
+Director::Director() : impl_(std::make_unique<Impl>()), view_(defaultView()) {}
+
+Director::~Director() = default;
+
+Director& Director::instance() {
+    // Never destroyed: nodes released during exit still reach their scheduler and dispatcher.
+    static Director* director = new Director();
+    return *director;
+}
+
+void Director::reset() {
+    Director& d = instance();
+    d.finishFade(false);
+    if (d.running_ != nullptr) {
+        Scene* scene = d.running_;
+        d.running_ = nullptr;
+        if (scene->isRunning())
+            scene->onExit();
+        scene->cleanup();
+        scene->release();
+    }
+    AutoreleasePool::drain();
+    {
+        std::lock_guard lock(postedWork().mutex);
+        postedWork().queue.clear();
+    }
+    // Nodes still alive elsewhere reach the fresh services when they go.
+    d.impl_ = std::make_unique<Impl>();
+    d.view_ = defaultView();
+    d.renderer_ = nullptr;
+    d.interval_ = 1.0 / 30.0;
+    d.time_ = 0.0;
+    d.frame_ = 0;
+    d.animating_ = true;
+    d.ended_ = false;
+    d.exitStatus_ = 0;
+    d.displayStats_ = false;
+    d.drawRequested_ = false;
+    d.drawEveryFrame_ = false;
+}
+
+Scheduler& Director::scheduler() {
+    return impl_->scheduler;
+}
+
+ActionManager& Director::actionManager() {
+    return impl_->actions;
+}
+
+EventDispatcher& Director::eventDispatcher() {
+    return impl_->events;
+}
+
+// --- scenes -----------------------------------------------------------------------------------
+
+void Director::runWithScene(Scene* scene) {
+    if (scene == nullptr) {
+        log("Director::runWithScene: the scene is null; nothing runs");
+        return;
+    }
+    if (running_ != nullptr) {
+        log("Director::runWithScene: a scene runs already; it is replaced without a fade");
+        replaceScene(scene, 0.0f);
+        return;
+    }
+    scene->retain();
+    running_ = scene;
+    EventSink::emit("scene", {{"op", "run"}});
+    scene->onEnter();
+    scene->onEnterTransitionDidFinish();
+}
+
+void Director::replaceScene(Scene* scene, float fadeSeconds) {
+    if (scene == nullptr) {
+        log("Director::replaceScene: the scene is null; the running scene stays");
+        return;
+    }
+    if (running_ == nullptr) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == running_) {
+        log("Director::replaceScene: the scene is the running one; nothing changes");
+        return;
+    }
+    // A fade still running ends here: its scene becomes the one that fades out.
+    finishFade(false);
+    EventSink::emit("scene", {{"op", "replace"}, {"fade", static_cast<double>(fadeSeconds)}});
+
+    Scene* old = running_;
+    old->onExit();
+    old->cleanup();
+    // Kept for drawing until the darkest moment; the caller may be running inside it, so it is
+    // let go through the pool, never freed on the spot.
+    impl_->outgoing = old;
+
+    scene->retain();
+    running_ = scene;
+    impl_->fading = true;
+    impl_->fadeSeconds = std::max(0.0f, fadeSeconds);
+    impl_->fadeElapsed = 0.0;
+    scene->onEnter();
+    if (impl_->fadeSeconds <= kTimeEpsilon)
+        finishFade(true);
+}
+
+void Director::dropOutgoing() {
+    if (impl_->outgoing == nullptr)
+        return;
+    impl_->outgoing->autorelease();
+    impl_->outgoing = nullptr;
+}
+
+void Director::finishFade(bool notify) {
+    dropOutgoing();
+    if (!impl_->fading)
+        return;
+    impl_->fading = false;
+    if (notify && running_ != nullptr)
+        running_->onEnterTransitionDidFinish();
+}
+
+void Director::advanceFade(double dt) {
+    if (!impl_->fading)
+        return;
+    impl_->fadeElapsed += dt;
+    if (impl_->fadeElapsed * 2.0 + kTimeEpsilon >= impl_->fadeSeconds)
+        dropOutgoing();
+    if (impl_->fadeElapsed + kTimeEpsilon >= impl_->fadeSeconds)
+        finishFade(true);
+}
+
+bool Director::isInTransition() const {
+    return impl_->fading;
+}
+
+float Director::fadeDarkness() const {
+    if (!impl_->fading || impl_->fadeSeconds <= 0.0)
+        return 0.0f;
+    double progress = std::clamp(impl_->fadeElapsed / impl_->fadeSeconds, 0.0, 1.0);
+    return static_cast<float>(progress < 0.5 ? progress * 2.0 : 2.0 - progress * 2.0);
+}
+
+// --- view -------------------------------------------------------------------------------------
+
+void Director::setView(std::unique_ptr<View> view) {
+    view_ = view != nullptr ? std::move(view) : defaultView();
+}
+
+Size Director::winSize() const {
+    return view_->designResolution();
+}
+
+Size Director::visibleSize() const {
+    return view_->designResolution();
+}
+
+Vec2 Director::visibleOrigin() const {
+    return {0.0f, 0.0f};
+}
+
+// --- time -------------------------------------------------------------------------------------
+
+void Director::stepFrame() {
+    ++frame_;
+    time_ += interval_;
+    // 1. input and work handed over from other threads
+    impl_->events.flushQueuedInput();
+    std::vector<std::function<void()>> posted;
+    {
+        std::lock_guard lock(postedWork().mutex);
+        posted.swap(postedWork().queue);
+    }
+    for (auto& work : posted)
+        work();
+
+    if (animating_) {
+        float dt = static_cast<float>(interval_);
+        // 2. the fade, actions, then scheduled callbacks
+        advanceFade(interval_);
+        impl_->actions.update(dt);
+        impl_->scheduler.update(dt);
+        // 3. and 4.
+        bool pixelsNeeded = drawEveryFrame_ || drawRequested_ || !impl_->afterDraw.empty();
+        if (pixelsNeeded) {
+            drawRequested_ = false;
+            drawScene();
+            std::vector<std::function<void()>> afterDraw;
+            afterDraw.swap(impl_->afterDraw);
+            for (auto& work : afterDraw)
+                work();
+        }
+    }
+    // 5.
+    AutoreleasePool::drain();
+}
+
+void Director::stepFrames(int count) {
+    for (int i = 0; i < count; ++i)
+        stepFrame();
+}
+
+void Director::stepSeconds(double seconds) {
+    if (seconds <= 0.0)
+        return;
+    // Whole frames, rounded up, with room for the float noise of a decimal number of seconds.
+    stepFrames(static_cast<int>(std::ceil(seconds / interval_ - kTimeEpsilon)));
+}
+
+void Director::end(int status) {
+    ended_ = true;
+    exitStatus_ = status;
+}
+
+// --- services ---------------------------------------------------------------------------------
+
+void Director::postToEngineThread(std::function<void()> work) {
+    std::lock_guard lock(postedWork().mutex);
+    postedWork().queue.push_back(std::move(work));
+}
+
+void Director::afterNextDraw(std::function<void()> work) {
+    impl_->afterDraw.push_back(std::move(work));
+}
+
+void Director::drawScene() {
+    if (renderer_ == nullptr)
+        return;
+    Scene* shown = impl_->outgoing != nullptr ? impl_->outgoing : running_;
+    renderer_->renderFrame(shown, fadeDarkness());
+}
+
+}  // namespace eng

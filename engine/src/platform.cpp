@@ -1,0 +1,112 @@
+#include "eng/platform.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "eng/event_sink.h"
+#include "eng/log.h"
+
+extern char** environ;
+
+namespace eng {
+namespace {
+
+struct UrlState {
+    bool openerEnabled = false;
+    std::vector<std::string> opened;
+    std::vector<pid_t> openers;  // started and not yet reaped
+};
+
+UrlState& urls() {
+    static UrlState* state = new UrlState();
+    return *state;
+}
+
+// The opener decides by the link what to start, so only the kinds of link the game opens get
+// that far; a link from the network that names a local file or an option does not.
+bool isSafeForOpener(std::string_view url) {
+    for (char c : url) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
+    }
+    for (std::string_view scheme : {"http://", "https://", "market://"}) {
+        if (url.size() > scheme.size() && url.substr(0, scheme.size()) == scheme)
+            return true;
+    }
+    return false;
+}
+
+// Openers are not waited for; those that have finished are collected at the next open.
+void reapFinishedOpeners() {
+    std::vector<pid_t>& openers = urls().openers;
+    std::erase_if(openers, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+bool startOpener(const std::string& url) {
+    reapFinishedOpeners();
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    int error = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    if (error != 0) {
+        logf("platform: cannot start %s: %s", program.c_str(), std::strerror(error));
+        return false;
+    }
+    urls().openers.push_back(pid);
+    return true;
+}
+
+}  // namespace
+
+bool openURL(std::string_view url) {
+    UrlState& state = urls();
+    state.opened.emplace_back(url);
+    EventSink::emit("url", {{"url", url}});
+    if (!state.openerEnabled)
+        return false;
+    if (!isSafeForOpener(url)) {
+        log("platform: not opening a link of an unknown kind: " + std::string(url));
+        return false;
+    }
+    return startOpener(std::string(url));
+}
+
+void setURLOpenerEnabled(bool enabled) {
+    urls().openerEnabled = enabled;
+}
+
+bool isURLOpenerEnabled() {
+    return urls().openerEnabled;
+}
+
+const std::vector<std::string>& openedURLs() {
+    return urls().opened;
+}
+
+void clearOpenedURLs() {
+    urls().opened.clear();
+}
+
+void waitForURLOpeners() {
+    for (pid_t pid : urls().openers)
+        ::waitpid(pid, nullptr, 0);
+    urls().openers.clear();
+}
+
+std::mt19937& randomEngine() {
+    static std::mt19937* engine = new std::mt19937();
+    return *engine;
+}
+
+void seedRandom(uint64_t seed) {
+    ::srand48(static_cast<long>(seed));
+    std::srand(static_cast<unsigned>(seed));
+    std::seed_seq sequence{static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32)};
+    randomEngine().seed(sequence);
+}
+
+}  // namespace eng

@@ -1,0 +1,478 @@
+#include "eng/renderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+#include "eng/gl_context.h"
+#include "eng/log.h"
+#include "eng/node.h"
+#include "eng/shader_program.h"
+#include "eng/texture.h"
+
+namespace eng {
+
+namespace {
+
+// 16-bit indices reach 65536 vertices; longer batches are drawn in pieces of this many quads.
+constexpr size_t kMaxQuadsPerDraw = 65536 / 4;
+
+std::array<float, 16> orthographic(float width, float height) {
+    return {2.0f / width, 0, 0, 0, 0, 2.0f / height, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+}
+
+enum class Kind : uint8_t { Quads, Custom, Target };
+
+struct Command {
+    Kind kind = Kind::Quads;
+    float z = 0;
+    uint32_t sequence = 0;
+    QuadMaterial material;
+    ColorMask mask;
+    uint32_t first = 0;  // quads: first quad; custom: index of the work; target: group index
+    uint32_t count = 0;
+};
+
+struct Target {
+    uint32_t framebuffer = 0;
+    int width = 0;
+    int height = 0;
+    std::array<float, 16> projection{};
+    bool clear = false;
+    Color4F clearColor;
+    ColorMask clearMask;
+};
+
+// One draw call's worth of consecutive quads, or a command that is not a quad.
+struct Step {
+    Kind kind = Kind::Quads;
+    uint32_t texture = 0;
+    ShaderProgram* program = nullptr;
+    BlendFunc blend;
+    ColorMask mask;
+    uint32_t first = 0;  // quads: first quad in the group's staging; otherwise as Command
+    uint32_t count = 0;
+};
+
+struct Group {
+    Target target;
+    std::vector<Command> commands;
+    std::vector<uint32_t> order;
+    std::vector<Quad> staging;
+    std::vector<Step> steps;
+
+    void clear() {
+        commands.clear();
+        order.clear();
+        staging.clear();
+        steps.clear();
+    }
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+    std::vector<Group> groups{1};
+    size_t groupCount = 1;
+    std::vector<size_t> open{0};
+    std::vector<Quad> quads;
+    std::vector<std::function<void()>> customs;
+    uint32_t sequence = 0;
+
+    uint64_t contextGeneration = 0;
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    size_t vertexCapacityQuads = 0;
+    const Group* vertexBufferHolds = nullptr;
+    Texture* white = nullptr;
+    ShaderProgram* standard = nullptr;
+
+    const Target* executing = nullptr;
+    uint64_t projectionStamp = 0;
+
+    // GL state as last set here; invalid after custom commands, which may change anything.
+    bool stateKnown = false;
+    GLuint boundTexture = 0;
+    BlendFunc boundBlend;
+    ColorMask boundMask;
+    uint32_t attributesAt = std::numeric_limits<uint32_t>::max();
+
+    Stats stats;
+
+    ~Impl() {
+        if (white != nullptr)
+            white->release();
+        if (standard != nullptr)
+            standard->release();
+        if (contextGeneration == GLContext::generation() && vertexBuffer != 0) {
+            glDeleteBuffers(1, &vertexBuffer);
+            glDeleteBuffers(1, &indexBuffer);
+        }
+    }
+
+    Group& current() { return groups[open.back()]; }
+
+    void push(Command command) {
+        command.sequence = sequence++;
+        current().commands.push_back(command);
+    }
+
+    void reset() {
+        for (size_t i = 0; i < groupCount; ++i)
+            groups[i].clear();
+        groupCount = 1;
+        open.assign(1, 0);
+        quads.clear();
+        customs.clear();
+        sequence = 0;
+    }
+
+    void ensureObjects() {
+        if (white == nullptr) {
+            white = Texture::createWithPixels(1, 1, {255, 255, 255, 255}, "white");
+            white->retain();
+            standard = ShaderProgram::createFromSources(ShaderProgram::standardVertexSource(),
+                                                        ShaderProgram::standardFragmentSource(),
+                                                        "standard textured program");
+            standard->retain();
+        }
+    }
+
+    void ensureResources() {
+        ensureObjects();
+        if (contextGeneration == GLContext::generation() && vertexBuffer != 0)
+            return;
+        contextGeneration = GLContext::generation();
+        glGenBuffers(1, &vertexBuffer);
+        glGenBuffers(1, &indexBuffer);
+        std::vector<uint16_t> indices(kMaxQuadsPerDraw * 6);
+        for (size_t q = 0; q < kMaxQuadsPerDraw; ++q) {
+            const auto base = uint16_t(q * 4);
+            // bottom-left, bottom-right, top-left, top-right
+            const uint16_t quad[6] = {base,
+                                      uint16_t(base + 1),
+                                      uint16_t(base + 2),
+                                      uint16_t(base + 2),
+                                      uint16_t(base + 1),
+                                      uint16_t(base + 3)};
+            std::memcpy(&indices[q * 6], quad, sizeof quad);
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)),
+                     indices.data(), GL_STATIC_DRAW);
+        vertexCapacityQuads = 0;
+        vertexBufferHolds = nullptr;
+        stateKnown = false;
+    }
+
+    void bindTarget(const Target& target) {
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        glViewport(0, 0, target.width, target.height);
+        executing = &target;
+        ++projectionStamp;
+    }
+
+    void prepareState() {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_STENCIL_TEST);
+        glEnable(GL_BLEND);
+        glActiveTexture(GL_TEXTURE0);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        glEnableVertexAttribArray(ShaderProgram::kPositionLocation);
+        glEnableVertexAttribArray(ShaderProgram::kColorLocation);
+        glEnableVertexAttribArray(ShaderProgram::kTexCoordLocation);
+        boundTexture = 0;
+        attributesAt = std::numeric_limits<uint32_t>::max();
+        glBlendFunc(GLenum(boundBlend.src), GLenum(boundBlend.dst));
+        glColorMask(boundMask.red, boundMask.green, boundMask.blue, boundMask.alpha);
+        stateKnown = true;
+    }
+
+    void upload(const Group& group) {
+        const size_t count = group.staging.size();
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        if (count > vertexCapacityQuads) {
+            vertexCapacityQuads = std::max(count, vertexCapacityQuads * 2);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCapacityQuads * sizeof(Quad)), nullptr,
+                         GL_DYNAMIC_DRAW);
+        }
+        if (count > 0) {
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(Quad)),
+                            group.staging.data());
+        }
+        vertexBufferHolds = &group;
+        attributesAt = std::numeric_limits<uint32_t>::max();
+    }
+
+    void sortOrder(Group& group) {
+        group.order.resize(group.commands.size());
+        bool sorted = true;
+        for (uint32_t i = 0; i < group.order.size(); ++i) {
+            group.order[i] = i;
+            if (i > 0 && group.commands[i].z < group.commands[i - 1].z)
+                sorted = false;
+        }
+        if (sorted)
+            return;
+        // Sorting indices on (z, sequence) is a stable sort that needs no scratch memory.
+        const auto& commands = group.commands;
+        std::sort(group.order.begin(), group.order.end(), [&commands](uint32_t a, uint32_t b) {
+            if (commands[a].z != commands[b].z)
+                return commands[a].z < commands[b].z;
+            return commands[a].sequence < commands[b].sequence;
+        });
+    }
+
+    void planSteps(Group& group) {
+        for (uint32_t index : group.order) {
+            const Command& command = group.commands[index];
+            stats.commands += 1;
+            if (command.kind != Kind::Quads) {
+                group.steps.push_back({command.kind, 0, nullptr, {}, {}, command.first, 0});
+                continue;
+            }
+            Texture* texture =
+                command.material.texture != nullptr ? command.material.texture : white;
+            const uint32_t glTexture = texture->glName();
+            if (glTexture == 0)
+                continue;
+            ShaderProgram* program = command.material.program;
+            if (program == nullptr || !program->build())
+                program = standard;
+            const auto first = uint32_t(group.staging.size());
+            group.staging.insert(group.staging.end(), quads.begin() + command.first,
+                                 quads.begin() + command.first + command.count);
+            stats.quads += command.count;
+            if (!group.steps.empty()) {
+                Step& last = group.steps.back();
+                if (last.kind == Kind::Quads && last.texture == glTexture &&
+                    last.program == program && last.blend == command.material.blend &&
+                    last.mask == command.mask) {
+                    last.count += command.count;
+                    continue;
+                }
+            }
+            group.steps.push_back({Kind::Quads, glTexture, program, command.material.blend,
+                                   command.mask, first, command.count});
+        }
+    }
+
+    void drawBatch(const Group& group, const Step& step) {
+        if (!stateKnown)
+            prepareState();
+        if (vertexBufferHolds != &group)
+            upload(group);
+        const Target& target = *executing;
+        // Every batch: a custom command before it may have changed the program's uniforms.
+        if (!step.program->use(target.projection, projectionStamp))
+            return;
+        if (boundTexture != step.texture) {
+            glBindTexture(GL_TEXTURE_2D, step.texture);
+            boundTexture = step.texture;
+        }
+        if (!(boundBlend == step.blend)) {
+            glBlendFunc(GLenum(step.blend.src), GLenum(step.blend.dst));
+            boundBlend = step.blend;
+        }
+        if (!(boundMask == step.mask)) {
+            glColorMask(step.mask.red, step.mask.green, step.mask.blue, step.mask.alpha);
+            boundMask = step.mask;
+        }
+        for (uint32_t done = 0; done < step.count;) {
+            const uint32_t first = step.first + done;
+            const auto count = uint32_t(std::min<size_t>(step.count - done, kMaxQuadsPerDraw));
+            if (attributesAt != first) {
+                const auto* base = reinterpret_cast<const char*>(size_t(first) * sizeof(Quad));
+                glVertexAttribPointer(ShaderProgram::kPositionLocation, 2, GL_FLOAT, GL_FALSE,
+                                      sizeof(QuadVertex), base + offsetof(QuadVertex, position));
+                glVertexAttribPointer(ShaderProgram::kColorLocation, 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                                      sizeof(QuadVertex), base + offsetof(QuadVertex, color));
+                glVertexAttribPointer(ShaderProgram::kTexCoordLocation, 2, GL_FLOAT, GL_FALSE,
+                                      sizeof(QuadVertex), base + offsetof(QuadVertex, texCoord));
+                attributesAt = first;
+            }
+            glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_SHORT, nullptr);
+            stats.drawCalls += 1;
+            done += count;
+        }
+    }
+
+    void execute(size_t groupIndex) {
+        Group& group = groups[groupIndex];
+        const Target& target = group.target;
+        bindTarget(target);
+        if (target.clear) {
+            const ColorMask& m = target.clearMask;
+            glColorMask(m.red, m.green, m.blue, m.alpha);
+            boundMask = m;
+            glClearColor(target.clearColor.r, target.clearColor.g, target.clearColor.b,
+                         target.clearColor.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        }
+        sortOrder(group);
+        planSteps(group);
+        stateKnown = false;           // planning uploads textures, which changes the bound texture
+        vertexBufferHolds = nullptr;  // the staging was rebuilt just now
+        for (const Step& step : group.steps) {
+            switch (step.kind) {
+                case Kind::Quads:
+                    drawBatch(group, step);
+                    break;
+                case Kind::Custom:
+                    customs[step.first]();
+                    stateKnown = false;
+                    vertexBufferHolds = nullptr;
+                    break;
+                case Kind::Target:
+                    execute(step.first);
+                    bindTarget(target);
+                    stateKnown = false;
+                    break;
+            }
+        }
+    }
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::setFrameTarget(uint32_t framebuffer, int widthPixels, int heightPixels) {
+    frameFramebuffer_ = framebuffer;
+    frameWidth_ = widthPixels;
+    frameHeight_ = heightPixels;
+}
+
+void Renderer::addQuads(const QuadMaterial& material, float globalZ, const Quad* quads,
+                        size_t count) {
+    if (count == 0)
+        return;
+    Quad* space = addQuads(material, globalZ, count);
+    std::copy(quads, quads + count, space);
+}
+
+Quad* Renderer::addQuads(const QuadMaterial& material, float globalZ, size_t count) {
+    const auto first = uint32_t(impl_->quads.size());
+    impl_->quads.resize(impl_->quads.size() + count);
+    impl_->push({Kind::Quads, globalZ, 0, material, colorMask_, first, uint32_t(count)});
+    return impl_->quads.data() + first;
+}
+
+void Renderer::addCustom(float globalZ, std::function<void()> command) {
+    const auto index = uint32_t(impl_->customs.size());
+    impl_->customs.push_back(std::move(command));
+    impl_->push({Kind::Custom, globalZ, 0, {}, colorMask_, index, 0});
+}
+
+void Renderer::beginTarget(uint32_t framebuffer, int width, int height, const Color4F* clear,
+                           float globalZ) {
+    Impl& impl = *impl_;
+    if (impl.groupCount == impl.groups.size())
+        impl.groups.emplace_back();
+    const size_t index = impl.groupCount++;
+    Target& target = impl.groups[index].target;
+    target.framebuffer = framebuffer;
+    target.width = width;
+    target.height = height;
+    target.projection = orthographic(float(width), float(height));
+    target.clear = clear != nullptr;
+    if (clear != nullptr)
+        target.clearColor = *clear;
+    target.clearMask = colorMask_;
+    impl.push({Kind::Target, globalZ, 0, {}, colorMask_, uint32_t(index), 0});
+    impl.open.push_back(index);
+}
+
+void Renderer::endTarget() {
+    if (impl_->open.size() <= 1) {
+        log("renderer: endTarget without a matching beginTarget");
+        return;
+    }
+    impl_->open.pop_back();
+}
+
+void Renderer::render() {
+    Impl& impl = *impl_;
+    if (impl.open.size() > 1) {
+        log("renderer: an off-screen target was begun and not ended; ending it now");
+        impl.open.resize(1);
+    }
+    impl.ensureResources();
+    impl.stats = {};
+    Target& root = impl.groups[0].target;
+    root.framebuffer = frameFramebuffer_;
+    root.width = frameWidth_;
+    root.height = frameHeight_;
+    root.projection = orthographic(designSize_.width, designSize_.height);
+    impl.stateKnown = false;
+    impl.execute(0);
+    root.clear = false;
+    impl.executing = nullptr;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    impl.boundMask = ColorMask::all();
+    stats_ = impl.stats;
+    impl.reset();
+}
+
+void Renderer::renderFrame(Node* root, float fadeDarkness) {
+    colorMask_ = ColorMask::all();
+    Target& rootTarget = impl_->groups[0].target;
+    rootTarget.clear = true;
+    rootTarget.clearColor = clearColor_;
+    rootTarget.clearMask = ColorMask::all();
+    if (root != nullptr)
+        root->visit(*this, AffineTransform::identity());
+    colorMask_ = ColorMask::all();
+    if (fadeDarkness > 0.0f) {
+        const auto alpha = uint8_t(std::clamp(fadeDarkness, 0.0f, 1.0f) * 255.0f + 0.5f);
+        const Color4B shade{0, 0, 0, alpha};
+        const float w = designSize_.width, h = designSize_.height;
+        const Quad overlay{{{0, 0}, shade, {0, 1}},
+                           {{w, 0}, shade, {1, 1}},
+                           {{0, h}, shade, {0, 0}},
+                           {{w, h}, shade, {1, 0}}};
+        // Above everything, whatever z-order the scene uses.
+        addQuads(QuadMaterial{}, std::numeric_limits<float>::infinity(), &overlay, 1);
+    }
+    render();
+}
+
+void Renderer::readPixels(int x, int y, int width, int height, uint8_t* rgba) const {
+    if (impl_->executing == nullptr)
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
+std::vector<uint8_t> Renderer::readFrame() const {
+    const size_t row = size_t(frameWidth_) * 4;
+    std::vector<uint8_t> bottomUp(row * size_t(frameHeight_));
+    if (bottomUp.empty())
+        return bottomUp;
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, frameWidth_, frameHeight_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<uint8_t> topDown(bottomUp.size());
+    for (int y = 0; y < frameHeight_; ++y) {
+        std::memcpy(&topDown[size_t(y) * row], &bottomUp[size_t(frameHeight_ - 1 - y) * row], row);
+    }
+    return topDown;
+}
+
+const float* Renderer::currentProjection() const {
+    return impl_->executing != nullptr ? impl_->executing->projection.data()
+                                       : impl_->groups[0].target.projection.data();
+}
+
+ShaderProgram* Renderer::standardProgram() {
+    impl_->ensureObjects();
+    return impl_->standard;
+}
+
+}  // namespace eng

@@ -1,0 +1,184 @@
+package net.tavvik.Quillmarr;
+
+import java.nio.file.Path;
+import java.util.Map;
+import java.util.PriorityQueue;
+
+/**
+ * The Java side of the bridge on the desktop. Native code hands every message to
+ * {@link #RecieveCppMessage}; the answers go back through {@link #CPPNativeCallHandler}.
+ *
+ * It plays the ad network and the gallery. Nothing here runs on a thread of its own: answers
+ * wait in a queue ordered by simulated time and are delivered only from {@link #pump}, which the
+ * host calls once a frame on the rendering thread, so a run in simulated time is reproducible
+ * and native code is only ever entered on the thread that owns the scene.
+ */
+public final class AndroidNDKHelper {
+    /** How long the banner takes to load before its height is reported. */
+    static final double BANNER_LOAD_SECONDS = 0.5;
+    /** How long an interstitial takes to load after it was requested. */
+    static final double INTERSTITIAL_LOAD_SECONDS = 1.0;
+
+    private static final double TIME_TOLERANCE = 1e-9;
+
+    /** Something that happens when its time comes and may produce an answer (or null). */
+    private interface Outcome {
+        String happen();
+    }
+
+    private record Answer(double due, long order, Outcome outcome) {}
+
+    private static final PriorityQueue<Answer> answers = new PriorityQueue<>((a, b) -> {
+        int byTime = Double.compare(a.due, b.due);
+        return byTime != 0 ? byTime : Long.compare(a.order, b.order);
+    });
+    private static long answersQueued;
+    private static double now;
+
+    private static int bannerHeight = 50;
+    private static double interstitialCloseSeconds = 3.0;
+    private static Gallery gallery = new Gallery(Path.of("."));
+    private static Path writableFolder = Path.of(".");
+
+    private static String lastMessage = "";
+
+    private static boolean bannerLoaded;
+    private static boolean bannerVisible;
+    private static boolean interstitialLoaded;
+    private static boolean interstitialShowing;
+    /** Tells one showing of the interstitial from the next, so a stale close does nothing. */
+    private static long interstitialShowingId;
+
+    private AndroidNDKHelper() {}
+
+    /** Native code's entry: one encoded message. Implemented by the bridge. */
+    public static native void CPPNativeCallHandler(String message);
+
+    /**
+     * Starts afresh with these settings: no banner, no interstitial, no pending answer, the
+     * clock at zero. `closeSeconds` below zero means a shown interstitial is never closed by
+     * itself (only {@link #closeInterstitial} closes it).
+     */
+    public static void configure(int bannerHeightPixels, double closeSeconds, String galleryFolder,
+            String writable) {
+        answers.clear();
+        now = 0.0;
+        lastMessage = "";
+        bannerHeight = bannerHeightPixels;
+        interstitialCloseSeconds = closeSeconds;
+        gallery = new Gallery(Path.of(galleryFolder));
+        writableFolder = Path.of(writable);
+        bannerLoaded = false;
+        bannerVisible = false;
+        interstitialLoaded = false;
+        interstitialShowing = false;
+        ++interstitialShowingId;
+    }
+
+    /** Advances the simulated clock and delivers every answer that has come due, in order. */
+    public static void pump(double simulatedSeconds) {
+        now += Math.max(0.0, simulatedSeconds);
+        while (!answers.isEmpty() && answers.peek().due <= now + TIME_TOLERANCE) {
+            String message = answers.poll().outcome.happen();
+            if (message != null) {
+                CPPNativeCallHandler(message);
+            }
+        }
+    }
+
+    /** Every message from native code. Faults are reported and never thrown back into it. */
+    public static void RecieveCppMessage(String message) {
+        lastMessage = message;
+        try {
+            Object parsed = Json.parse(message);
+            if (!(parsed instanceof Map<?, ?> map)
+                    || !(map.get("calling_method_name") instanceof String name)) {
+                System.err.println("java: message without a name: " + message);
+                return;
+            }
+            handle(name);
+        } catch (RuntimeException fault) {
+            System.err.println("java: cannot read message " + message + ": " + fault.getMessage());
+        }
+    }
+
+    /** The last message native code sent, exactly as it arrived ("" before the first). */
+    public static String lastMessage() {
+        return lastMessage;
+    }
+
+    public static boolean isBannerVisible() {
+        return bannerVisible;
+    }
+
+    public static int bannerHeight() {
+        return bannerHeight;
+    }
+
+    public static boolean isInterstitialShowing() {
+        return interstitialShowing;
+    }
+
+    /** The player closed the shown interstitial (the host's close button). */
+    public static void closeInterstitial() {
+        if (interstitialShowing) {
+            interstitialClosed();
+        }
+    }
+
+    private static void handle(String name) {
+        switch (name) {
+            case "loadAdMobBanner" -> answerLater(BANNER_LOAD_SECONDS, () -> {
+                bannerLoaded = true;
+                return message("returnFromBanner",
+                        "{\"bundleid\":" + Json.quote(Integer.toString(bannerHeight)) + "}");
+            });
+            case "hideAd" -> bannerVisible = false;
+            case "showAd" -> bannerVisible = bannerLoaded;
+            case "requestAdMobInterstitial" -> answerLater(INTERSTITIAL_LOAD_SECONDS, () -> {
+                interstitialLoaded = true;
+                return message("returnFromAD", null);
+            });
+            case "loadAdMobInterstitial" -> showInterstitial();
+            case "savePhoto" -> gallery.savePhoto(writableFolder);
+            default -> System.err.println("java: unknown message " + name);
+        }
+    }
+
+    private static void showInterstitial() {
+        if (!interstitialLoaded || interstitialShowing) {
+            return;
+        }
+        interstitialLoaded = false;
+        interstitialShowing = true;
+        long shown = ++interstitialShowingId;
+        if (interstitialCloseSeconds >= 0.0) {
+            answerLater(interstitialCloseSeconds, () -> {
+                if (!interstitialShowing || shown != interstitialShowingId) {
+                    return null;
+                }
+                interstitialShowing = false;
+                return message("onCloseReturn", null);
+            });
+        }
+    }
+
+    private static void interstitialClosed() {
+        interstitialShowing = false;
+        ++interstitialShowingId;
+        String answer = message("onCloseReturn", null);
+        answerLater(0.0, () -> answer);
+    }
+
+    private static void answerLater(double seconds, Outcome outcome) {
+        answers.add(new Answer(now + seconds, answersQueued++, outcome));
+    }
+
+    private static String message(String name, String params) {
+        StringBuilder out = new StringBuilder("{\"calling_method_name\":").append(Json.quote(name));
+        if (params != null) {
+            out.append(",\"calling_method_params\":").append(params);
+        }
+        return out.append('}').toString();
+    }
+}

@@ -1,0 +1,81 @@
+package net.tavvik.Quillmarr;
+
+import java.io.IOException;
+import java.io.OutputStream;
+import java.nio.file.FileAlreadyExistsException;
+import java.nio.file.Files;
+import java.nio.file.LinkOption;
+import java.nio.file.Path;
+import java.nio.file.StandardOpenOption;
+
+/**
+ * The desktop stand-in for the device's photo gallery: a folder that pictures are copied into,
+ * each under a new name, so a saved photo is never overwritten.
+ */
+final class Gallery {
+    /** The picture the game's screen capture writes into its writable folder. */
+    static final String CAPTURED_PICTURE = "GalleryImageName.png";
+
+    private static final int MAX_NUMBER = 100_000;
+
+    private final Path folder;
+
+    Gallery(Path folder) {
+        this.folder = folder.toAbsolutePath().normalize();
+    }
+
+    Path folder() {
+        return folder;
+    }
+
+    /**
+     * Copies the captured picture of `writableFolder` into the gallery as "Quillmarr_NNNN.png",
+     * the first number not taken yet. The new file is created exclusively (it fails rather than
+     * replacing anything that appeared meanwhile, a symbolic link included), and a symbolic link
+     * in place of the captured picture is refused, so nothing outside the two folders is read
+     * or written. Returns the new file, or null with a line on standard error.
+     */
+    Path savePhoto(Path writableFolder) {
+        Path source = writableFolder.toAbsolutePath().normalize().resolve(CAPTURED_PICTURE);
+        if (!Files.isRegularFile(source, LinkOption.NOFOLLOW_LINKS)) {
+            System.err.println("gallery: no picture to save at " + source);
+            return null;
+        }
+        try {
+            Files.createDirectories(folder);
+        } catch (IOException failure) {
+            System.err.println("gallery: cannot create " + folder + ": " + failure.getMessage());
+            return null;
+        }
+        for (int number = 1; number <= MAX_NUMBER; ++number) {
+            Path target = folder.resolve(String.format("Quillmarr_%04d.png", number));
+            try {
+                copyToNewFile(source, target);
+                return target;
+            } catch (FileAlreadyExistsException taken) {
+                continue;
+            } catch (IOException failure) {
+                System.err.println("gallery: saving " + source + " as " + target + " failed: "
+                        + failure.getMessage());
+                return null;
+            }
+        }
+        System.err.println("gallery: " + folder + " holds no free name");
+        return null;
+    }
+
+    /** A copy that leaves no partial file behind when it fails after creating the target. */
+    private static void copyToNewFile(Path source, Path target) throws IOException {
+        boolean created = false;
+        try (OutputStream out = Files.newOutputStream(target, StandardOpenOption.CREATE_NEW,
+                     StandardOpenOption.WRITE)) {
+            created = true;
+            Files.copy(source, out);
+        } catch (IOException failure) {
+            if (created) {
+                Files.deleteIfExists(target);
+            }
+            throw failure;
+        }
+    }
+}

@@ -1,0 +1,223 @@
+// Through the real JVM and the real Java class of java/.
+
+#include "bridge/JavaSide.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bridge/NDKHelper.h"
+#include "bridge_fixture.h"
+#include "eng/director.h"
+#include "eng/jni_support.h"
+#include "eng/settings_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const SEL_CallFuncND kOnAnswer = bridgeSelector(&AnswerListener::onAnswer);
+const eng::Value kLoadAdMob(eng::ValueMap{{"bundleid", eng::Value("loadADMob")}});
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+using JavaSideTest = BridgeTest;
+
+TEST_F(JavaSideTest, TheJavaSideReceivesExactlyTheEncodedBytes) {
+    SendMessageWithParams("hideAd");
+    EXPECT_EQ(JavaSide::lastMessageReceived(), R"({"calling_method_name":"hideAd"})");
+    SendMessageWithParams("requestAdMobInterstitial", kLoadAdMob);
+    const std::string expected = EncodeBridgeMessage("requestAdMobInterstitial", kLoadAdMob);
+    EXPECT_EQ(JavaSide::lastMessageReceived(), expected);
+    EXPECT_NE(expected.find(R"("calling_method_params":{"bundleid":"loadADMob"})"),
+              std::string::npos);
+    const eng::Value unicode(eng::ValueMap{{"t", eng::Value("\xF0\x9F\x98\x80")}});
+    SendMessageWithParams("savePhoto", unicode);
+    EXPECT_EQ(JavaSide::lastMessageReceived(), EncodeBridgeMessage("savePhoto", unicode));
+    const std::vector<std::string> sent = {R"({"calling_method_name":"hideAd"})", expected,
+                                           EncodeBridgeMessage("savePhoto", unicode)};
+    EXPECT_EQ(bridgeTexts("out"), sent);
+}
+
+TEST_F(JavaSideTest, AnEmptyNameSendsNothing) {
+    SendMessageWithParams("", kLoadAdMob);
+    EXPECT_EQ(JavaSide::lastMessageReceived(), "");
+    EXPECT_TRUE(bridgeTexts("out").empty());
+}
+
+TEST_F(JavaSideTest, WithoutAJvmNothingIsSent) {
+    JavaVM* vm = eng::JniHelper::javaVM();
+    eng::JniHelper::setJavaVM(nullptr);
+    SendMessageWithParams("hideAd");
+    JavaSide::pump(1.0);
+    EXPECT_FALSE(JavaSide::isAvailable());
+    eng::JniHelper::setJavaVM(vm);
+    EXPECT_TRUE(bridgeTexts("out").empty());
+    EXPECT_EQ(JavaSide::lastMessageReceived(), "");
+}
+
+TEST_F(JavaSideTest, AnAnswerThroughJniRunsOnTheNextFrame) {
+    auto* listener = AnswerListener::create();
+    scene_->addChild(listener);
+    NDKHelper::AddSelector("AdSelectors", "returnFromAD", kOnAnswer, listener);
+    // Through the Java class's own native method, as the Java side calls it.
+    JNIEnv* env = eng::JniHelper::env();
+    jclass java = env->FindClass("net/tavvik/Quillmarr/AndroidNDKHelper");
+    ASSERT_NE(java, nullptr);
+    jmethodID handler =
+        env->GetStaticMethodID(java, "CPPNativeCallHandler", "(Ljava/lang/String;)V");
+    ASSERT_NE(handler, nullptr);
+    jstring text = eng::JniHelper::utf8ToJstring(env, R"({"calling_method_name":"returnFromAD"})");
+    env->CallStaticVoidMethod(java, handler, text);
+    EXPECT_FALSE(env->ExceptionCheck());
+    env->DeleteLocalRef(text);
+    env->DeleteLocalRef(java);
+    EXPECT_EQ(listener->calls, 0);
+    ASSERT_EQ(bridgeTexts("in").size(), 1u);
+    eng::Director::instance().stepFrame();
+    EXPECT_EQ(listener->calls, 1);
+}
+
+TEST_F(JavaSideTest, CharactersOutsideTheBasicPlaneSurviveTheJavaSide) {
+    auto* listener = AnswerListener::create();
+    scene_->addChild(listener);
+    NDKHelper::AddSelector("AdSelectors", "returnFromAD", kOnAnswer, listener);
+    JNIEnv* env = eng::JniHelper::env();
+    jclass java = env->FindClass("net/tavvik/Quillmarr/AndroidNDKHelper");
+    jmethodID handler =
+        env->GetStaticMethodID(java, "CPPNativeCallHandler", "(Ljava/lang/String;)V");
+    const std::string message =
+        "{\"calling_method_name\":\"returnFromAD\",\"calling_method_params\":{\"bundle\":"
+        "\"\xF0\x9F\x98\x80\"}}";
+    jstring text = eng::JniHelper::utf8ToJstring(env, message);
+    ::testing::internal::CaptureStderr();
+    env->CallStaticVoidMethod(java, handler, text);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    env->DeleteLocalRef(text);
+    env->DeleteLocalRef(java);
+    ASSERT_EQ(bridgeTexts("in").size(), 1u);
+    EXPECT_EQ(bridgeTexts("in")[0], message);
+    eng::Director::instance().stepFrame();
+    EXPECT_EQ(listener->calls, 1);
+}
+
+TEST_F(JavaSideTest, BannerRequestIsAnsweredWithItsHeightAMomentLater) {
+    auto* layer = AnswerListener::create();
+    scene_->addChild(layer);
+    NDKHelper::RemoveSelectorsInGroup("bannerSel");
+    NDKHelper::AddSelector("bannerSel", "returnFromBanner", kOnAnswer, layer);
+    SendMessageWithParams("loadAdMobBanner", kLoadAdMob);
+    eng::Director::instance().stepFrames(14);
+    EXPECT_FALSE(eng::SettingsStore::instance().getBool("scaleY", false));
+    eng::Director::instance().stepFrames(2);
+    EXPECT_EQ(eng::SettingsStore::instance().getInt("adData", 0), 50);
+    EXPECT_TRUE(eng::SettingsStore::instance().getBool("scaleY", false));
+    const std::vector<std::string> in = {
+        R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"50"}})"};
+    EXPECT_EQ(bridgeTexts("in"), in);
+    EXPECT_EQ(JavaSide::lastMessageReceived(), R"({"calling_method_name":"hideAd"})");
+    EXPECT_EQ(layer->calls, 0);
+    EXPECT_FALSE(JavaSide::isBannerVisible());
+    SendMessageWithParams("showAd");
+    EXPECT_TRUE(JavaSide::isBannerVisible());
+    EXPECT_EQ(JavaSide::bannerHeightPixels(), 50);
+    SendMessageWithParams("hideAd");
+    EXPECT_FALSE(JavaSide::isBannerVisible());
+}
+
+TEST_F(JavaSideTest, ShowAdBeforeAnyBannerShowsNothing) {
+    SendMessageWithParams("showAd");
+    EXPECT_FALSE(JavaSide::isBannerVisible());
+}
+
+TEST_F(JavaSideTest, InterstitialLoadsShowsAndClosesInSimulatedTime) {
+    auto* screen = AnswerListener::create();
+    scene_->addChild(screen);
+    NDKHelper::AddSelector("AdSelectors", "onCloseReturn", kOnAnswer, screen);
+    SendMessageWithParams("loadAdMobInterstitial", kLoadAdMob);
+    EXPECT_FALSE(JavaSide::isInterstitialShowing()) << "none is loaded yet";
+    SendMessageWithParams("requestAdMobInterstitial", kLoadAdMob);
+    eng::Director::instance().stepSeconds(1.1);
+    EXPECT_EQ(bridgeTexts("in"),
+              std::vector<std::string>{R"({"calling_method_name":"returnFromAD"})"});
+    SendMessageWithParams("loadAdMobInterstitial", kLoadAdMob);
+    EXPECT_TRUE(JavaSide::isInterstitialShowing());
+    eng::Director::instance().stepSeconds(2.9);
+    EXPECT_EQ(screen->calls, 0);
+    eng::Director::instance().stepSeconds(0.2);
+    EXPECT_FALSE(JavaSide::isInterstitialShowing());
+    EXPECT_EQ(screen->calls, 1);
+    EXPECT_FALSE(screen->hadParams) << "the close answer carries no bundleid";
+}
+
+TEST_F(JavaSideTest, AnInterstitialThatNeverClosesWaitsForTheCloseButton) {
+    JavaSideDef def = javaDef();
+    def.interstitialCloseSeconds = -1.0;
+    JavaSide::configure(def);
+    auto* screen = AnswerListener::create();
+    scene_->addChild(screen);
+    NDKHelper::AddSelector("AdSelectors", "onCloseReturn", kOnAnswer, screen);
+    SendMessageWithParams("requestAdMobInterstitial", kLoadAdMob);
+    eng::Director::instance().stepSeconds(1.5);
+    SendMessageWithParams("loadAdMobInterstitial", kLoadAdMob);
+    eng::Director::instance().stepSeconds(60);
+    EXPECT_TRUE(JavaSide::isInterstitialShowing());
+    EXPECT_EQ(screen->calls, 0);
+    JavaSide::closeInterstitial();
+    eng::Director::instance().stepFrames(3);
+    EXPECT_FALSE(JavaSide::isInterstitialShowing());
+    EXPECT_EQ(screen->calls, 1);
+}
+
+TEST_F(JavaSideTest, SavePhotoCopiesUnderANewNameAndNeverOverwrites) {
+    const fs::path gallery = folder_ / "gallery";
+    fs::create_directories(gallery);
+    writeFile(gallery / "Quillmarr_0001.png", "older photo");
+    writeFile(folder_ / "GalleryImageName.png", "first capture");
+    SendMessageWithParams("savePhoto");
+    writeFile(folder_ / "GalleryImageName.png", "second capture");
+    SendMessageWithParams("savePhoto");
+    EXPECT_EQ(readFile(gallery / "Quillmarr_0001.png"), "older photo");
+    EXPECT_EQ(readFile(gallery / "Quillmarr_0002.png"), "first capture");
+    EXPECT_EQ(readFile(gallery / "Quillmarr_0003.png"), "second capture");
+    EXPECT_EQ(readFile(folder_ / "GalleryImageName.png"), "second capture");
+}
+
+TEST_F(JavaSideTest, SavePhotoRefusesALinkAndMissingPictures) {
+    const fs::path gallery = folder_ / "gallery";
+    ::testing::internal::CaptureStderr();
+    SendMessageWithParams("savePhoto");
+    writeFile(folder_ / "secret.txt", "not a photo");
+    fs::create_symlink(folder_ / "secret.txt", folder_ / "GalleryImageName.png");
+    SendMessageWithParams("savePhoto");
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("gallery: no picture to save"), std::string::npos) << printed;
+    EXPECT_FALSE(fs::exists(gallery / "Quillmarr_0001.png"));
+}
+
+TEST_F(JavaSideTest, ScriptMessagesAreDeliveredAsTheJavaSideDeliversThem) {
+    auto* listener = AnswerListener::create();
+    scene_->addChild(listener);
+    NDKHelper::AddSelector("AdSelectors", "returnFromAD", kOnAnswer, listener);
+    EXPECT_TRUE(JavaSide::deliverMessage("returnFromAD", R"({"bundle": "x"})"));
+    EXPECT_TRUE(JavaSide::deliverMessage("returnFromAD", ""));
+    EXPECT_FALSE(JavaSide::deliverMessage("returnFromAD", "{not json"));
+    const std::vector<std::string> in = {
+        R"({"calling_method_name":"returnFromAD","calling_method_params":{"bundle":"x"}})",
+        R"({"calling_method_name":"returnFromAD"})"};
+    EXPECT_EQ(bridgeTexts("in"), in);
+    eng::Director::instance().stepFrame();
+    EXPECT_EQ(listener->calls, 2);
+}
+
+}  // namespace

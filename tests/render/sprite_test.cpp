@@ -1,0 +1,151 @@
+#include "eng/sprite.h"
+
+#include <gtest/gtest.h>
+
+#include "eng/event_sink.h"
+#include "eng/texture.h"
+#include "eng/texture_cache.h"
+#include "render_fixture.h"
+
+namespace {
+
+using eng::Color4B;
+using eng::Sprite;
+
+constexpr Color4B kBlack{0, 0, 0, 255};
+constexpr Color4B kWhite{255, 255, 255, 255};
+
+class SpriteTest : public render_testing::RenderTest {
+  protected:
+    // A root node holding the sprite, drawn as a whole frame.
+    void drawFrame(Sprite* sprite) {
+        eng::Node* root = eng::Node::create();
+        root->addChild(sprite);
+        renderer->renderFrame(root, 0);
+    }
+};
+
+TEST_F(SpriteTest, ShowsItsPictureTintedAtItsPosition) {
+    writePicture("white.png", 20, 10, kWhite);
+    Sprite* sprite = Sprite::create("white.png");
+    EXPECT_EQ(sprite->contentSize(), eng::Size(20, 10));
+    sprite->setPosition(100, 200);  // anchored at its centre: 90..110 x 195..205
+    sprite->setColor({0, 0, 255});
+    drawFrame(sprite);
+    const Color4B blue{0, 0, 255, 255};
+    EXPECT_EQ(pixel(90, 195), blue);
+    EXPECT_EQ(pixel(109, 204), blue);
+    EXPECT_EQ(pixel(89, 200), kBlack);
+    EXPECT_EQ(pixel(110, 200), kBlack);
+    EXPECT_EQ(pixel(100, 194), kBlack);
+    EXPECT_EQ(pixel(100, 205), kBlack);
+}
+
+TEST_F(SpriteTest, OpacityHalvesOverBlack) {
+    writePicture("white.png", 8, 8, kWhite);
+    Sprite* sprite = Sprite::create("white.png");
+    sprite->setPosition(50, 50);
+    sprite->setOpacity(128);
+    drawFrame(sprite);
+    const Color4B p = pixel(50, 50);
+    EXPECT_NEAR(p.r, 128, 1);
+    EXPECT_NEAR(p.g, 128, 1);
+    EXPECT_NEAR(p.b, 128, 1);
+}
+
+TEST_F(SpriteTest, PicturesArePremultipliedWhenDecoded) {
+    writePicture("half.png", 1, 1, {255, 0, 0, 128});
+    eng::Texture* texture = eng::TextureCache::instance().add("half.png");
+    ASSERT_NE(texture, nullptr);
+    const Color4B p = texture->pixelAt(0, 0);
+    EXPECT_NEAR(p.r, 128, 1);
+    EXPECT_EQ(p.a, 128);
+}
+
+TEST_F(SpriteTest, TextureRectShowsPartOfThePicture) {
+    // Left half red, right half green.
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            const bool left = x < 10;
+            rgba.insert(rgba.end(), {uint8_t(left ? 255 : 0), uint8_t(left ? 0 : 255), 0, 255});
+        }
+    }
+    ASSERT_TRUE(eng::writePng(assets / "halves.png", 20, 10, rgba.data()));
+    Sprite* sprite = Sprite::create("halves.png");
+    sprite->setTextureRect({10, 0, 10, 10});
+    EXPECT_EQ(sprite->contentSize(), eng::Size(10, 10));
+    sprite->setAnchorPoint({0, 0});
+    sprite->setPosition(300, 300);
+    drawFrame(sprite);
+    EXPECT_EQ(pixel(301, 305), Color4B(0, 255, 0, 255));
+    EXPECT_EQ(pixel(308, 305), Color4B(0, 255, 0, 255));
+    EXPECT_EQ(pixel(311, 305), kBlack);
+}
+
+TEST_F(SpriteTest, MissingPictureGivesAnEmptySpriteAndOneReport) {
+    eng::EventRecorder events;
+    Sprite* sprite = Sprite::create("nowhere.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->texture(), nullptr);
+    EXPECT_EQ(sprite->contentSize(), eng::Size(0, 0));
+    EXPECT_EQ(sprite->pictureName(), "nowhere.png");
+    const auto missing = events.named("missing");
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].text("file"), "nowhere.png");
+    EXPECT_EQ(missing[0].text("name"), "");
+    EXPECT_EQ(events.named("log").size(), 1u);
+    drawFrame(sprite);
+    EXPECT_EQ(renderer->lastStats().quads, 0u);
+}
+
+TEST_F(SpriteTest, MissingPictureKeepsWhatTheSpriteShowed) {
+    writePicture("shown.png", 4, 6, kWhite);
+    Sprite* sprite = Sprite::create("shown.png");
+    eng::Texture* before = sprite->texture();
+    sprite->setTexture("gone.png");
+    EXPECT_EQ(sprite->texture(), before);
+    EXPECT_EQ(sprite->contentSize(), eng::Size(4, 6));
+    EXPECT_EQ(sprite->pictureName(), "shown.png");
+}
+
+TEST_F(SpriteTest, SetTextureTakesTheNewPictureSize) {
+    writePicture("small.png", 4, 4, kWhite);
+    writePicture("folder/wide.png", 30, 5, kWhite);
+    Sprite* sprite = Sprite::create("small.png");
+    sprite->setTexture("folder/wide.png");
+    EXPECT_EQ(sprite->contentSize(), eng::Size(30, 5));
+    EXPECT_EQ(sprite->pictureName(), "folder/wide.png");
+}
+
+TEST_F(SpriteTest, CacheSharesTexturesAndDropsUnusedOnes) {
+    writePicture("a.png", 2, 2, kWhite);
+    writePicture("b.png", 2, 2, kWhite);
+    eng::TextureCache& cache = eng::TextureCache::instance();
+    Sprite* holder = Sprite::create("a.png");
+    holder->retain();
+    EXPECT_EQ(cache.add("a.png"), holder->texture());
+    EXPECT_EQ(cache.add(assets / "a.png"), holder->texture());
+    cache.add("b.png");
+    eng::AutoreleasePool::drain();
+    EXPECT_EQ(cache.size(), 2u);
+    cache.removeUnused();
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache.get("a.png"), holder->texture());
+    EXPECT_EQ(cache.get("b.png"), nullptr);
+    cache.removeAll();
+    EXPECT_EQ(cache.size(), 0u);
+    // The sprite keeps showing its picture after the cache let go of it.
+    EXPECT_EQ(holder->texture()->pixelsWide(), 2);
+    holder->release();
+}
+
+TEST_F(SpriteTest, UnreadablePictureIsReportedAsMissing) {
+    assets.write("broken.png", "not a picture at all");
+    eng::EventRecorder events;
+    Sprite* sprite = Sprite::create("broken.png");
+    EXPECT_EQ(sprite->texture(), nullptr);
+    EXPECT_EQ(events.named("missing").size(), 1u);
+}
+
+}  // namespace

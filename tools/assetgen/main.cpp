@@ -1,0 +1,410 @@
+// qm_assetgen --src assets/src --out build/assets --font FONT.ttf
+// Generates the asset tree from the authored sources (assets/README.md describes them): layout
+// files, placeholder pictures, particle files, sound clips, and copies hand-written files
+// (shaders) as they are. Exits 1 with "file:line: message" lines when a source is wrong.
+
+#include <jansson.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "layout_compiler.h"
+#include "picture_painter.h"
+#include "sound_synth.h"
+#include "source_text.h"
+
+namespace fs = std::filesystem;
+using namespace assetgen;
+
+namespace {
+
+const std::vector<std::string> kSearchFolders = {"Armatures", "misc", "scenes", "sounds",
+                                                 "starsPop"};
+
+std::string relativeName(const fs::path& path, const fs::path& base) {
+    return path.lexically_relative(base).generic_string();
+}
+
+std::vector<fs::path> filesBelow(const fs::path& dir, const std::string& suffix) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec))
+        return files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            name[0] != '.') {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+const std::map<std::string, ShapeKind> kShapeKinds = {
+    {"rect", ShapeKind::Rect},   {"round", ShapeKind::Round},     {"ellipse", ShapeKind::Ellipse},
+    {"star", ShapeKind::Star},   {"diamond", ShapeKind::Diamond}, {"tri", ShapeKind::Triangle},
+    {"arrow", ShapeKind::Arrow}, {"label", ShapeKind::Label}};
+
+// PATH WxH ITEM [| ITEM]...   ITEM: KIND #colour [x,y,w,h] [line=N] [flat]
+//                                   label "TEXT" [#colour] [x,y,w,h] [size=N]
+void readPictureManifest(const fs::path& file, std::map<std::string, PictureSpec>& pictures,
+                         Diagnostics& diagnostics) {
+    std::string name = file.string();
+    auto text = readFile(name);
+    if (!text) {
+        diagnostics.error(name, 0, "cannot be read");
+        return;
+    }
+    for (const SourceLine& line : splitSourceLines(*text, name, diagnostics)) {
+        auto fail = [&](const std::string& message) {
+            diagnostics.error(name, line.number, message);
+        };
+        PictureSpec spec;
+        spec.path = line.tokens[0];
+        spec.declaredAt = name + ":" + std::to_string(line.number);
+        float size[2];
+        if (line.tokens.size() < 3 || line.tokens[1].find('x') == std::string::npos) {
+            fail("a picture line wants: PATH WxH SHAPES...");
+            continue;
+        }
+        std::string dims = line.tokens[1];
+        dims[dims.find('x')] = ',';
+        if (!parseNumbers(dims, 2, size) || size[0] < 1 || size[1] < 1 || size[0] > 4096 ||
+            size[1] > 4096) {
+            fail("bad picture size '" + line.tokens[1] + "'");
+            continue;
+        }
+        spec.width = int(size[0]);
+        spec.height = int(size[1]);
+        bool ok = true;
+        for (size_t i = 2; i < line.tokens.size() && ok; ++i) {
+            const std::string& token = line.tokens[i];
+            if (token == "|")
+                continue;
+            auto kind = kShapeKinds.find(token);
+            if (kind == kShapeKinds.end()) {
+                fail("unknown shape '" + token + "'");
+                ok = false;
+                break;
+            }
+            Shape shape;
+            shape.kind = kind->second;
+            if (shape.kind == ShapeKind::Label) {
+                if (++i >= line.tokens.size()) {
+                    fail("label wants a text");
+                    ok = false;
+                    break;
+                }
+                shape.text = line.tokens[i];
+            }
+            bool colored = false;
+            for (++i; i < line.tokens.size() && line.tokens[i] != "|"; ++i) {
+                const std::string& option = line.tokens[i];
+                float box[4];
+                std::string key, value;
+                if (option[0] == '#') {
+                    if (!parseColor(option, shape.rgba)) {
+                        fail("bad colour '" + option + "'");
+                        ok = false;
+                    }
+                    colored = true;
+                } else if (parseNumbers(option, 4, box)) {
+                    shape.x = box[0];
+                    shape.y = box[1];
+                    shape.w = box[2];
+                    shape.h = box[3];
+                } else if (option == "flat") {
+                    shape.flat = true;
+                } else if (splitKeyValue(option, key, value) && (key == "line" || key == "size") &&
+                           parseNumber(value, key == "line" ? shape.line : shape.textSize)) {
+                } else {
+                    fail("unknown shape option '" + option + "'");
+                    ok = false;
+                }
+            }
+            if (!colored && shape.kind != ShapeKind::Label) {
+                fail("shape '" + token + "' wants a #colour");
+                ok = false;
+            }
+            spec.shapes.push_back(shape);
+        }
+        if (!ok)
+            continue;
+        if (pictures.count(spec.path)) {
+            fail("picture '" + spec.path + "' is declared twice");
+            continue;
+        }
+        pictures[spec.path] = std::move(spec);
+    }
+}
+
+// PATH SECONDS [sine|square|saw|noise|bell] NOTE... [gain=G]   NOTE: HZ, HZ~HZ (a glide), 0 (a
+// rest)
+void readSoundManifest(const fs::path& file, std::map<std::string, SoundSpec>& sounds,
+                       Diagnostics& diagnostics) {
+    std::string name = file.string();
+    auto text = readFile(name);
+    if (!text) {
+        diagnostics.error(name, 0, "cannot be read");
+        return;
+    }
+    static const std::map<std::string, Wave> waves = {{"sine", Wave::Sine},
+                                                      {"square", Wave::Square},
+                                                      {"saw", Wave::Saw},
+                                                      {"noise", Wave::Noise},
+                                                      {"bell", Wave::Bell}};
+    for (const SourceLine& line : splitSourceLines(*text, name, diagnostics)) {
+        auto fail = [&](const std::string& message) {
+            diagnostics.error(name, line.number, message);
+        };
+        SoundSpec spec;
+        spec.path = line.tokens[0];
+        spec.declaredAt = name + ":" + std::to_string(line.number);
+        if (line.tokens.size() < 2 || !parseNumber(line.tokens[1], spec.seconds) ||
+            spec.seconds <= 0 || spec.seconds > 30) {
+            fail("a sound line wants: PATH SECONDS [WAVE] NOTES...");
+            continue;
+        }
+        bool ok = true;
+        for (size_t i = 2; i < line.tokens.size(); ++i) {
+            const std::string& token = line.tokens[i];
+            std::string key, value;
+            float glide[2];
+            if (auto wave = waves.find(token); wave != waves.end()) {
+                spec.wave = wave->second;
+            } else if (splitKeyValue(token, key, value)) {
+                if (key != "gain" || !parseNumber(value, spec.gain)) {
+                    fail("unknown sound option '" + token + "'");
+                    ok = false;
+                }
+            } else if (std::string t = token; t.find('~') != std::string::npos) {
+                t[t.find('~')] = ',';
+                if (!parseNumbers(t, 2, glide)) {
+                    fail("bad glide '" + token + "'");
+                    ok = false;
+                }
+                spec.notes.push_back({glide[0], glide[1]});
+            } else if (parseNumber(token, glide[0]) && glide[0] >= 0) {
+                spec.notes.push_back({glide[0], glide[0]});
+            } else {
+                fail("bad note '" + token + "'");
+                ok = false;
+            }
+        }
+        if (!ok)
+            continue;
+        if (sounds.count(spec.path)) {
+            fail("sound '" + spec.path + "' is declared twice");
+            continue;
+        }
+        sounds[spec.path] = std::move(spec);
+    }
+}
+
+// PATH KEY=VALUE...  (continued on indented lines). The particle file is an XML property list
+// of those keys, the emitter settings engine/include/eng/particle_system.h documents. A value is
+// a number, a #rrggbbaa colour (four reals 0..1), a pair x,y, true/false, or a text.
+std::string plistValue(const std::string& key, const std::string& value) {
+    float number = 0, pairValue[2];
+    uint32_t rgba = 0;
+    auto real = [](double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "<real>%g</real>", v);
+        return std::string(text);
+    };
+    if (value == "true" || value == "false")
+        return "<" + value + "/>";
+    if (parseColor(value, rgba)) {
+        return "<array>" + real((rgba >> 24) / 255.0) + real(((rgba >> 16) & 0xff) / 255.0) +
+               real(((rgba >> 8) & 0xff) / 255.0) + real((rgba & 0xff) / 255.0) + "</array>";
+    }
+    if (parseNumbers(value, 2, pairValue)) {
+        return "<array>" + real(pairValue[0]) + real(pairValue[1]) + "</array>";
+    }
+    if (parseNumber(value, number)) {
+        if (key == "maxParticles")
+            return "<integer>" + std::to_string(int(number)) + "</integer>";
+        return real(number);
+    }
+    std::string escaped;
+    for (char c : value) {
+        if (c == '&')
+            escaped += "&amp;";
+        else if (c == '<')
+            escaped += "&lt;";
+        else if (c == '>')
+            escaped += "&gt;";
+        else
+            escaped += c;
+    }
+    return "<string>" + escaped + "</string>";
+}
+
+void readParticleManifest(const fs::path& file, std::map<std::string, std::string>& particles,
+                          Diagnostics& diagnostics) {
+    std::string name = file.string();
+    auto text = readFile(name);
+    if (!text) {
+        diagnostics.error(name, 0, "cannot be read");
+        return;
+    }
+    std::string current, currentPath;
+    auto finish = [&]() {
+        if (currentPath.empty())
+            return;
+        particles[currentPath] =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" +
+            current + "</dict>\n</plist>\n";
+        current.clear();
+        currentPath.clear();
+    };
+    for (const SourceLine& line : splitSourceLines(*text, name, diagnostics)) {
+        size_t first = 0;
+        if (line.indent == 0) {
+            finish();
+            currentPath = line.tokens[0];
+            if (particles.count(currentPath)) {
+                diagnostics.error(name, line.number, "particle file declared twice");
+            }
+            first = 1;
+        } else if (currentPath.empty()) {
+            diagnostics.error(name, line.number, "settings before any particle file");
+            continue;
+        }
+        for (size_t i = first; i < line.tokens.size(); ++i) {
+            std::string key, value;
+            if (!splitKeyValue(line.tokens[i], key, value) || key.empty()) {
+                diagnostics.error(name, line.number, "'" + line.tokens[i] + "' wants KEY=VALUE");
+                continue;
+            }
+            current += "  <key>" + key + "</key>" + plistValue(key, value) + "\n";
+        }
+    }
+    finish();
+}
+
+// Where a name the game looks up would be found, or "" when no declared output has it.
+template <class Map>
+std::string resolve(const Map& outputs, const std::string& name) {
+    if (outputs.count(name))
+        return name;
+    for (const std::string& folder : kSearchFolders) {
+        if (outputs.count(folder + "/" + name))
+            return folder + "/" + name;
+    }
+    return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::path source, output;
+    std::string font;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--src") == 0)
+            source = argv[i + 1];
+        else if (std::strcmp(argv[i], "--out") == 0)
+            output = argv[i + 1];
+        else if (std::strcmp(argv[i], "--font") == 0)
+            font = argv[i + 1];
+    }
+    if (source.empty() || output.empty() || font.empty()) {
+        std::fprintf(stderr, "usage: qm_assetgen --src DIR --out DIR --font FONT.ttf\n");
+        return 2;
+    }
+    Diagnostics diagnostics;
+
+    std::vector<CompiledLayout> layouts;
+    const fs::path layoutDir = source / "layouts";
+    for (const fs::path& file : filesBelow(layoutDir, ".csb.txt")) {
+        std::string out = relativeName(file, layoutDir);
+        out.resize(out.size() - 4);
+        auto text = readFile(file.string());
+        if (!text) {
+            diagnostics.error(file.string(), 0, "cannot be read");
+            continue;
+        }
+        layouts.push_back(compileLayout(file.string(), out, *text, diagnostics));
+    }
+    checkTrackPaths(layouts, diagnostics);
+
+    std::map<std::string, PictureSpec> pictures;
+    for (const fs::path& file : filesBelow(source / "pictures", ".txt")) {
+        readPictureManifest(file, pictures, diagnostics);
+    }
+    std::map<std::string, SoundSpec> sounds;
+    for (const fs::path& file : filesBelow(source / "sounds", ".txt")) {
+        readSoundManifest(file, sounds, diagnostics);
+    }
+    std::map<std::string, std::string> particles;
+    for (const fs::path& file : filesBelow(source / "particles", ".txt")) {
+        readParticleManifest(file, particles, diagnostics);
+    }
+
+    // Pictures the layouts name but no manifest declares get a labelled placeholder tile.
+    for (const CompiledLayout& layout : layouts) {
+        for (const PictureUse& use : layout.pictures) {
+            if (!resolve(pictures, use.name).empty())
+                continue;
+            std::string path = use.folder.empty() ? use.name : use.folder + "/" + use.name;
+            PictureSpec spec = placeholderPicture(path, use.name, use.width, use.height);
+            spec.declaredAt = use.usedBy;
+            pictures[path] = std::move(spec);
+        }
+    }
+    if (diagnostics.count() > 0) {
+        std::fprintf(stderr, "qm_assetgen: %d error(s); nothing written\n", diagnostics.count());
+        return 1;
+    }
+
+    std::set<std::string> written;
+    auto write = [&](const std::string& path, std::string_view bytes, const std::string& from) {
+        if (bytes.empty() || !writeFile((output / path).string(), bytes)) {
+            diagnostics.error(from, 0, "cannot write " + (output / path).string());
+            return;
+        }
+        written.insert(path);
+    };
+    for (const CompiledLayout& layout : layouts) {
+        char* dumped =
+            json_dumps(layout.json, JSON_COMPACT | JSON_PRESERVE_ORDER | JSON_REAL_PRECISION(7));
+        write(layout.outputName, dumped ? std::string(dumped) + "\n" : "", layout.source);
+        std::free(dumped);
+    }
+    PicturePainter painter(font);
+    if (!painter.fontLoaded())
+        diagnostics.error(font, 0, "the label font cannot be loaded");
+    for (const auto& [path, spec] : pictures) {
+        std::vector<uint8_t> png = painter.paint(spec);
+        write(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+              spec.declaredAt);
+    }
+    for (const auto& [path, spec] : sounds) {
+        std::vector<uint8_t> mp3 = synthesiseMp3(spec);
+        write(path, std::string_view(reinterpret_cast<const char*>(mp3.data()), mp3.size()),
+              spec.declaredAt);
+    }
+    for (const auto& [path, json] : particles)
+        write(path, json, path);
+    const fs::path verbatim = source / "files";
+    for (const fs::path& file : filesBelow(verbatim, "")) {
+        auto bytes = readFile(file.string());
+        write(relativeName(file, verbatim), bytes ? *bytes : "", file.string());
+    }
+    if (diagnostics.count() > 0)
+        return 1;
+    // What an earlier run made from a source since renamed or deleted must not linger: the
+    // checker would still find it.
+    for (const fs::path& file : filesBelow(output, "")) {
+        if (!written.count(relativeName(file, output)))
+            fs::remove(file);
+    }
+    std::printf("qm_assetgen: %zu files in %s\n", written.size(), output.string().c_str());
+    return 0;
+}
