@@ -156,6 +156,21 @@ TEST_F(ToolkitTest, ShakeNodeEaseReturnsToItsStartEveryTwoPeriods) {
     EXPECT_EQ(node->runningActionCount(), 1u);
 }
 
+TEST_F(ToolkitTest, ShakeNodeMovesEvenlyThereAndBack) {
+    eng::Node* node = eng::Node::create();
+    node->setPosition(200, 100);
+    toolkit_->addChild(node);
+    toolkit_->shakeNode(node, 10, 4, 0.5f);
+    stepSeconds(0.3);
+    EXPECT_NEAR(node->position().x, 206, 1e-3);
+    EXPECT_NEAR(node->position().y, 102.4, 1e-3);
+    stepSeconds(0.5);
+    EXPECT_NEAR(node->position().x, 204, 1e-3);
+    stepSeconds(1.2);
+    EXPECT_NEAR(node->position().x, 200, 1e-3);
+    EXPECT_EQ(node->runningActionCount(), 1u);
+}
+
 TEST_F(ToolkitTest, ChildRectCarriesTheOriginThroughTheContainer) {
     eng::Node* container = eng::Node::create();
     container->setPosition(300, 200);
