@@ -56,30 +56,30 @@ bool BoolKey::read() const {
     return read(false);
 }
 bool BoolKey::read(bool whenAbsent) const {
-    return store().getBool(std::string(name_), whenAbsent);
+    return store().getBool(name_, whenAbsent);
 }
 void BoolKey::write(bool value) const {
-    store().setBool(std::string(name_), value);
+    store().setBool(name_, value);
 }
 
 int32_t IntKey::read() const {
     return read(0);
 }
 int32_t IntKey::read(int32_t whenAbsent) const {
-    return store().getInt(std::string(name_), whenAbsent);
+    return store().getInt(name_, whenAbsent);
 }
 void IntKey::write(int32_t value) const {
-    store().setInt(std::string(name_), value);
+    store().setInt(name_, value);
 }
 
 std::string StringKey::read() const {
     return read("");
 }
 std::string StringKey::read(std::string_view whenAbsent) const {
-    return store().getString(std::string(name_), std::string(whenAbsent));
+    return store().getString(name_, whenAbsent);
 }
 void StringKey::write(std::string_view value) const {
-    store().setString(std::string(name_), std::string(value));
+    store().setString(name_, value);
 }
 
 std::span<const StartValue> launchDefaults() {

@@ -182,3 +182,31 @@ TEST_F(DirectorTest, ExactFitStretchesTheDesignAreaOntoTheFrame) {
     EXPECT_EQ(director().visibleSize(), Size(960, 640));
     EXPECT_FLOAT_EQ(director().contentScaleFactor(), 1.0f);
 }
+
+TEST_F(DirectorTest, TouchThatReplacesTheSceneEndsItsOwnDispatch) {
+    Scene* first = runNewScene();
+    Node* front = Node::create();
+    Node* back = Node::create();
+    first->addChild(back, 0);
+    first->addChild(front, 1);
+    std::vector<std::string> heard;
+    auto* home = EventListenerTouchOneByOne::create();
+    home->onTouchBegan = [&](Touch*) {
+        heard.push_back("home");
+        director().eventDispatcher().removeAllEventListeners();
+        director().replaceScene(Scene::create(), 0.5f);
+        return true;
+    };
+    home->onTouchEnded = [&](Touch*) { heard.push_back("home ended"); };
+    director().eventDispatcher().addEventListenerWithSceneGraphPriority(home, front);
+    auto* below = EventListenerTouchOneByOne::create();
+    below->onTouchBegan = [&](Touch*) { return heard.push_back("below"), true; };
+    director().eventDispatcher().addEventListenerWithSceneGraphPriority(below, back);
+
+    director().eventDispatcher().queueTouch(TouchPhase::Began, 1, {5, 5});
+    director().stepFrame();
+    director().eventDispatcher().queueTouch(TouchPhase::Ended, 1, {5, 5});
+    director().stepFrames(30);
+    EXPECT_EQ(heard, std::vector<std::string>{"home"});
+    EXPECT_NE(director().runningScene(), first);
+}

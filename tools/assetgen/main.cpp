@@ -47,9 +47,9 @@ std::vector<fs::path> filesBelow(const fs::path& dir, const std::string& suffix)
 }
 
 const std::map<std::string, ShapeKind> kShapeKinds = {
-    {"rect", ShapeKind::Rect},  {"round", ShapeKind::Round},     {"ellipse", ShapeKind::Ellipse},
-    {"star", ShapeKind::Star},  {"diamond", ShapeKind::Diamond}, {"tri", ShapeKind::Triangle},
-    {"label", ShapeKind::Label}};
+    {"rect", ShapeKind::Rect},   {"round", ShapeKind::Round},     {"ellipse", ShapeKind::Ellipse},
+    {"star", ShapeKind::Star},   {"diamond", ShapeKind::Diamond}, {"tri", ShapeKind::Triangle},
+    {"arrow", ShapeKind::Arrow}, {"label", ShapeKind::Label}};
 
 // PATH WxH ITEM [| ITEM]...   ITEM: KIND #colour [x,y,w,h] [line=N] [flat]
 //                                   label "TEXT" [#colour] [x,y,w,h] [size=N]
@@ -144,7 +144,8 @@ void readPictureManifest(const fs::path& file, std::map<std::string, PictureSpec
     }
 }
 
-// PATH SECONDS [sine|square|saw|noise|bell] NOTE... [gain=G]   NOTE: HZ or HZ~HZ (a glide)
+// PATH SECONDS [sine|square|saw|noise|bell] NOTE... [gain=G]   NOTE: HZ, HZ~HZ (a glide), 0 (a
+// rest)
 void readSoundManifest(const fs::path& file, std::map<std::string, SoundSpec>& sounds,
                        Diagnostics& diagnostics) {
     std::string name = file.string();
@@ -189,7 +190,7 @@ void readSoundManifest(const fs::path& file, std::map<std::string, SoundSpec>& s
                     ok = false;
                 }
                 spec.notes.push_back({glide[0], glide[1]});
-            } else if (parseNumber(token, glide[0]) && glide[0] > 0) {
+            } else if (parseNumber(token, glide[0]) && glide[0] >= 0) {
                 spec.notes.push_back({glide[0], glide[0]});
             } else {
                 fail("bad note '" + token + "'");

@@ -34,6 +34,8 @@ std::vector<Point> polygonFor(ShapeKind kind, float x, float y, float w, float h
         points = {{x + w / 2, y}, {x + w, y + h / 2}, {x + w / 2, y + h}, {x, y + h / 2}};
     } else if (kind == ShapeKind::Triangle) {
         points = {{x + w / 2, y}, {x + w, y + h}, {x, y + h}};
+    } else if (kind == ShapeKind::Arrow) {
+        points = {{x, y}, {x + w, y + h / 2}, {x, y + h}};
     } else if (kind == ShapeKind::Star) {
         for (int i = 0; i < 10; ++i) {
             float radius = i % 2 == 0 ? 0.5f : 0.21f;

@@ -8,7 +8,7 @@
 
 namespace assetgen {
 
-enum class ShapeKind { Rect, Round, Ellipse, Star, Diamond, Triangle, Label };
+enum class ShapeKind { Rect, Round, Ellipse, Star, Diamond, Triangle, Arrow, Label };
 
 struct Shape {
     ShapeKind kind = ShapeKind::Rect;

@@ -46,7 +46,8 @@ std::vector<uint8_t> synthesiseMp3(const SoundSpec& spec) {
         phase += frequency / kSampleRate;
         // Each note starts with a quick attack and dies away, so notes are heard one by one.
         float envelope = std::min(1.0f, t * 40.0f) * std::pow(1.0f - t, 1.5f);
-        float value = waveSample(spec.wave, phase, noise) * envelope * spec.gain;
+        bool rest = note.from == 0 && note.to == 0;
+        float value = rest ? 0.0f : waveSample(spec.wave, phase, noise) * envelope * spec.gain;
         pcm[i] = short(std::clamp(value, -1.0f, 1.0f) * 32000);
     }
 

@@ -1,0 +1,312 @@
+#include "host.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "eng/audio.h"
+#include "eng/capture.h"
+#include "eng/director.h"
+#include "eng/event_sink.h"
+#include "eng/file_utils.h"
+#include "eng/gl_context.h"
+#include "eng/log.h"
+#include "eng/network_activity.h"
+#include "eng/platform.h"
+#include "eng/renderer.h"
+#include "eng/scene.h"
+#include "event_log_writer.h"
+#include "script.h"
+#include "script_runner.h"
+#include "sdl_mixer_audio.h"
+#include "window_view.h"
+
+namespace app {
+
+namespace {
+
+// The signal that asked the run to stop (Ctrl-C, a kill), 0 while none has. The run then ends
+// after the current frame like any other end, with the `exit` event and status 128 + signal.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void requestStop(int signal) {
+    stopSignal = signal;
+}
+
+// Paces frames to the wall clock at the director's interval. A frame that runs late does not
+// make the next ones hurry: the schedule restarts from now.
+class FramePacer {
+  public:
+    void wait(double interval) {
+        using Clock = std::chrono::steady_clock;
+        auto step =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
+        Clock::time_point now = Clock::now();
+        if (next_ == Clock::time_point{} || now > next_ + step)
+            next_ = now;
+        next_ += step;
+        std::this_thread::sleep_until(next_);
+    }
+
+  private:
+    std::chrono::steady_clock::time_point next_{};
+};
+
+}  // namespace
+
+Host::Host(Options options) : options_(std::move(options)) {}
+
+Host::~Host() {
+    shutDown();
+}
+
+bool Host::hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0')
+            return true;
+    }
+    return false;
+}
+
+std::string Host::defaultAssetRoot() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+#ifdef QM_ASSET_DIR
+    if (fs::is_directory(QM_ASSET_DIR, error))
+        return QM_ASSET_DIR;
+#endif
+    if (fs::is_directory(QM_INSTALLED_ASSETS, error))
+        return QM_INSTALLED_ASSETS;
+    return "";
+}
+
+eng::GLContext* Host::context() const {
+    if (window_)
+        return window_.get();
+    return headless_.get();
+}
+
+int Host::run() {
+    stopSignal = 0;
+    auto previousInterrupt = std::signal(SIGINT, requestStop);
+    auto previousTerminate = std::signal(SIGTERM, requestStop);
+    int status = runToEnd();
+    std::signal(SIGINT, previousInterrupt);
+    std::signal(SIGTERM, previousTerminate);
+    return status;
+}
+
+int Host::runToEnd() {
+    std::optional<Script> script;
+    if (!options_.scriptPath.empty()) {
+        ScriptError error;
+        script = Script::load(options_.scriptPath, &error);
+        if (!script) {
+            std::fprintf(stderr, "quillmarr: %s\n",
+                         Script::describe(options_.scriptPath, error).c_str());
+            return 2;
+        }
+    }
+    if (!options_.eventsPath.empty()) {
+        std::string error;
+        eventLog_ = EventLogWriter::open(options_.eventsPath, &error);
+        if (!eventLog_) {
+            std::fprintf(stderr, "quillmarr: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    int status = start();
+    if (status == 0) {
+        if (script)
+            status = runScript(*script);
+        else if (window_)
+            status = runWindow();
+        else
+            status = runHeadless();
+    }
+    eng::EventSink::emit("exit", {{"status", status}});
+    // Whatever the shut-down logs comes after the end of the run: `exit` stays the last line.
+    eventLog_.reset();
+    shutDown();
+    return status;
+}
+
+int Host::start() {
+    eng::FileUtils& files = eng::FileUtils::instance();
+    files.setWritablePath(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir);
+    std::string assets = options_.assetsDir.empty() ? defaultAssetRoot() : options_.assetsDir;
+    if (assets.empty())
+        eng::log("host: no asset tree found; pass --assets DIR");
+    files.setAssetRoot(assets);
+    if (options_.seed)
+        eng::seedRandom(*options_.seed);
+
+    eng::Director& director = eng::Director::instance();
+    director.setView(std::make_unique<eng::View>(
+        "quillmarr", eng::Size(static_cast<float>(options_.screenWidth),
+                               static_cast<float>(options_.screenHeight))));
+
+    application_ = createApplication(options_);
+    application_.delegate->initSurfaceAttributes();
+    openSurface();
+    openAudio();
+
+    bool scripted = !options_.scriptPath.empty();
+    simulatedTime_ = scripted || (!window_ && options_.autoplay);
+    // Links open in a browser only when someone is looking at the game.
+    eng::setURLOpenerEnabled(window_ != nullptr && !scripted);
+    // A window shows every frame; elsewhere a frame is drawn only when its pixels are needed.
+    director.setDrawEveryFrame(window_ != nullptr || options_.drawEveryFrame);
+
+    if (!application_.delegate->didFinishLaunching()) {
+        eng::log("host: the application did not finish launching");
+        return 1;
+    }
+    if (renderer_ && director.view() != nullptr) {
+        renderer_->setDesignSize(director.view()->designResolution());
+    }
+    return 0;
+}
+
+void Host::openSurface() {
+    eng::Director& director = eng::Director::instance();
+    if (!options_.headless && hasDisplay()) {
+        std::string reason;
+        window_ = WindowView::open("Quillmarr", options_.screenWidth, options_.screenHeight,
+                                   director.view()->surfaceAttributes(), &reason);
+        if (!window_)
+            eng::log("host: " + reason + "; running headless");
+    }
+    if (window_) {
+        director.view()->setFrameSize(window_->windowSize());
+    } else {
+        headless_ = eng::HeadlessGLContext::create(options_.screenWidth, options_.screenHeight);
+        if (!headless_)
+            eng::log("host: no OpenGL ES context; nothing is drawn in this run");
+    }
+    eng::GLContext* surface = context();
+    if (surface == nullptr)
+        return;
+    renderer_ = std::make_unique<eng::Renderer>();
+    renderer_->setFrameTarget(surface->framebuffer(), surface->width(), surface->height());
+    director.setRenderer(renderer_.get());
+}
+
+void Host::openAudio() {
+    if (!window_)
+        return;
+    std::string reason;
+    std::unique_ptr<SdlMixerAudio> audio = SdlMixerAudio::open(&reason);
+    if (!audio) {
+        eng::log("audio: no audio device (" + reason + "); sounds are not played");
+        return;
+    }
+    eng::AudioEngine::instance().setBackend(std::move(audio));
+    sdlAudio_ = true;
+}
+
+void Host::stepFrame() {
+    eng::Director& director = eng::Director::instance();
+    if (stopSignal != 0) {
+        director.end(128 + stopSignal);
+        return;
+    }
+    if (window_) {
+        window_->pumpEvents(application_.delegate.get());
+        if (window_->closeRequested()) {
+            director.end(0);
+            return;
+        }
+    }
+    // Simulated time stands still while a transfer is in flight, so a completion always lands
+    // on the frame after the one its transfer finished in; a paced run keeps the wall's pace.
+    if (simulatedTime_)
+        eng::NetworkActivity::waitUntilIdle();
+    director.stepFrame();
+    if (window_ && director.isAnimating())
+        window_->present();
+}
+
+bool Host::writeShot(const std::string& file, std::string* error) {
+    eng::GLContext* surface = context();
+    if (!renderer_ || surface == nullptr || !surface->makeCurrent()) {
+        *error = "this run has no drawing surface: no shot";
+        return false;
+    }
+    // Drawn straight through the renderer, not the director, so a shot changes nothing of the
+    // run: no deferred work of the frame runs early.
+    eng::Director& director = eng::Director::instance();
+    renderer_->renderFrame(director.runningScene(), director.fadeDarkness());
+    std::vector<uint8_t> pixels = renderer_->readFrame();
+    if (!eng::writePng(file, renderer_->frameWidth(), renderer_->frameHeight(), pixels.data())) {
+        *error = "cannot write the shot " + file;
+        return false;
+    }
+    return true;
+}
+
+int Host::runScript(const Script& script) {
+    ScriptContext context;
+    context.stepFrame = [this] { stepFrame(); };
+    context.hooks = application_.delegate.get();
+    context.java = application_.java.get();
+    context.shot = [this](const std::string& file, std::string* error) {
+        return writeShot(file, error);
+    };
+    ScriptOutcome outcome = ScriptRunner(script, std::move(context)).run();
+    if (outcome.error) {
+        std::fprintf(stderr, "quillmarr: %s\n", script.describe(*outcome.error).c_str());
+    }
+    return outcome.status;
+}
+
+int Host::runWindow() {
+    eng::Director& director = eng::Director::instance();
+    FramePacer pacer;
+    while (!director.hasEnded()) {
+        stepFrame();
+        pacer.wait(director.animationInterval());
+    }
+    return director.exitStatus();
+}
+
+int Host::runHeadless() {
+    eng::Director& director = eng::Director::instance();
+    // An autoplay run is watched by no one, so it runs as fast as it can; a bare headless run is
+    // a device without a screen and keeps the device's pace.
+    FramePacer pacer;
+    while (!director.hasEnded()) {
+        stepFrame();
+        if (!options_.autoplay)
+            pacer.wait(director.animationInterval());
+    }
+    return director.exitStatus();
+}
+
+void Host::shutDown() {
+    // The scene goes before the renderer and the renderer before its context: textures and
+    // programs are freed in the context they were made in.
+    eng::GLContext* surface = context();
+    if (surface != nullptr)
+        surface->makeCurrent();
+    eng::Director::reset();
+    renderer_.reset();
+    headless_.reset();
+    window_.reset();
+    if (sdlAudio_) {
+        eng::AudioEngine::instance().setBackend(nullptr);
+        sdlAudio_ = false;
+    }
+    application_ = {};
+    eventLog_.reset();
+    SDL_Quit();
+}
+
+}  // namespace app

@@ -1,0 +1,71 @@
+#pragma once
+// The quillmarr program around the game: views, audio, the event log, the script runner and the
+// main loop. Start-up order:
+//   script parsed (a bad script fails before anything starts) -> event log opened ->
+//   writable folder, asset root and seed -> view -> application created ->
+//   surface attributes -> window or headless surface -> renderer -> audio ->
+//   launch finished -> main loop (script, window or headless) -> `exit` event.
+// The wall clock is read here and only here: a window, and a headless run that nothing drives,
+// are paced to it. A script run never waits for it.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "game_entry.h"
+#include "options.h"
+
+namespace eng {
+class GLContext;
+class HeadlessGLContext;
+class Renderer;
+}  // namespace eng
+
+namespace app {
+
+class EventLogWriter;
+class Script;
+class WindowView;
+
+class Host {
+  public:
+    explicit Host(Options options);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // The whole run; returns the process exit status. SIGINT and SIGTERM end it after the
+    // current frame (status 128 + the signal), so the event log still ends with `exit`.
+    int run();
+
+    // Whether a window can be opened here: a display named by DISPLAY or WAYLAND_DISPLAY.
+    static bool hasDisplay();
+    // The asset tree a run without --assets reads.
+    static std::string defaultAssetRoot();
+
+  private:
+    int runToEnd();
+    int start();
+    void openSurface();
+    void openAudio();
+    int runScript(const Script& script);
+    int runWindow();
+    int runHeadless();
+    // One frame: window events, the director's step, the window's present.
+    void stepFrame();
+    bool writeShot(const std::string& file, std::string* error);
+    eng::GLContext* context() const;
+    void shutDown();
+
+    Options options_;
+    std::unique_ptr<EventLogWriter> eventLog_;
+    Application application_;
+    std::unique_ptr<WindowView> window_;
+    std::unique_ptr<eng::HeadlessGLContext> headless_;
+    std::unique_ptr<eng::Renderer> renderer_;
+    bool sdlAudio_ = false;
+    // Frames follow each other without waiting for the wall clock (a script, a headless demo).
+    bool simulatedTime_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,324 @@
+#include "options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <string_view>
+
+#ifndef QM_VERSION
+#error "QM_VERSION comes from the project version in CMake"
+#endif
+
+namespace app {
+
+namespace {
+
+constexpr int kLargestScreenSide = 16384;
+
+template <class Number>
+bool parseWhole(std::string_view text, Number& out) {
+    if (text.empty())
+        return false;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool parseSeconds(std::string_view text, double& out) {
+    std::string copy(text);
+    char* end = nullptr;
+    out = std::strtod(copy.c_str(), &end);
+    return !copy.empty() && end == copy.c_str() + copy.size() && std::isfinite(out) && out >= 0;
+}
+
+bool hasControlOrSpace(std::string_view text) {
+    for (unsigned char c : text) {
+        if (c <= ' ' || c == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+bool isHostNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-';
+}
+
+// HOST[:PORT], HOST a DNS name or IPv4 address, or a bracketed IPv6 address. Only these
+// characters reach the URLs built from the setting, so it cannot smuggle a path or a user in.
+bool isServerAddress(std::string_view text) {
+    std::string_view host = text;
+    std::string_view port;
+    if (!text.empty() && text.front() == '[') {
+        size_t close = text.find(']');
+        if (close == std::string_view::npos || close == 1)
+            return false;
+        for (char c : text.substr(1, close - 1)) {
+            bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+            if (!hex && c != ':' && c != '.')
+                return false;
+        }
+        std::string_view rest = text.substr(close + 1);
+        if (!rest.empty()) {
+            if (rest.front() != ':')
+                return false;
+            port = rest.substr(1);
+            if (port.empty())
+                return false;
+        }
+        host = {};
+    } else {
+        size_t colon = text.find(':');
+        if (colon != std::string_view::npos) {
+            host = text.substr(0, colon);
+            port = text.substr(colon + 1);
+            if (port.empty())
+                return false;
+        }
+        if (host.empty() || host.front() == '-' || host.front() == '.')
+            return false;
+        for (char c : host) {
+            if (!isHostNameCharacter(c))
+                return false;
+        }
+    }
+    if (!port.empty()) {
+        int number = 0;
+        if (!parseWhole(port, number) || number < 1 || number > 65535)
+            return false;
+    }
+    return true;
+}
+
+bool isWebUrl(std::string_view text) {
+    bool scheme = text.starts_with("http://") || text.starts_with("https://");
+    size_t afterScheme = text.find("//") + 2;
+    return scheme && text.size() > afterScheme && !hasControlOrSpace(text);
+}
+
+struct OptionSpec {
+    std::string_view name;
+    std::string_view valueName;  // "" for a flag
+    std::string_view help;
+    // Stores the value; returns "" or what is wrong with it.
+    std::function<std::string(Options&, std::string_view)> apply;
+};
+
+std::string needsNonEmpty(std::string& field, std::string_view value, std::string_view what) {
+    if (value.empty())
+        return std::string("needs ") + std::string(what);
+    field = value;
+    return "";
+}
+
+const std::vector<OptionSpec>& optionSpecs() {
+    static const std::vector<OptionSpec> specs = {
+        {"--headless", "", "no window: render off-screen (the default without a display)",
+         [](Options& o, std::string_view) {
+             o.headless = true;
+             return std::string();
+         }},
+        {"--screen", "WxH", "device screen size in pixels (default 960x640)",
+         [](Options& o, std::string_view v) {
+             size_t x = v.find('x');
+             int w = 0;
+             int h = 0;
+             if (x == std::string_view::npos || !parseWhole(v.substr(0, x), w) ||
+                 !parseWhole(v.substr(x + 1), h)) {
+                 return std::string("needs WIDTHxHEIGHT in pixels, such as 1280x720");
+             }
+             if (w < 1 || h < 1 || w > kLargestScreenSide || h > kLargestScreenSide) {
+                 return "needs sides from 1 to " + std::to_string(kLargestScreenSide) + " pixels";
+             }
+             o.screenWidth = w;
+             o.screenHeight = h;
+             return std::string();
+         }},
+        {"--data-dir", "DIR", "the writable folder (default $XDG_DATA_HOME/quillmarr)",
+         [](Options& o, std::string_view v) { return needsNonEmpty(o.dataDir, v, "a folder"); }},
+        {"--assets", "DIR", "root of the asset tree (default: the build's or the installed one)",
+         [](Options& o, std::string_view v) { return needsNonEmpty(o.assetsDir, v, "a folder"); }},
+        {"--script", "FILE", "run the script; time is simulated, exit 0 at its end, 2 on an error",
+         [](Options& o, std::string_view v) { return needsNonEmpty(o.scriptPath, v, "a file"); }},
+        {"--events", "FILE", "write the event log, one JSON object a line ('-': standard output)",
+         [](Options& o, std::string_view v) {
+             return needsNonEmpty(o.eventsPath, v, "a file or -");
+         }},
+        {"--seed", "N", "seed every random source for a reproducible run",
+         [](Options& o, std::string_view v) {
+             uint64_t seed = 0;
+             if (!parseWhole(v, seed))
+                 return std::string("needs a whole number from 0");
+             o.seed = seed;
+             return std::string();
+         }},
+        {"--promo-server", "HOST[:PORT]", "the promotion server setting",
+         [](Options& o, std::string_view v) {
+             if (!isServerAddress(v)) {
+                 return std::string(
+                     "needs HOST or HOST:PORT (a name, IPv4 or [IPv6] address, port 1-65535)");
+             }
+             o.promoServer = v;
+             return std::string();
+         }},
+        {"--privacy-url", "URL", "the privacy-policy page setting",
+         [](Options& o, std::string_view v) {
+             if (!isWebUrl(v)) {
+                 return std::string("needs an http:// or https:// address without spaces");
+             }
+             o.privacyUrl = v;
+             return std::string();
+         }},
+        {"--no-java", "", "run without the Java side: every bridge send finds no Java class",
+         [](Options& o, std::string_view) {
+             o.noJava = true;
+             return std::string();
+         }},
+        {"--banner-height", "PX", "the banner height the desktop Java side reports",
+         [](Options& o, std::string_view v) {
+             int px = 0;
+             if (!parseWhole(v, px) || px < 0)
+                 return std::string("needs a whole number of pixels from 0");
+             o.bannerHeight = px;
+             return std::string();
+         }},
+        {"--interstitial-close", "S",
+         "seconds until the desktop Java side reports a shown interstitial closed, or 'never'",
+         [](Options& o, std::string_view v) {
+             double seconds = 0;
+             if (v == "never") {
+                 o.interstitialCloseSeconds = std::numeric_limits<double>::infinity();
+             } else if (parseSeconds(v, seconds)) {
+                 o.interstitialCloseSeconds = seconds;
+             } else {
+                 return std::string("needs seconds from 0 or 'never'");
+             }
+             return std::string();
+         }},
+        {"--gallery", "DIR", "where the desktop Java side stores pictures on \"savePhoto\"",
+         [](Options& o, std::string_view v) { return needsNonEmpty(o.galleryDir, v, "a folder"); }},
+        {"--draw-every-frame", "",
+         "in a script run, draw every frame, not only when pixels are needed",
+         [](Options& o, std::string_view) {
+             o.drawEveryFrame = true;
+             return std::string();
+         }},
+        {"--autoplay", "", "play the whole game by itself (the demo)",
+         [](Options& o, std::string_view) {
+             o.autoplay = true;
+             return std::string();
+         }},
+        {"--shots", "DIR", "with --autoplay: write a screenshot at every step worth seeing",
+         [](Options& o, std::string_view v) { return needsNonEmpty(o.shotsDir, v, "a folder"); }},
+    };
+    return specs;
+}
+
+const OptionSpec* findSpec(std::string_view name) {
+    for (const OptionSpec& spec : optionSpecs()) {
+        if (spec.name == name)
+            return &spec;
+    }
+    return nullptr;
+}
+
+CommandLine failure(std::string message) {
+    CommandLine result;
+    result.action = CommandLine::Action::Error;
+    result.error = std::move(message);
+    return result;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine result;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string_view argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            result.action = CommandLine::Action::Help;
+            return result;
+        }
+        if (argument == "--version") {
+            result.action = CommandLine::Action::Version;
+            return result;
+        }
+        if (!argument.starts_with("--")) {
+            return failure("unexpected argument '" + std::string(argument) + "'");
+        }
+        std::string_view name = argument;
+        std::optional<std::string_view> inlineValue;
+        if (size_t equals = argument.find('='); equals != std::string_view::npos) {
+            name = argument.substr(0, equals);
+            inlineValue = argument.substr(equals + 1);
+        }
+        const OptionSpec* spec = findSpec(name);
+        if (spec == nullptr)
+            return failure("unknown option '" + std::string(name) + "'");
+        std::string_view value;
+        if (spec->valueName.empty()) {
+            if (inlineValue)
+                return failure(std::string(name) + " takes no value");
+        } else if (inlineValue) {
+            value = *inlineValue;
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            return failure(std::string(name) + " needs a value " + std::string(spec->valueName));
+        }
+        std::string problem = spec->apply(result.options, value);
+        if (!problem.empty()) {
+            return failure(std::string(name) + " " + problem + " (got '" + std::string(value) +
+                           "')");
+        }
+    }
+    if (!result.options.shotsDir.empty() && !result.options.autoplay) {
+        return failure("--shots works only with --autoplay");
+    }
+    return result;
+}
+
+CommandLine parseCommandLine(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    return parseCommandLine(arguments);
+}
+
+std::string helpText() {
+    std::string text =
+        "usage: quillmarr [options]\n"
+        "Plays Quillmarr in a window, or headless when there is no display.\n\n"
+        "options:\n";
+    for (const OptionSpec& spec : optionSpecs()) {
+        std::string left = "  " + std::string(spec.name);
+        if (!spec.valueName.empty())
+            left += " " + std::string(spec.valueName);
+        if (left.size() < 32)
+            left.resize(32, ' ');
+        else
+            left += "  ";
+        text += left + std::string(spec.help) + "\n";
+    }
+    text += "  --help                        this text\n";
+    text += "  --version                     the program's version\n";
+    text +=
+        "\nThe script language and the event log are described in the README (\"Automation\").\n";
+    return text;
+}
+
+std::string versionText() {
+    return std::string("quillmarr ") + QM_VERSION + "\n";
+}
+
+std::string defaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && xdg[0] == '/')
+        return std::string(xdg) + "/quillmarr";
+    const char* home = std::getenv("HOME");
+    std::string base = (home != nullptr && home[0] != '\0') ? home : ".";
+    return base + "/.local/share/quillmarr";
+}
+
+}  // namespace app

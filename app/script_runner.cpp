@@ -1,0 +1,212 @@
+#include "script_runner.h"
+
+#include <cmath>
+#include <utility>
+
+#include "app_hooks.h"
+#include "eng/director.h"
+#include "eng/event_dispatcher.h"
+#include "eng/network_activity.h"
+#include "eng/scene.h"
+#include "java_message_sink.h"
+#include "node_path.h"
+#include "node_tree_dump.h"
+
+namespace app {
+
+namespace {
+
+// How far a rub swings to each side of its target, in design units.
+constexpr float kRubSwing = 2.0f;
+
+eng::Vec2 lerp(eng::Vec2 from, eng::Vec2 to, float t) {
+    return from + (to - from) * t;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(const Script& script, ScriptContext context)
+    : script_(script), context_(std::move(context)) {
+    if (!context_.stepFrame) {
+        context_.stepFrame = [] {
+            eng::NetworkActivity::waitUntilIdle();
+            eng::Director::instance().stepFrame();
+        };
+    }
+}
+
+ScriptOutcome ScriptRunner::run() {
+    eng::Director& director = eng::Director::instance();
+    for (const ScriptCommand& command : script_.commands()) {
+        if (director.hasEnded())
+            break;
+        if (execute(command) == Flow::Stop)
+            break;
+    }
+    ScriptOutcome outcome;
+    if (error_) {
+        outcome.status = 2;
+        outcome.error = error_;
+    } else if (director.hasEnded()) {
+        outcome.status = director.exitStatus();
+    }
+    return outcome;
+}
+
+void ScriptRunner::step() {
+    if (!eng::Director::instance().hasEnded())
+        context_.stepFrame();
+}
+
+void ScriptRunner::touch(eng::TouchPhase phase, eng::Vec2 designPoint) {
+    eng::Director& director = eng::Director::instance();
+    eng::Vec2 viewPoint =
+        director.view() != nullptr ? director.view()->designToView(designPoint) : designPoint;
+    director.eventDispatcher().queueTouch(phase, kTouchId, viewPoint);
+    step();
+}
+
+void ScriptRunner::key(int code) {
+    eng::Director::instance().eventDispatcher().queueKey(code);
+    step();
+}
+
+ScriptRunner::Flow ScriptRunner::fail(const ScriptCommand& command, std::string message) {
+    error_ = ScriptError{command.line, std::move(message)};
+    return Flow::Stop;
+}
+
+std::optional<eng::Vec2> ScriptRunner::nodeCentre(const ScriptCommand& command, size_t pathIndex) {
+    const std::string& path = command.paths[pathIndex];
+    eng::Node* node = findNodeByPath(eng::Director::instance().runningScene(), path);
+    if (node == nullptr) {
+        fail(command, "no node matches '" + path + "'");
+        return std::nullopt;
+    }
+    return worldCentre(node);
+}
+
+ScriptRunner::Flow ScriptRunner::execute(const ScriptCommand& command) {
+    using eng::TouchPhase;
+    eng::Director& director = eng::Director::instance();
+    const std::vector<float>& n = command.numbers;
+    switch (command.op) {
+        case ScriptOp::Wait: {
+            // Whole frames, rounded up; the tiny slack keeps 1.0 s at 30 frames, not 31.
+            double frames = command.seconds / director.animationInterval();
+            auto count = static_cast<long>(std::ceil(frames - 1e-9));
+            for (long i = 0; i < count && !director.hasEnded(); ++i)
+                step();
+            return Flow::Continue;
+        }
+        case ScriptOp::Frames:
+            for (int i = 0; i < command.count && !director.hasEnded(); ++i)
+                step();
+            return Flow::Continue;
+        case ScriptOp::Tap:
+            touch(TouchPhase::Began, {n[0], n[1]});
+            touch(TouchPhase::Ended, {n[0], n[1]});
+            return Flow::Continue;
+        case ScriptOp::Press:
+            touch(TouchPhase::Began, {n[0], n[1]});
+            return Flow::Continue;
+        case ScriptOp::Move:
+            touch(TouchPhase::Moved, {n[0], n[1]});
+            return Flow::Continue;
+        case ScriptOp::Release:
+            touch(TouchPhase::Ended, {n[0], n[1]});
+            return Flow::Continue;
+        case ScriptOp::Cancel:
+            touch(TouchPhase::Cancelled, {n[0], n[1]});
+            return Flow::Continue;
+        case ScriptOp::Drag: {
+            eng::Vec2 from{n[0], n[1]};
+            eng::Vec2 to{n[2], n[3]};
+            touch(TouchPhase::Began, from);
+            for (int i = 1; i <= command.count; ++i) {
+                touch(TouchPhase::Moved, lerp(from, to, static_cast<float>(i) / command.count));
+            }
+            touch(TouchPhase::Ended, to);
+            return Flow::Continue;
+        }
+        case ScriptOp::TapNode:
+        case ScriptOp::PressNode:
+        case ScriptOp::MoveNode:
+        case ScriptOp::ReleaseNode: {
+            std::optional<eng::Vec2> centre = nodeCentre(command, 0);
+            if (!centre)
+                return Flow::Stop;
+            if (command.op == ScriptOp::TapNode || command.op == ScriptOp::PressNode) {
+                touch(TouchPhase::Began, *centre);
+            }
+            if (command.op == ScriptOp::MoveNode)
+                touch(TouchPhase::Moved, *centre);
+            if (command.op == ScriptOp::TapNode || command.op == ScriptOp::ReleaseNode) {
+                touch(TouchPhase::Ended, *centre);
+            }
+            return Flow::Continue;
+        }
+        case ScriptOp::DragNode:
+        case ScriptOp::Rub: {
+            std::optional<eng::Vec2> from = nodeCentre(command, 0);
+            if (!from)
+                return Flow::Stop;
+            std::optional<eng::Vec2> to = nodeCentre(command, 1);
+            if (!to)
+                return Flow::Stop;
+            touch(TouchPhase::Began, *from);
+            if (command.op == ScriptOp::DragNode) {
+                for (int i = 1; i <= command.count; ++i) {
+                    touch(TouchPhase::Moved,
+                          lerp(*from, *to, static_cast<float>(i) / command.count));
+                }
+            } else {
+                touch(TouchPhase::Moved, *to);
+                for (int i = 0; i < command.count; ++i) {
+                    float side = i % 2 == 0 ? -kRubSwing : kRubSwing;
+                    touch(TouchPhase::Moved, {to->x + side, to->y});
+                }
+            }
+            touch(TouchPhase::Ended, *to);
+            return Flow::Continue;
+        }
+        case ScriptOp::Key:
+            key(command.count);
+            return Flow::Continue;
+        case ScriptOp::Back:
+            key(eng::kKeyBack);
+            return Flow::Continue;
+        case ScriptOp::Background:
+            if (context_.hooks != nullptr)
+                sendToBackground(*context_.hooks);
+            return Flow::Continue;
+        case ScriptOp::Foreground:
+            if (context_.hooks != nullptr)
+                bringToForeground(*context_.hooks);
+            return Flow::Continue;
+        case ScriptOp::Java:
+        case ScriptOp::Raw:
+            deliverJavaMessage(context_.java, command.text);
+            return Flow::Continue;
+        case ScriptOp::Shot: {
+            if (!context_.shot)
+                return fail(command, "this run draws no pixels: no shot");
+            std::string problem;
+            if (!context_.shot(command.text, &problem))
+                return fail(command, problem);
+            return Flow::Continue;
+        }
+        case ScriptOp::Tree: {
+            std::string problem;
+            if (!writeNodeTree(director.runningScene(), command.text, &problem)) {
+                return fail(command, problem);
+            }
+            return Flow::Continue;
+        }
+        case ScriptOp::Quit:
+            return Flow::Stop;
+    }
+    return Flow::Continue;
+}
+
+}  // namespace app

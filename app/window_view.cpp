@@ -1,0 +1,188 @@
+#include "window_view.h"
+
+#include "app_hooks.h"
+#include "eng/event_dispatcher.h"
+#include "eng/log.h"
+#include "eng/renderer.h"
+
+namespace app {
+
+namespace {
+
+void setContextAttributes(const eng::View::SurfaceAttributes& a) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
+}
+
+void queueTouch(eng::TouchPhase phase, int x, int y) {
+    eng::Director::instance().eventDispatcher().queueTouch(
+        phase, WindowView::kMouseTouchId, {static_cast<float>(x), static_cast<float>(y)});
+}
+
+}  // namespace
+
+std::unique_ptr<WindowView> WindowView::open(const std::string& title, int width, int height,
+                                             const eng::View::SurfaceAttributes& attributes,
+                                             std::string* reason) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (reason)
+            *reason = std::string("no video: ") + SDL_GetError();
+        return nullptr;
+    }
+    setContextAttributes(attributes);
+    std::unique_ptr<WindowView> view(new WindowView());
+    view->window_ = SDL_CreateWindow(
+        title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (view->window_ == nullptr) {
+        if (reason)
+            *reason = std::string("no window: ") + SDL_GetError();
+        return nullptr;
+    }
+    view->context_ = SDL_GL_CreateContext(view->window_);
+    if (view->context_ == nullptr) {
+        if (reason)
+            *reason = std::string("no OpenGL ES 2 context: ") + SDL_GetError();
+        return nullptr;
+    }
+    // Frames are paced by the host at the director's interval, not by the display's refresh.
+    SDL_GL_SetSwapInterval(0);
+    return view;
+}
+
+WindowView::~WindowView() {
+    if (context_ != nullptr)
+        SDL_GL_DeleteContext(context_);
+    if (window_ != nullptr)
+        SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool WindowView::makeCurrent() {
+    return SDL_GL_MakeCurrent(window_, context_) == 0;
+}
+
+int WindowView::width() const {
+    int w = 0;
+    SDL_GL_GetDrawableSize(window_, &w, nullptr);
+    return w;
+}
+
+int WindowView::height() const {
+    int h = 0;
+    SDL_GL_GetDrawableSize(window_, nullptr, &h);
+    return h;
+}
+
+eng::Size WindowView::windowSize() const {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void WindowView::applySize() {
+    eng::Director& director = eng::Director::instance();
+    if (director.view() != nullptr)
+        director.view()->setFrameSize(windowSize());
+    if (director.renderer() != nullptr)
+        director.renderer()->setFrameTarget(0, width(), height());
+}
+
+void WindowView::pumpEvents(AppHooks* hooks) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        handle(event, hooks);
+}
+
+void WindowView::waitForEvent(int milliseconds, AppHooks* hooks) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, milliseconds))
+        handle(event, hooks);
+}
+
+void WindowView::handle(const SDL_Event& event, AppHooks* hooks) {
+    switch (event.type) {
+        case SDL_QUIT:
+            closeRequested_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    closeRequested_ = true;
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    applySize();
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (minimised_)
+                        break;
+                    minimised_ = true;
+                    if (fingerDown_) {
+                        fingerDown_ = false;
+                        queueTouch(eng::TouchPhase::Cancelled, fingerX_, fingerY_);
+                    }
+                    if (hooks != nullptr)
+                        sendToBackground(*hooks);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    // Un-maximising restores too; only coming back from minimised is foreground.
+                    if (!minimised_)
+                        break;
+                    minimised_ = false;
+                    if (hooks != nullptr)
+                        bringToForeground(*hooks);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button != SDL_BUTTON_LEFT || fingerDown_)
+                break;
+            fingerDown_ = true;
+            fingerX_ = event.button.x;
+            fingerY_ = event.button.y;
+            queueTouch(eng::TouchPhase::Began, fingerX_, fingerY_);
+            break;
+        case SDL_MOUSEMOTION:
+            if (!fingerDown_)
+                break;
+            fingerX_ = event.motion.x;
+            fingerY_ = event.motion.y;
+            queueTouch(eng::TouchPhase::Moved, fingerX_, fingerY_);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button != SDL_BUTTON_LEFT || !fingerDown_)
+                break;
+            fingerDown_ = false;
+            queueTouch(eng::TouchPhase::Ended, event.button.x, event.button.y);
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.repeat != 0)
+                break;
+            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) {
+                eng::Director::instance().eventDispatcher().queueKey(eng::kKeyBack);
+            } else if (event.key.keysym.sym == SDLK_BACKSPACE) {
+                eng::Director::instance().eventDispatcher().queueKey(eng::kKeyBackAlternative);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void WindowView::present() {
+    SDL_GL_SwapWindow(window_);
+}
+
+}  // namespace app

@@ -1,0 +1,54 @@
+#include "shell/AppDelegate.h"
+
+#include "eng/file_utils.h"
+#include "eng/log.h"
+#include "shell/Policy.h"
+
+namespace {
+
+constexpr eng::Size kDesignResolution{960, 640};
+constexpr double kFrameInterval = 1.0 / 30.0;
+// Appended after the engine's defaults, so a bare name such as "soundOn.png" is found in any.
+constexpr const char* kSearchPaths[] = {"Armatures", "misc", "scenes", "sounds", "starsPop"};
+
+}  // namespace
+
+void AppDelegate::initSurfaceAttributes() {
+    eng::View::SurfaceAttributes attributes;
+    attributes.red = 8;
+    attributes.green = 8;
+    attributes.blue = 8;
+    attributes.alpha = 8;
+    attributes.depth = 24;
+    attributes.stencil = 8;
+    eng::Director::instance().view()->setSurfaceAttributes(attributes);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    // The director always has a view (the host's window, or its headless default).
+    eng::Director& director = eng::Director::instance();
+    director.setDisplayStats(false);
+    director.setAnimationInterval(kFrameInterval);
+    director.view()->setDesignResolution(kDesignResolution, eng::ResolutionPolicy::ExactFit);
+    for (const char* path : kSearchPaths) {
+        eng::FileUtils::instance().addSearchPath(path);
+    }
+    director.runWithScene(Policy::createScene());
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    eng::Director::instance().stopAnimation();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    eng::Director::instance().startAnimation();
+}
+
+AppDelegate& startNativeSide() {
+    static AppDelegate delegate = [] {
+        eng::logTagged("main", "native side started, creating the application delegate");
+        return AppDelegate();
+    }();
+    return delegate;
+}

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+#include <jansson.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("host_run." + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        options.headless = true;
+        options.screenWidth = 1280;
+        options.screenHeight = 720;
+        options.dataDir = (folder / "data").string();
+        options.eventsPath = (folder / "events.jsonl").string();
+        options.scriptPath = (folder / "run.script").string();
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    void writeScript(const std::string& text) { std::ofstream(options.scriptPath) << text; }
+
+    std::vector<json_t*> events() {
+        std::vector<json_t*> result;
+        std::ifstream file(options.eventsPath);
+        for (std::string line; std::getline(file, line);) {
+            json_error_t error;
+            json_t* object = json_loads(line.c_str(), 0, &error);
+            EXPECT_NE(object, nullptr) << line;
+            if (object != nullptr)
+                result.push_back(object);
+        }
+        return result;
+    }
+
+    fs::path folder;
+    app::Options options;
+};
+
+// A whole scripted run of the program: the demonstration scene, a tap by node path, the tree
+// dump, a shot of the --screen size, and the exit reported in the event log.
+TEST_F(HostRunTest, ScriptedRunWritesTreeShotAndEvents) {
+    std::string tree = (folder / "tree.json").string();
+    std::string shot = (folder / "shot.png").string();
+    writeScript("frames 2\ntapnode demo/target\ntree " + tree + "\nshot " + shot + "\nquit\n");
+    EXPECT_EQ(app::Host(options).run(), 0);
+
+    json_error_t error;
+    json_t* root = json_load_file(tree.c_str(), 0, &error);
+    ASSERT_NE(root, nullptr) << error.text;
+    EXPECT_STREQ(json_string_value(json_object_get(root, "type")), "Scene");
+    json_t* demo = json_array_get(json_object_get(root, "children"), 0);
+    EXPECT_STREQ(json_string_value(json_object_get(demo, "name")), "demo");
+    bool sawTarget = false;
+    size_t index;
+    json_t* node;
+    json_array_foreach(json_object_get(demo, "children"), index, node) {
+        for (const char* key : {"name", "type", "pos", "anchor", "size", "scale", "rotation",
+                                "visible", "opacity", "z", "box", "children"}) {
+            EXPECT_NE(json_object_get(node, key), nullptr) << key;
+        }
+        if (std::string(json_string_value(json_object_get(node, "name"))) == "target") {
+            sawTarget = true;
+            json_t* box = json_object_get(node, "box");  // 180 x 64 around (480, 120)
+            EXPECT_DOUBLE_EQ(json_number_value(json_array_get(box, 0)), 390.0);
+            EXPECT_DOUBLE_EQ(json_number_value(json_array_get(box, 1)), 88.0);
+            EXPECT_DOUBLE_EQ(json_number_value(json_array_get(box, 2)), 180.0);
+        }
+    }
+    EXPECT_TRUE(sawTarget);
+    json_decref(root);
+
+    // The PNG header carries the size: the --screen size, not the design size.
+    std::ifstream png(shot, std::ios::binary);
+    unsigned char header[24] = {};
+    png.read(reinterpret_cast<char*>(header), sizeof header);
+    ASSERT_TRUE(png.good());
+    auto be32 = [&](int at) {
+        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
+    EXPECT_EQ(be32(16), 1280);
+    EXPECT_EQ(be32(20), 720);
+
+    std::vector<json_t*> log = events();
+    ASSERT_FALSE(log.empty());
+    json_t* last = log.back();
+    EXPECT_STREQ(json_string_value(json_object_get(last, "ev")), "exit");
+    EXPECT_EQ(json_integer_value(json_object_get(last, "status")), 0);
+    EXPECT_EQ(json_integer_value(json_object_get(last, "f")), 4);
+    for (json_t* event : log)
+        json_decref(event);
+}
+
+TEST_F(HostRunTest, ScriptErrorsExitTwoNamingTheLine) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"frames 1\nfly away\n", ":2: unknown command 'fly'"},  // before anything runs
+        {"frames 1\n\ntapnode demo/nothing\n", ":3: no node matches 'demo/nothing'"},
+    };
+    for (const Case& c : cases) {
+        writeScript(c.script);
+        testing::internal::CaptureStderr();
+        int status = app::Host(options).run();
+        std::string stderrText = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 2);
+        EXPECT_NE(stderrText.find(options.scriptPath + c.message), std::string::npos) << stderrText;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class ScopedUnsetEnv {
+  public:
+    explicit ScopedUnsetEnv(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name))
+            saved_ = value;
+        ::unsetenv(name);
+    }
+    ~ScopedUnsetEnv() {
+        if (saved_)
+            ::setenv(name_, saved_->c_str(), 1);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// Without a display the program goes headless by itself; the demonstration plays by itself,
+// shoots every step into --shots and ends.
+TEST_F(HostRunTest, AutoplayWithoutDisplayRunsHeadlessAndShoots) {
+    ScopedUnsetEnv display("DISPLAY");
+    ScopedUnsetEnv wayland("WAYLAND_DISPLAY");
+    EXPECT_FALSE(app::Host::hasDisplay());
+    options.headless = false;
+    options.scriptPath.clear();
+    options.autoplay = true;
+    options.shotsDir = (folder / "shots").string();
+    EXPECT_EQ(app::Host(options).run(), 0);
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_TRUE(fs::exists(folder / "shots" / ("demo-" + std::to_string(i) + ".png"))) << i;
+    }
+    std::vector<json_t*> log = events();
+    ASSERT_FALSE(log.empty());
+    EXPECT_STREQ(json_string_value(json_object_get(log.back(), "ev")), "exit");
+    for (json_t* event : log)
+        json_decref(event);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "options.h"
+
+namespace {
+
+using app::CommandLine;
+using app::parseCommandLine;
+
+TEST(Options, EveryOptionIsStored) {
+    CommandLine c = parseCommandLine(std::vector<std::string>{"--headless",
+                                                              "--screen",
+                                                              "1280x720",
+                                                              "--data-dir",
+                                                              "/tmp/d",
+                                                              "--assets=/a",
+                                                              "--script",
+                                                              "s.txt",
+                                                              "--events",
+                                                              "-",
+                                                              "--seed",
+                                                              "42",
+                                                              "--promo-server",
+                                                              "localhost:8080",
+                                                              "--privacy-url",
+                                                              "https://example.org/privacy",
+                                                              "--no-java",
+                                                              "--banner-height",
+                                                              "50",
+                                                              "--interstitial-close",
+                                                              "2.5",
+                                                              "--gallery",
+                                                              "/g",
+                                                              "--draw-every-frame",
+                                                              "--autoplay",
+                                                              "--shots",
+                                                              "/s"});
+    ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
+    const app::Options& o = c.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.screenWidth, 1280);
+    EXPECT_EQ(o.screenHeight, 720);
+    EXPECT_EQ(o.dataDir, "/tmp/d");
+    EXPECT_EQ(o.assetsDir, "/a");
+    EXPECT_EQ(o.scriptPath, "s.txt");
+    EXPECT_EQ(o.eventsPath, "-");
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_EQ(o.promoServer, "localhost:8080");
+    EXPECT_EQ(o.privacyUrl, "https://example.org/privacy");
+    EXPECT_TRUE(o.noJava);
+    EXPECT_EQ(o.bannerHeight, 50);
+    EXPECT_EQ(o.interstitialCloseSeconds, 2.5);
+    EXPECT_EQ(o.galleryDir, "/g");
+    EXPECT_TRUE(o.drawEveryFrame);
+    EXPECT_TRUE(o.autoplay);
+    EXPECT_EQ(o.shotsDir, "/s");
+}
+
+TEST(Options, DefaultsWithoutArguments) {
+    CommandLine c = parseCommandLine(std::vector<std::string>{});
+    ASSERT_EQ(c.action, CommandLine::Action::Run);
+    EXPECT_FALSE(c.options.headless);
+    EXPECT_EQ(c.options.screenWidth, 960);
+    EXPECT_EQ(c.options.screenHeight, 640);
+    EXPECT_FALSE(c.options.seed.has_value());
+    EXPECT_FALSE(c.options.interstitialCloseSeconds.has_value());
+}
+
+TEST(Options, NeverClosingInterstitial) {
+    CommandLine c = parseCommandLine(std::vector<std::string>{"--interstitial-close", "never"});
+    ASSERT_EQ(c.action, CommandLine::Action::Run);
+    EXPECT_TRUE(std::isinf(*c.options.interstitialCloseSeconds));
+}
+
+TEST(Options, HelpAndVersion) {
+    EXPECT_EQ(parseCommandLine(std::vector<std::string>{"--screen", "2x2", "--help"}).action,
+              CommandLine::Action::Help);
+    EXPECT_EQ(parseCommandLine(std::vector<std::string>{"--version"}).action,
+              CommandLine::Action::Version);
+    EXPECT_NE(app::versionText().find("quillmarr 0."), std::string::npos);
+    for (const char* option :
+         {"--headless", "--screen", "--data-dir", "--assets", "--script", "--events", "--seed",
+          "--promo-server", "--privacy-url", "--no-java", "--banner-height", "--interstitial-close",
+          "--gallery", "--draw-every-frame", "--autoplay", "--shots", "--version"}) {
+        EXPECT_NE(app::helpText().find(option), std::string::npos) << option;
+    }
+}
+
+// Each bad command line is refused with a message that names what was wrong.
+TEST(Options, BadCommandLinesNameTheProblem) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string mentioned;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"stray"}, "stray"},
+        {{"--screen"}, "--screen"},
+        {{"--screen", "1280"}, "--screen"},
+        {{"--screen", "0x720"}, "--screen"},
+        {{"--screen", "1280x720x3"}, "--screen"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "12abc"}, "--seed"},
+        {{"--banner-height", "-5"}, "--banner-height"},
+        {{"--interstitial-close", "soon"}, "--interstitial-close"},
+        {{"--interstitial-close", "-1"}, "--interstitial-close"},
+        {{"--promo-server", "host/path"}, "--promo-server"},
+        {{"--promo-server", "user@host"}, "--promo-server"},
+        {{"--promo-server", "host:99999"}, "--promo-server"},
+        {{"--promo-server", "host:"}, "--promo-server"},
+        {{"--privacy-url", "file:///etc/passwd"}, "--privacy-url"},
+        {{"--privacy-url", "https://a b"}, "--privacy-url"},
+        {{"--headless=yes"}, "--headless"},
+        {{"--script="}, "--script"},
+        {{"--shots", "/s"}, "--shots"},
+    };
+    for (const Case& c : cases) {
+        CommandLine result = parseCommandLine(c.arguments);
+        EXPECT_EQ(result.action, CommandLine::Action::Error) << c.arguments[0];
+        EXPECT_NE(result.error.find(c.mentioned), std::string::npos) << result.error;
+    }
+}
+
+TEST(Options, ServerAddressForms) {
+    for (const char* good : {"promo.example.com", "10.0.0.2:80", "[::1]:8080", "[fe80::1]"}) {
+        CommandLine c = parseCommandLine(std::vector<std::string>{"--promo-server", good});
+        EXPECT_EQ(c.action, CommandLine::Action::Run) << good << ": " << c.error;
+    }
+}
+
+TEST(Options, DataDirFollowsXdg) {
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    std::string restore = saved ? saved : "";
+    setenv("XDG_DATA_HOME", "/xdg/data", 1);
+    EXPECT_EQ(app::defaultDataDir(), "/xdg/data/quillmarr");
+    // A relative XDG_DATA_HOME is not a valid setting and is ignored.
+    setenv("XDG_DATA_HOME", "relative", 1);
+    setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/home/x", 1);
+    EXPECT_EQ(app::defaultDataDir(), std::string(std::getenv("HOME")) + "/.local/share/quillmarr");
+    if (saved)
+        setenv("XDG_DATA_HOME", restore.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
