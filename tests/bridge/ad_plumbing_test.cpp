@@ -28,6 +28,9 @@ class AdScreen : public loadAd {
     eng::ProgressTimer* bar() const { return progressBar_; }
     eng::Vec2 barPosition() const { return barPosition_; }
     eng::Vec2 textPosition() const { return textPosition_; }
+    eng::Vec2 pubPosition() const { return pubPosition_; }
+    eng::Vec2 titlePosition() const { return titlePosition_; }
+    eng::Sprite* textBackground() const { return textBackground_; }
     eng::Layer* bannerLayer() const { return bannerLayer_; }
 };
 
@@ -222,6 +225,13 @@ TEST_F(AdPlumbingTest, OverlayLayoutAndTheUndoneSqueeze) {
     ASSERT_NE(screen_->overlay(), nullptr);
     EXPECT_EQ(screen_->overlay()->pictureName(), "Adloading/bg.png");
     EXPECT_FLOAT_EQ(screen_->overlay()->children()[0]->rotation(), 0.0f);
+    const eng::Size text = screen_->textBackground()->contentSize();
+    EXPECT_EQ(screen_->pubPosition(),
+              eng::Vec2(text.width * 0.5f,
+                        static_cast<float>(text.height * 0.5f + text.height * 25.7 / 100.0)));
+    EXPECT_EQ(screen_->titlePosition(),
+              eng::Vec2(text.width * 0.5f,
+                        static_cast<float>(text.height * 0.5f - text.height * 3.7 / 100.0)));
 }
 
 TEST_F(AdPlumbingTest, PortraitTurnsTheSecondPicture) {
