@@ -132,6 +132,8 @@ int Host::runToEnd() {
             status = runHeadless();
     }
     eng::EventSink::emit("exit", {{"status", status}});
+    // Whatever the shut-down logs comes after the end of the run: `exit` stays the last line.
+    eventLog_.reset();
     shutDown();
     return status;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "eng/action.h"
+#include "eng/animate.h"
 #include "eng/director.h"
 #include "eng/file_utils.h"
 #include "eng/log.h"
@@ -229,6 +230,23 @@ void Animations::playRandomExpression(eng::Node* layer) {
                      "sounds/ex_" + std::to_string(expression) + ".mp3", false);
              }
          })}));
+}
+
+void Animations::playAnimation(eng::Node* node, int count, std::string_view prefix, float delay,
+                               int repeats, bool reverse) {
+    std::vector<std::string> frames;
+    const std::string stem(prefix);
+    if (reverse) {
+        for (int frame = count - 1; frame >= 0; --frame) {
+            frames.push_back(stem + std::to_string(frame) + ".png");
+        }
+    } else {
+        for (int frame = 1; frame < count; ++frame) {
+            frames.push_back(stem + std::to_string(frame) + ".png");
+        }
+    }
+    node->runAction(eng::Repeat::create(eng::Animate::create(eng::Animation::create(frames, delay)),
+                                        static_cast<unsigned>(repeats)));
 }
 
 void Animations::initGLProgram(eng::Node* node) {

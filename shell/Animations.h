@@ -74,6 +74,10 @@ class Animations : public loadBanner {
     void randomSparkleOnSprite(eng::Sprite* sparkle, eng::Sprite* target);
     // After 0 or 1 s, one time in three, one of the four expression sounds.
     void playRandomExpression(eng::Node* layer);
+    // A frame animation from the pictures prefix + number + ".png": frames 1 to count - 1
+    // forward, count - 1 down to 0 reversed, `repeats` times.
+    void playAnimation(eng::Node* node, int count, std::string_view prefix, float delay,
+                       int repeats, bool reverse);
     // A blur program on this screen layer sized for `node`.
     void initGLProgram(eng::Node* node);
     // The radius argument is not used: the blur is always 10.

@@ -29,6 +29,17 @@ class loadAd : public Animations, public Music {
     void onCloseReturn(eng::Node* sender, void* parameters);
 
   protected:
+    // The timing of the overlay: "useCase" 1 or 2 runs the bar's fill and, beside it, the
+    // screen's wait for the show step; 3 runs one short sequence on the screen; any other value
+    // runs nothing, so the overlay stays until the screen is replaced.
+    void startTiming(int useCase, int loadSeconds, int showSeconds);
+    // Replaces "returnFromAD" by "onCloseReturn" and asks for the interstitial.
+    void showStep();
+    void endStep();
+    void squeezeStep(const char* line);
+    // Removes the overlay once; after that no part of it is touched again.
+    void closeStep();
+
     eng::Layer* hostLayer_ = nullptr;
     eng::Menu* hostMenu_ = nullptr;
     eng::Sprite* overlayRoot_ = nullptr;

@@ -1,9 +1,61 @@
 #include "shell/loadBanner.h"
 
-void loadBanner::loadBannerAd(eng::Layer*) {}
+#include "bridge/DeviceScreen.h"
+#include "bridge/NDKHelper.h"
+#include "eng/log.h"
+#include "shell/SettingsKeys.h"
 
-void loadBanner::setSceneScale(eng::Layer*) {}
+namespace {
 
-void loadBanner::setScale() {}
+const eng::Value& loadAdMobParams() {
+    static const eng::Value params(eng::ValueMap{{"bundleid", eng::Value("loadADMob")}});
+    return params;
+}
 
-void loadBanner::returnFromBanner(eng::Node*, void*) {}
+}  // namespace
+
+void loadBanner::loadBannerAd(eng::Layer* layer) {
+    if (!settings::scaleY.read(false)) {
+        bannerLayer_ = layer;
+        setScale();
+    } else {
+        setSceneScale(layer);
+    }
+}
+
+void loadBanner::setSceneScale(eng::Layer* layer) {
+    const bool heightKnown = settings::scaleY.read(false);
+    const bool bannerAllowed = settings::bannerAllowed.read(false);
+    if (heightKnown) {
+        SendMessageWithParams("showAd");
+        const int screenHeight = deviceScreenHeightPixels();
+        const float bannerHeight = static_cast<float>(settings::adData.read(0));
+        const float scale = 1.0f - bannerHeight / static_cast<float>(screenHeight);
+        eng::logf("ad size form java %f", bannerHeight);
+        eng::logf("device scene height %d", screenHeight);
+        eng::logf("scale of scene %f", scale);
+        // Without a screen (no view yet) there is nothing to leave room on.
+        if (layer == nullptr || screenHeight <= 0) {
+            return;
+        }
+        layer->setAnchorPoint({0.0f, 0.0f});
+        layer->setScaleY(scale);
+    } else if (bannerAllowed) {
+        bannerLayer_ = layer;
+        setScale();
+    }
+}
+
+void loadBanner::setScale() {
+    SendMessageWithParams("loadAdMobBanner", loadAdMobParams());
+    NDKHelper::RemoveSelectorsInGroup("bannerSel");
+    // The handler is one of this class, so it is registered on the banner layer only when that
+    // layer is one of this class too; any other layer would be called through a member of a
+    // class it is not.
+    auto* target = dynamic_cast<loadBanner*>(bannerLayer_);
+    NDKHelper::AddSelector("bannerSel", "returnFromBanner",
+                           bridgeSelector(&loadBanner::returnFromBanner),
+                           target != nullptr ? target : this);
+}
+
+void loadBanner::returnFromBanner(eng::Node* /*sender*/, void* /*parameters*/) {}

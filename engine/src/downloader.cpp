@@ -52,36 +52,31 @@ void Downloader::batchDownloadAsync(const DownloadUnits& units, const std::strin
         job.filePath = unit.storagePath;
         job.limits.connectTimeoutMs = connectSeconds_ * 1000L;
         job.progress = [self, unit](uint64_t received, uint64_t total) {
-            Director::instance().postToEngineThread([self, unit, received, total] {
-                auto downloader = self.lock();
-                if (!downloader || !downloader->onTaskProgress)
-                    return;
-                downloader->onTaskProgress(static_cast<int64_t>(received),
-                                           static_cast<int64_t>(total), unit.sourceUrl,
-                                           unit.customId);
-            });
+            auto downloader = self.lock();
+            if (!downloader || !downloader->onTaskProgress)
+                return;
+            downloader->onTaskProgress(static_cast<int64_t>(received), static_cast<int64_t>(total),
+                                       unit.sourceUrl, unit.customId);
         };
-        job.finished = [self, unit, batch](detail::TransferOutcome outcome) {
-            Director::instance().postToEngineThread([self, unit, batch, outcome] {
-                auto downloader = self.lock();
-                if (!downloader)
-                    return;
-                const bool ok = outcome.error.empty();
-                EventSink::emit("download", {{"url", unit.sourceUrl}, {"ok", ok}});
-                --batch->remaining;
-                if (!ok) {
-                    batch->failed = true;
-                    logf("download: %s failed: %s", unit.sourceUrl.c_str(), outcome.error.c_str());
-                    if (downloader->onTaskError) {
-                        downloader->onTaskError(DownloadError{
-                            unit.sourceUrl, unit.storagePath, unit.customId, batch->id,
-                            static_cast<int>(outcome.status), outcome.error});
-                    }
+        job.finished = [self, unit, batch](const detail::TransferOutcome& outcome) {
+            auto downloader = self.lock();
+            if (!downloader)
+                return;
+            const bool ok = outcome.error.empty();
+            EventSink::emit("download", {{"url", unit.sourceUrl}, {"ok", ok}});
+            --batch->remaining;
+            if (!ok) {
+                batch->failed = true;
+                logf("download: %s failed: %s", unit.sourceUrl.c_str(), outcome.error.c_str());
+                if (downloader->onTaskError) {
+                    downloader->onTaskError(
+                        DownloadError{unit.sourceUrl, unit.storagePath, unit.customId, batch->id,
+                                      static_cast<int>(outcome.status), outcome.error});
                 }
-                if (batch->remaining == 0 && !batch->failed && downloader->onBatchSuccess) {
-                    downloader->onBatchSuccess(unit.sourceUrl, unit.storagePath, batch->id);
-                }
-            });
+            }
+            if (batch->remaining == 0 && !batch->failed && downloader->onBatchSuccess) {
+                downloader->onBatchSuccess(unit.sourceUrl, unit.storagePath, batch->id);
+            }
         };
         impl_->worker.submit(std::move(job));
     }

@@ -1,6 +1,5 @@
 #include "eng/http_client.h"
 
-#include "eng/director.h"
 #include "eng/event_sink.h"
 #include "eng/log.h"
 #include "transfer_worker.h"
@@ -54,27 +53,25 @@ void HttpClient::send(HttpRequest request) {
     auto shared = std::make_shared<HttpRequest>(std::move(request));
     std::weak_ptr<int> alive = impl_->alive;
     HttpClient* client = this;
-    job.finished = [shared, alive, client](detail::TransferOutcome outcome) {
-        Director::instance().postToEngineThread([shared, alive, client, outcome]() {
-            if (alive.expired())
-                return;
-            HttpResponse response;
-            response.url = shared->url;
-            response.tag = shared->tag;
-            response.status = static_cast<int>(outcome.status);
-            response.body = outcome.body;
-            response.error = outcome.error;
-            if (response.received()) {
-                EventSink::emit("http", {{"url", response.url}, {"status", response.status}});
-            } else {
-                EventSink::emit("http", {{"url", response.url}, {"status", nullptr}});
-                logf("http: no answer from %s: %s", response.url.c_str(), response.error.c_str());
-            }
-            if (shared->target && shared->target->expired())
-                return;
-            if (shared->completion)
-                shared->completion(client, response);
-        });
+    job.finished = [shared, alive, client](const detail::TransferOutcome& outcome) {
+        if (alive.expired())
+            return;
+        HttpResponse response;
+        response.url = shared->url;
+        response.tag = shared->tag;
+        response.status = static_cast<int>(outcome.status);
+        response.body = outcome.body;
+        response.error = outcome.error;
+        if (response.received()) {
+            EventSink::emit("http", {{"url", response.url}, {"status", response.status}});
+        } else {
+            EventSink::emit("http", {{"url", response.url}, {"status", nullptr}});
+            logf("http: no answer from %s: %s", response.url.c_str(), response.error.c_str());
+        }
+        if (shared->target && shared->target->expired())
+            return;
+        if (shared->completion)
+            shared->completion(client, response);
     };
     impl_->worker.submit(std::move(job));
 }

@@ -1,8 +1,11 @@
 #include "eng/network_activity.h"
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <utility>
 
+#include "eng/director.h"
 #include "transfer_worker.h"
 
 namespace eng {
@@ -11,36 +14,95 @@ namespace {
 
 std::mutex g_mutex;
 std::condition_variable g_settled;
-int g_pending = 0;
+int g_inFlight = 0;
+int g_undelivered = 0;
+uint64_t g_nextSequence = 0;
+uint64_t g_nextArrival = 0;
+// Results waiting for the engine thread, in the order their transfers were started (and, for
+// one transfer, in the order they arrived).
+std::map<std::pair<uint64_t, uint64_t>, std::function<void()>> g_ready;
+bool g_drainPosted = false;
+
+void drainReady() {
+    std::map<std::pair<uint64_t, uint64_t>, std::function<void()>> taken;
+    {
+        std::lock_guard lock(g_mutex);
+        taken.swap(g_ready);
+        g_drainPosted = false;
+    }
+    for (auto& [order, work] : taken)
+        work();
+}
 
 }  // namespace
 
-int NetworkActivity::pending() {
+int NetworkActivity::inFlight() {
     std::lock_guard lock(g_mutex);
-    return g_pending;
+    return g_inFlight;
+}
+
+int NetworkActivity::undelivered() {
+    std::lock_guard lock(g_mutex);
+    return g_undelivered;
 }
 
 void NetworkActivity::waitUntilIdle() {
     std::unique_lock lock(g_mutex);
-    g_settled.wait(lock, [] { return g_pending == 0; });
+    g_settled.wait(lock, [] { return g_inFlight == 0; });
 }
 
 bool NetworkActivity::waitUntilIdleFor(std::chrono::milliseconds limit) {
     std::unique_lock lock(g_mutex);
-    return g_settled.wait_for(lock, limit, [] { return g_pending == 0; });
+    return g_settled.wait_for(lock, limit, [] { return g_inFlight == 0; });
 }
 
 namespace detail {
 
-void networkTransferStarted() {
+uint64_t networkTransferStarted() {
     std::lock_guard lock(g_mutex);
-    ++g_pending;
+    ++g_inFlight;
+    ++g_undelivered;
+    return g_nextSequence++;
+}
+
+std::shared_ptr<void> networkDeliveryToken() {
+    return std::shared_ptr<void>(nullptr, [](void*) {
+        std::lock_guard lock(g_mutex);
+        --g_undelivered;
+    });
+}
+
+void deliverOnEngineThread(uint64_t sequence, std::function<void()> work) {
+    bool postDrain = false;
+    {
+        std::lock_guard lock(g_mutex);
+        g_ready.emplace(std::make_pair(sequence, g_nextArrival++), std::move(work));
+        postDrain = !g_drainPosted;
+        g_drainPosted = true;
+    }
+    if (!postDrain)
+        return;
+    // Should the director drop the drain unrun (a reset), the next result posts a new one.
+    auto rearm = std::shared_ptr<void>(nullptr, [](void*) {
+        std::lock_guard lock(g_mutex);
+        g_drainPosted = false;
+    });
+    Director::instance().postToEngineThread([rearm] { drainReady(); });
 }
 
 void networkTransferSettled() {
     {
         std::lock_guard lock(g_mutex);
-        --g_pending;
+        --g_inFlight;
+    }
+    g_settled.notify_all();
+}
+
+void networkTransferAbandoned() {
+    {
+        std::lock_guard lock(g_mutex);
+        --g_inFlight;
+        --g_undelivered;
     }
     g_settled.notify_all();
 }

@@ -1,8 +1,10 @@
 #include "transfer_worker.h"
 
 #include <curl/curl.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <mutex>
 
@@ -63,9 +65,33 @@ int onProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_of
     const bool moved = received > active->lastReported;
     if (moved && (received - active->lastReported >= kReportStep || received == expected)) {
         active->lastReported = received;
-        active->job.progress(received, expected);
+        TransferWorker::reportProgress(active, received, expected);
     }
     return 0;
+}
+
+// Names under ".invalid" can never resolve (RFC 6761); asking a resolver anyway would still send
+// a query out, and the game's default promotion server is such a name precisely so that a fresh
+// start sends nothing.
+bool isReservedInvalidHost(const std::string& url) {
+    CURLU* parsed = curl_url();
+    char* host = nullptr;
+    bool reserved = false;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+        std::string name(host);
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (!name.empty() && name.back() == '.')
+            name.pop_back();
+        const std::string tld = ".invalid";
+        reserved =
+            name == "invalid" || (name.size() > tld.size() &&
+                                  name.compare(name.size() - tld.size(), tld.size(), tld) == 0);
+    }
+    curl_free(host);
+    curl_url_cleanup(parsed);
+    return reserved;
 }
 
 std::string describeFailure(const Active& active, int curlCode) {
@@ -85,6 +111,8 @@ TransferWorker::TransferWorker() {
     initCurlOnce();
     multi_ = curl_multi_init();
     thread_ = std::thread([this] { run(); });
+    // Named so that a leftover transfer thread is easy to spot (and to count in tests).
+    pthread_setname_np(thread_.native_handle(), kTransferThreadName);
 }
 
 TransferWorker::~TransferWorker() {
@@ -95,13 +123,19 @@ TransferWorker::~TransferWorker() {
     curl_multi_wakeup(static_cast<CURLM*>(multi_));
     thread_.join();
     for (size_t i = 0; i < queued_.size(); ++i)
-        networkTransferSettled();
+        networkTransferAbandoned();
     queued_.clear();
     curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
+void TransferWorker::reportProgress(Active* active, uint64_t received, uint64_t total) {
+    deliverOnEngineThread(active->job.sequence, [progress = active->job.progress, received, total] {
+        progress(received, total);
+    });
+}
+
 void TransferWorker::submit(TransferJob job) {
-    networkTransferStarted();
+    job.sequence = networkTransferStarted();
     {
         std::lock_guard lock(mutex_);
         queued_.push_back(std::move(job));
@@ -145,6 +179,12 @@ void TransferWorker::startQueued() {
         a->job = std::move(job);
         active_.push_back(std::move(owned));
 
+        if (isReservedInvalidHost(a->job.url)) {
+            std::snprintf(a->errorText, sizeof a->errorText, "%s",
+                          "host under the reserved .invalid domain, not looked up");
+            finish(a, CURLE_COULDNT_RESOLVE_HOST);
+            continue;
+        }
         if (!a->job.filePath.empty()) {
             a->tempPath = a->job.filePath + ".part";
             a->file = std::fopen(a->tempPath.c_str(), "wb");
@@ -216,7 +256,9 @@ void TransferWorker::finish(Active* a, int curlCode) {
     }
     TransferJob job = std::move(a->job);
     active_.remove_if([a](const std::unique_ptr<Active>& p) { return p.get() == a; });
-    job.finished(std::move(outcome));
+    deliverOnEngineThread(job.sequence,
+                          [finished = std::move(job.finished), outcome = std::move(outcome),
+                           delivery = networkDeliveryToken()] { finished(outcome); });
     networkTransferSettled();
 }
 
@@ -230,7 +272,7 @@ void TransferWorker::abandonAll() {
             std::fclose(a->file);
             std::remove(a->tempPath.c_str());
         }
-        networkTransferSettled();
+        networkTransferAbandoned();
     }
     active_.clear();
 }

@@ -16,6 +16,7 @@ namespace eng::detail {
 
 inline constexpr uint64_t kMaxTransferBytes = 16ull * 1024 * 1024;
 inline constexpr long kMaxRedirects = 3;
+inline constexpr const char* kTransferThreadName = "eng-transfer";
 
 struct TransferLimits {
     // Also the longest silence tolerated once connected, so a peer that accepts and then
@@ -33,14 +34,17 @@ struct TransferOutcome {
 };
 
 struct TransferJob {
+    uint64_t sequence = 0;  // given by submit()
     std::string url;
     // Empty: the body is kept in memory. Otherwise the body goes to filePath + ".part" and is
     // renamed onto filePath only when the whole body arrived with a 2xx status.
     std::string filePath;
     TransferLimits limits;
-    // Both run on the worker thread.
+    // Both run on the engine thread, at the start of a frame after the one that started the job.
+    // Results that are ready together run in the order their jobs were submitted, so a run
+    // whose frames wait for the network sees the same order every time.
     std::function<void(uint64_t received, uint64_t total)> progress;
-    std::function<void(TransferOutcome)> finished;
+    std::function<void(const TransferOutcome&)> finished;
 };
 
 class TransferWorker {
@@ -50,11 +54,13 @@ class TransferWorker {
     TransferWorker(const TransferWorker&) = delete;
     TransferWorker& operator=(const TransferWorker&) = delete;
 
-    // Safe from the engine thread; the job counts as pending network activity until its
-    // `finished` has returned or it has been abandoned.
+    // Safe from the engine thread; the job is in flight until its result has been handed to the
+    // engine thread or it has been abandoned.
     void submit(TransferJob job);
 
     struct Active;
+    // Hands a job's progress report to the engine thread.
+    static void reportProgress(Active* active, uint64_t received, uint64_t total);
 
   private:
     void run();
@@ -71,8 +77,16 @@ class TransferWorker {
     std::thread thread_;
 };
 
-// The process-wide count behind NetworkActivity.
-void networkTransferStarted();
+// The process-wide bookkeeping behind NetworkActivity. Started returns the job's sequence number.
+uint64_t networkTransferStarted();
+// Counts the transfer as undelivered until the token is released. Taken before the result is
+// posted, and the transfer settled only after, so that a host waiting for no transfer in flight
+// always finds the result posted.
+std::shared_ptr<void> networkDeliveryToken();
+// Runs `work` on the engine thread at the start of the next frame, among the other results
+// ready by then in sequence order.
+void deliverOnEngineThread(uint64_t sequence, std::function<void()> work);
 void networkTransferSettled();
+void networkTransferAbandoned();
 
 }  // namespace eng::detail

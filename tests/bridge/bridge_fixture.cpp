@@ -42,6 +42,11 @@ void BridgeTest::SetUp() {
     std::filesystem::create_directories(folder_);
 
     eng::Director::reset();
+    eng::FileUtils::reset();
+    eng::FileUtils::instance().setAssetRoot(QM_ASSET_DIR);
+    for (const char* path : {"Armatures", "misc", "scenes", "sounds", "starsPop"}) {
+        eng::FileUtils::instance().addSearchPath(path);
+    }
     eng::FileUtils::instance().setWritablePath(folder_.string());
     eng::SettingsStore::instance().reloadFromDisk();
     eng::Director& director = eng::Director::instance();

@@ -184,6 +184,23 @@ TEST_F(WindowTest, OpensDrawsAFrameAndCloses) {
         EXPECT_EQ(keys, (std::vector<int>{6, 7}));
         EXPECT_EQ(hooks.calls, (std::vector<std::string>{"background", "foreground"}));
 
+        // A resized window stretches the design area over its new size.
+        SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 600, 300);
+        window->pumpEvents(&hooks);
+        EXPECT_EQ(director.view()->frameSize(), (eng::Size{600, 300}));
+        EXPECT_EQ(renderer.frameWidth(), 600);
+        EXPECT_EQ(renderer.frameHeight(), 300);
+        touches.clear();
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.x = 150;  // a quarter across
+        event.button.y = 75;   // a quarter down
+        SDL_PushEvent(&event);
+        window->pumpEvents(&hooks);
+        director.stepFrame();
+        ASSERT_EQ(touches.size(), 1u);
+        EXPECT_FLOAT_EQ(touches[0].x, 240.0f);
+        EXPECT_FLOAT_EQ(touches[0].y, 480.0f);
+
         SDL_Event close{};
         close.type = SDL_QUIT;
         SDL_PushEvent(&close);

@@ -248,4 +248,16 @@ TEST_F(PixelCollisionTest, RandomPointOnAClearSpriteGivesUpWithTheCentre) {
     EXPECT_EQ(sprite->position(), eng::Vec2(60, 40));
 }
 
+// The blur goes on the screen layer itself, which draws nothing, so only the program is seen.
+TEST_F(PixelCollisionTest, TheBlurProgramIsBuiltOnTheScreenLayer) {
+    PixelScreen* screen = PixelScreen::create();
+    scene_->addChild(screen);
+    eng::Sprite* sprite = place(stripedSprite({{20, kWhite}}, 20), eng::Vec2(60, 40));
+    EXPECT_EQ(screen->layerProgram(), nullptr);
+    screen->makeNodeBlur(sprite, 3.0f);
+    ASSERT_NE(screen->layerProgram(), nullptr);
+    EXPECT_TRUE(screen->layerProgram()->build());
+    EXPECT_EQ(sprite->program(), nullptr);
+}
+
 }  // namespace

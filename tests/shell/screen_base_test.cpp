@@ -94,7 +94,11 @@ TEST_F(ScreenBaseTest, AFailedInitDestroysTheScreenAndYieldsNone) {
     EXPECT_EQ(FailingScreen::initCalls, 1);
     EXPECT_EQ(FailingScreen::destroyed, 1);
 
+    events().clear();
     eng::Scene* scene = FailingScreen::createScene(1);
+    // The screen was constructed, so it is reported, even though its init then failed.
+    ASSERT_EQ(events().named("screen").size(), 1u);
+    EXPECT_EQ(events().named("screen")[0].text("name"), "FailingScreen");
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->childCount(), 0u);
     EXPECT_NE(FailingScreen::create(0), nullptr);

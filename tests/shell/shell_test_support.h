@@ -17,6 +17,7 @@
 #include "eng/file_utils.h"
 #include "eng/ref.h"
 #include "eng/settings_store.h"
+#include "eng/texture_cache.h"
 
 // Names parameterised cases after their `name` field, so that test lists stay readable.
 inline constexpr auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
@@ -38,6 +39,7 @@ class ShellTest : public ::testing::Test {
         recorder_.reset();
         eng::Director::reset();
         eng::AutoreleasePool::drain();
+        eng::TextureCache::instance().removeAll();
         std::filesystem::remove_all(dataDir_);
     }
 

@@ -8,6 +8,8 @@
 #include "eng/platform.h"
 #include "eng/scene.h"
 #include "eng/sprite.h"
+#include "eng/texture.h"
+#include "eng/texture_cache.h"
 #include "shell/ScreenFactory.h"
 #include "shell/SettingsKeys.h"
 #include "shell/loadAd.h"
@@ -154,6 +156,21 @@ TEST_F(ToolkitTest, ShakeNodeEaseReturnsToItsStartEveryTwoPeriods) {
     EXPECT_EQ(node->runningActionCount(), 1u);
 }
 
+TEST_F(ToolkitTest, ShakeNodeMovesEvenlyThereAndBack) {
+    eng::Node* node = eng::Node::create();
+    node->setPosition(200, 100);
+    toolkit_->addChild(node);
+    toolkit_->shakeNode(node, 10, 4, 0.5f);
+    stepSeconds(0.3);
+    EXPECT_NEAR(node->position().x, 206, 1e-3);
+    EXPECT_NEAR(node->position().y, 102.4, 1e-3);
+    stepSeconds(0.5);
+    EXPECT_NEAR(node->position().x, 204, 1e-3);
+    stepSeconds(1.2);
+    EXPECT_NEAR(node->position().x, 200, 1e-3);
+    EXPECT_EQ(node->runningActionCount(), 1u);
+}
+
 TEST_F(ToolkitTest, ChildRectCarriesTheOriginThroughTheContainer) {
     eng::Node* container = eng::Node::create();
     container->setPosition(300, 200);
@@ -275,5 +292,45 @@ TEST_F(ToolkitTest, SparklesKeepRestartingWithinTheWindow) {
     EXPECT_NEAR(largest, 1.1f, 1e-3);
     EXPECT_EQ(sparkle->runningActionCount(), 1u);
 }
+
+struct FrameCase {
+    const char* name;
+    bool reverse;
+    std::vector<std::string> shown;
+};
+
+class FrameAnimationTest : public ToolkitTest, public ::testing::WithParamInterface<FrameCase> {};
+
+// Forward skips frame 0; reversed runs from count - 1 down to 0. Each frame shows for the delay.
+TEST_P(FrameAnimationTest, FramesInTheirOrderForEveryRepeat) {
+    for (int frame = 0; frame < 4; ++frame) {
+        eng::TextureCache::instance().add(
+            "Blink/eye" + std::to_string(frame) + ".png",
+            eng::Texture::createWithPixels(2, 2, std::vector<uint8_t>(16, 255)));
+    }
+    eng::Sprite* sprite = eng::Sprite::create();
+    toolkit_->addChild(sprite);
+    toolkit_->playAnimation(sprite, 4, "Blink/eye", 0.1f, 2, GetParam().reverse);
+    std::vector<std::string> shown;
+    for (int frame = 0; frame < 40; ++frame) {
+        eng::Director::instance().stepFrame();
+        if (shown.empty() || shown.back() != sprite->pictureName()) {
+            shown.push_back(sprite->pictureName());
+        }
+    }
+    std::vector<std::string> expected = GetParam().shown;
+    expected.insert(expected.end(), GetParam().shown.begin(), GetParam().shown.end());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(sprite->runningActionCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, FrameAnimationTest,
+    ::testing::Values(
+        FrameCase{"Forward", false, {"Blink/eye1.png", "Blink/eye2.png", "Blink/eye3.png"}},
+        FrameCase{"Reversed",
+                  true,
+                  {"Blink/eye3.png", "Blink/eye2.png", "Blink/eye1.png", "Blink/eye0.png"}}),
+    kCaseName);
 
 }  // namespace

@@ -76,8 +76,17 @@ bool parsePromoFault(const std::string& text, PromoFault& fault) {
 
 PromoServer::PromoServer(PromoServerDef def)
     : def_(std::move(def)), server_(std::make_unique<httplib::Server>()) {
+    // One request a connection: an idle kept-alive connection would hold stop() up for seconds.
+    server_->set_keep_alive_max_count(1);
     installRoutes();
 }
+
+PromoServer::PromoServer(std::string root)
+    : PromoServer([&root] {
+          PromoServerDef def;
+          def.root = std::move(root);
+          return def;
+      }()) {}
 
 PromoServer::~PromoServer() {
     stop();

@@ -41,6 +41,8 @@ struct PromoServerDef {
 class PromoServer {
   public:
     explicit PromoServer(PromoServerDef def);
+    // Serves `root` on a free port, behaving.
+    explicit PromoServer(std::string root);
     // Stops at once, releasing any stalled answer.
     ~PromoServer();
     PromoServer(const PromoServer&) = delete;

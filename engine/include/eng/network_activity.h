@@ -1,8 +1,9 @@
 #pragma once
 // How a simulated-time host keeps network results reproducible. A transfer (an HTTP request or
-// one file of a download batch) is pending from the moment it is started until its result has
+// one file of a download batch) is in flight from the moment it is started until its result has
 // been handed to the engine thread (posted, to run at the start of the next frame) or it has
-// been abandoned by shutting its client down.
+// been abandoned by shutting its client down. It stays undelivered until that posted result has
+// run (or been dropped).
 //
 // A scripted or test run calls waitUntilIdle() before every simulated frame: simulated time then
 // stands still while a transfer is in flight, and a completion always runs on the frame after
@@ -15,9 +16,12 @@ namespace eng {
 
 class NetworkActivity {
   public:
-    // Transfers started and not yet settled.
-    static int pending();
-    // Blocks until pending() is 0.
+    // Transfers started whose result has not yet been handed to the engine thread.
+    static int inFlight();
+    // Transfers started whose result has not yet run on the engine thread: in flight, or
+    // waiting for the next frame.
+    static int undelivered();
+    // Blocks until inFlight() is 0.
     static void waitUntilIdle();
     // The same, giving up after `limit`; true when idle.
     static bool waitUntilIdleFor(std::chrono::milliseconds limit);
