@@ -59,11 +59,12 @@ TEST_P(LevelUpButtonTest, LeadsToItsScene) {
                                                           : popup->nextButton();
     ASSERT_NE(button, nullptr);
     const size_t builtBefore = screensBuilt().size();
+    auto* probe = eng::EventListenerTouchOneByOne::create();
+    eng::Director::instance().eventDispatcher().addEventListenerWithFixedPriority(probe, 1);
 
     tap(worldCentre(button));
-    // Every listener of the popup went with the first tap: a second one changes nothing.
-    tap(worldCentre(button));
 
+    EXPECT_FALSE(probe->isRegistered()) << "every listener goes before the fade";
     EXPECT_EQ(sceneReplacements(), 1u);
     const std::vector<std::string> built = screensBuilt();
     ASSERT_EQ(built.size(), builtBefore + 1);
