@@ -13,7 +13,7 @@ std::string& current() {
 
 bool isHostCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-           c == '-' || c == ':';
+           c == '-' || c == ':' || c == '[' || c == ']';
 }
 
 }  // namespace

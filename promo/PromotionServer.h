@@ -12,7 +12,8 @@ namespace promo {
 inline constexpr std::string_view kDefaultServer = "promotion.quillmarr.invalid";
 
 const std::string& server();
-// Accepts a host name or IPv4 address with an optional port (letters, digits, ".", "-", ":").
+// Accepts a host name, IPv4 or [IPv6] address with an optional port (letters, digits, ".", "-",
+// ":", "[", "]").
 // Anything else is refused with a log line and the setting keeps its value.
 bool setServer(std::string_view hostAndPort);
 

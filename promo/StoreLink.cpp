@@ -1,6 +1,7 @@
 #include "promo/StoreLink.h"
 
 #include "eng/log.h"
+#include "eng/platform.h"
 
 namespace store {
 
@@ -44,6 +45,14 @@ std::optional<std::string> detailsLink(std::string_view id) {
         return std::nullopt;
     }
     return "market://details?id=" + std::string(id);
+}
+
+bool openDetails(std::string_view id) {
+    const std::optional<std::string> link = detailsLink(id);
+    if (!link)
+        return false;
+    eng::openURL(*link);
+    return true;
 }
 
 }  // namespace store

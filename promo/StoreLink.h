@@ -18,4 +18,8 @@ bool isValidAppId(std::string_view id);
 // "market://details?id=" + id; none, with a log line naming the id, when the id is not valid.
 std::optional<std::string> detailsLink(std::string_view id);
 
+// Opens the store page of `id` through the engine's open-URL facility; an invalid id opens
+// nothing (and gets the log line). True when a link was opened.
+bool openDetails(std::string_view id);
+
 }  // namespace store

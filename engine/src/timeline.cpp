@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 #include "eng/layout.h"
 #include "eng/log.h"
@@ -181,17 +183,13 @@ void Timeline::bindTracks() {
         return;
     bindings_.reserve(document_->tracks.size());
     // Several tracks address the same node; each path is looked up (and reported) once.
-    std::vector<std::pair<const std::string*, Node*>> resolved;
+    std::unordered_map<std::string_view, Node*> resolved;
     for (const Track& track : document_->tracks) {
-        auto known = std::find_if(resolved.begin(), resolved.end(), [&](const auto& entry) {
-            return *entry.first == track.nodePath;
-        });
-        Node* node = known != resolved.end() ? known->second
-                                             : Layout::findNode(target_, track.nodePath, file_);
-        if (known == resolved.end())
-            resolved.emplace_back(&track.nodePath, node);
-        if (node != nullptr)
-            bindings_.push_back({&track, WeakRef<Node>(node)});
+        auto [known, added] = resolved.try_emplace(track.nodePath, nullptr);
+        if (added)
+            known->second = Layout::findNode(target_, track.nodePath, file_);
+        if (known->second != nullptr)
+            bindings_.push_back({&track, WeakRef<Node>(known->second)});
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "eng/platform.h"
 #include "promo/StoreLink.h"
 
 namespace {
@@ -142,6 +143,15 @@ TEST(StoreLink, OnlyWellFormedApplicationIdsGetALink) {
         EXPECT_FALSE(store::isValidAppId(id)) << id;
         EXPECT_EQ(store::detailsLink(id), std::nullopt) << id;
     }
+}
+
+TEST(StoreLink, OpeningAnInvalidIdOpensNothing) {
+    eng::clearOpenedURLs();
+    EXPECT_TRUE(store::openDetails("net.tavvik.SampleOne"));
+    EXPECT_FALSE(store::openDetails("x\"; rm -rf ~"));
+    EXPECT_EQ(eng::openedURLs(),
+              std::vector<std::string>{"market://details?id=net.tavvik.SampleOne"});
+    eng::clearOpenedURLs();
 }
 
 }  // namespace
