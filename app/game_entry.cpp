@@ -2,13 +2,37 @@
 
 #include "demo_scene.h"
 #include "java_bridge.h"
+#include "promo/PromotionServer.h"
+#include "shell/AppDelegate.h"
 
 namespace app {
+namespace {
 
-// Until the game's first screen exists this is the engine's demonstration.
+// The host's hooks handed to the game's one application delegate.
+class GameApplication final : public AppHooks {
+  public:
+    GameApplication() : delegate_(startNativeSide()) {}
+    void initSurfaceAttributes() override { delegate_.initSurfaceAttributes(); }
+    bool didFinishLaunching() override { return delegate_.applicationDidFinishLaunching(); }
+    void didEnterBackground() override { delegate_.applicationDidEnterBackground(); }
+    void willEnterForeground() override { delegate_.applicationWillEnterForeground(); }
+
+  private:
+    AppDelegate& delegate_;
+};
+
+}  // namespace
+
 Application createApplication(const Options& options) {
     Application application;
-    application.delegate = std::make_unique<DemoApplication>(options.autoplay, options.shotsDir);
+    if (!options.promoServer.empty())
+        promo::setServer(options.promoServer);
+    // The game cannot play itself yet, so --autoplay shows the engine's demonstration.
+    if (options.demo || options.autoplay)
+        application.delegate =
+            std::make_unique<DemoApplication>(options.autoplay, options.shotsDir);
+    else
+        application.delegate = std::make_unique<GameApplication>();
     application.java = startJavaBridge(options);
     return application;
 }

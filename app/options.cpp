@@ -209,6 +209,13 @@ const std::vector<OptionSpec>& optionSpecs() {
              o.autoplay = true;
              return std::string();
          }},
+        {"--demo", "",
+         "run the engine's demonstration scene instead of the game (checks a machine's window, "
+         "input and drawing)",
+         [](Options& o, std::string_view) {
+             o.demo = true;
+             return std::string();
+         }},
         {"--shots", "DIR", "with --autoplay: write a screenshot at every step worth seeing",
          [](Options& o, std::string_view v) { return needsNonEmpty(o.shotsDir, v, "a folder"); }},
     };

@@ -28,6 +28,7 @@ struct Options {
     std::string galleryDir;
     bool drawEveryFrame = false;
     bool autoplay = false;
+    bool demo = false;  // the engine's demonstration scene instead of the game
     std::string shotsDir;
 };
 

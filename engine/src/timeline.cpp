@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 #include "eng/layout.h"
 #include "eng/log.h"
@@ -28,6 +30,21 @@ constexpr double kFrameEpsilon = 1e-4;
 
 float lerp(float a, float b, float t) {
     return a + (b - a) * t;
+}
+
+// Whether a step from frame `before` to `after` (later, no wrap) changes what the track shows:
+// it reaches one of the track's keys, or it moves between two keys of a property that tweens.
+// Between such moments the timeline leaves the node alone, so what the code sets on it (a
+// node hidden, a hint moved) holds until the animation reaches the track's next key.
+bool trackChanges(const Track& track, double before, double after) {
+    const std::vector<Key>& keys = track.keys;
+    auto next = std::upper_bound(keys.begin(), keys.end(), before,
+                                 [](double f, const Key& key) { return f < key.frame; });
+    if (next != keys.end() && next->frame <= after + kFrameEpsilon)
+        return true;
+    bool tweens =
+        track.property != TrackProperty::Visible && track.property != TrackProperty::Picture;
+    return tweens && next != keys.begin() && next != keys.end();
 }
 
 void applyTrack(Node* node, const Track& track, double frame) {
@@ -131,8 +148,14 @@ void Timeline::play(std::string_view animation, bool loop) {
 }
 
 void Timeline::gotoFrameAndPause(int frame) {
+    if (frame < 0 || frame > duration()) {
+        logf("timeline: %s: frame %d is outside the timeline (0..%d)", file_.c_str(), frame,
+             duration());
+        EventSink::emit("missing", {{"file", file_}, {"name", "frame " + std::to_string(frame)}});
+        frame = std::clamp(frame, 0, duration());
+    }
     playing_ = false;
-    frame_ = std::clamp(frame, 0, duration());
+    frame_ = frame;
     positioned_ = true;
     report({{"goto", true}, {"frame", frame}});
     applyFrame();
@@ -181,24 +204,22 @@ void Timeline::bindTracks() {
         return;
     bindings_.reserve(document_->tracks.size());
     // Several tracks address the same node; each path is looked up (and reported) once.
-    std::vector<std::pair<const std::string*, Node*>> resolved;
+    std::unordered_map<std::string_view, Node*> resolved;
     for (const Track& track : document_->tracks) {
-        auto known = std::find_if(resolved.begin(), resolved.end(), [&](const auto& entry) {
-            return *entry.first == track.nodePath;
-        });
-        Node* node = known != resolved.end() ? known->second
-                                             : Layout::findNode(target_, track.nodePath, file_);
-        if (known == resolved.end())
-            resolved.emplace_back(&track.nodePath, node);
-        if (node != nullptr)
-            bindings_.push_back({&track, WeakRef<Node>(node)});
+        auto [known, added] = resolved.try_emplace(track.nodePath, nullptr);
+        if (added)
+            known->second = Layout::findNode(target_, track.nodePath, file_);
+        if (known->second != nullptr)
+            bindings_.push_back({&track, WeakRef<Node>(known->second)});
     }
 }
 
 void Timeline::step(float dt) {
     if (!playing_ || target_ == nullptr)
         return;
+    const double before = frame_;
     frame_ += double(dt) * kFramesPerSecond * speed_;
+    bool wrapped = false;
     if (frame_ >= to_ - kFrameEpsilon) {
         const double length = to_ - from_;
         if (!loop_ || length <= 0) {
@@ -206,16 +227,23 @@ void Timeline::step(float dt) {
             playing_ = loop_;
         } else if (frame_ > to_ + kFrameEpsilon) {
             frame_ = from_ + std::fmod(frame_ - from_, length);
+            wrapped = true;
         }
     }
-    applyFrame();
+    // A wrap is a jump back to the start: every track shows that frame again.
+    if (wrapped) {
+        applyFrame();
+    } else {
+        applyFrame(before);
+    }
 }
 
-void Timeline::applyFrame() {
+void Timeline::applyFrame(double since) {
     if (target_ == nullptr)
         return;
     for (const Binding& binding : bindings_) {
-        if (Node* node = binding.node.get())
+        Node* node = binding.node.get();
+        if (node != nullptr && (since < 0 || trackChanges(*binding.track, since, frame_)))
             applyTrack(node, *binding.track, frame_);
     }
 }

@@ -22,6 +22,7 @@ class HostRunTest : public ::testing::Test {
         options.dataDir = (folder / "data").string();
         options.eventsPath = (folder / "events.jsonl").string();
         options.scriptPath = (folder / "run.script").string();
+        options.demo = true;
     }
     void TearDown() override { fs::remove_all(folder); }
 
@@ -160,3 +161,20 @@ TEST_F(HostRunTest, AutoplayWithoutDisplayRunsHeadlessAndShoots) {
 }
 
 }  // namespace
+
+// Without --demo the program runs the game: its first screen is the start screen.
+TEST_F(HostRunTest, GameStartsWithTheStartScreen) {
+    options.demo = false;
+    writeScript("frames 3\nquit\n");
+    EXPECT_EQ(app::Host(options).run(), 0);
+    std::vector<json_t*> log = events();
+    bool startScreenBuilt = false;
+    for (json_t* event : log) {
+        const char* name = json_string_value(json_object_get(event, "name"));
+        if (std::string_view(json_string_value(json_object_get(event, "ev"))) == "screen" &&
+            name != nullptr && std::string_view(name) == "Policy")
+            startScreenBuilt = true;
+        json_decref(event);
+    }
+    EXPECT_TRUE(startScreenBuilt);
+}

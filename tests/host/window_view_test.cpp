@@ -217,6 +217,7 @@ TEST_F(WindowTest, HostRunsAScriptInAWindow) {
         std::filesystem::temp_directory_path() / ("window_host." + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     app::Options options;
+    options.demo = true;
     options.screenWidth = 640;
     options.screenHeight = 400;
     options.dataDir = (folder / "data").string();

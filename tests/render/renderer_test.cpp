@@ -241,3 +241,24 @@ TEST_F(RendererTest, TexturesComeBackAfterTheContextIsReplaced) {
 }
 
 }  // namespace
+
+namespace {
+
+class RenderTextureNodeTest : public render_testing::RenderTest {};
+
+TEST_F(RenderTextureNodeTest, ShowsItsContentUpright) {
+    eng::RenderTexture* target = eng::RenderTexture::create(20, 20);
+    target->beginWithClear(*renderer, {0, 0, 0, 0});
+    const Quad top = solidQuad(0, 10, 20, 10, kRed);
+    renderer->addQuads({}, 0, &top, 1);
+    target->end();
+    renderer->render();
+    target->setPosition(100, 100);  // 90..110 both ways
+    eng::Node* root = eng::Node::create();
+    root->addChild(target);
+    renderer->renderFrame(root, 0);
+    EXPECT_EQ(pixel(100, 105), kRed);
+    EXPECT_EQ(pixel(100, 95), kBlack);
+}
+
+}  // namespace
