@@ -1,7 +1,15 @@
 #include "shell/Policy.h"
 
+#include "eng/action.h"
 #include "eng/texture_cache.h"
 #include "shell/SettingsKeys.h"
+#include "shell/Splash.h"
+
+namespace {
+
+constexpr float kPauseSeconds = 0.4f;
+
+}  // namespace
 
 bool Policy::init() {
     if (!loadAd::init()) {
@@ -10,4 +18,11 @@ bool Policy::init() {
     eng::TextureCache::instance().removeAll();
     settings::writeLaunchDefaults();
     return true;
+}
+
+void Policy::onEnterTransitionDidFinish() {
+    loadAd::onEnterTransitionDidFinish();
+    runAction(
+        eng::Sequence::create(eng::DelayTime::create(kPauseSeconds),
+                              eng::CallFunc::create([this] { runScene(Splash::createScene()); })));
 }

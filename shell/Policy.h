@@ -1,6 +1,7 @@
 #pragma once
 // The start screen, the first scene of every run: it shows nothing and writes the launch
-// defaults of the settings store, so every run starts from them.
+// defaults of the settings store, so every run starts from them, then hands over to the splash
+// after a short pause.
 
 #include "shell/ScreenFactory.h"
 #include "shell/loadAd.h"
@@ -13,4 +14,5 @@ class Policy : public loadAd {
     Policy() = default;
     ~Policy() override = default;
     bool init() override;
+    void onEnterTransitionDidFinish() override;
 };

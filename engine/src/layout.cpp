@@ -97,11 +97,15 @@ class Builder {
     }
 
     Node* buildNested(std::string_view file) {
-        if (std::find(open_.begin(), open_.end(), file) != open_.end() ||
-            open_.size() >= kMaxNesting) {
-            // The nesting file reports the failure (and the `missing` event) for it.
+        // The nesting file reports these failures (and the `missing` event) for them.
+        if (std::find(open_.begin(), open_.end(), file) != open_.end()) {
             logf("layout: %.*s: nests itself (through %s)", int(file.size()), file.data(),
                  open_.back().c_str());
+            return nullptr;
+        }
+        if (open_.size() >= kMaxNesting) {
+            logf("layout: %.*s: nested more than %zu files deep", int(file.size()), file.data(),
+                 kMaxNesting);
             return nullptr;
         }
         auto document = layout_document::load(file);

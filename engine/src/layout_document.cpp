@@ -372,8 +372,7 @@ float applyEase(Ease ease, float t) {
     return t;
 }
 
-std::shared_ptr<const Document> parse(std::string_view file, std::string_view bytes,
-                                      std::string& error) {
+std::shared_ptr<const Document> parse(std::string_view bytes, std::string& error) {
     json_error_t jsonError;
     JsonRef root{json_loadb(bytes.data(), bytes.size(), 0, &jsonError)};
     if (!root.json) {
@@ -393,7 +392,6 @@ std::shared_ptr<const Document> parse(std::string_view file, std::string_view by
             fail("", "layout file version not supported");
         }
         auto document = std::make_shared<Document>();
-        document->file = file;
         json_t* tree = json_object_get(root.json, "root");
         if (!tree)
             fail("", "no \"root\" node");
@@ -426,8 +424,8 @@ std::shared_ptr<const Document> load(std::string_view file) {
         return nullptr;
     }
     std::string error;
-    auto document = parse(
-        file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
+    auto document =
+        parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
     if (!document) {
         reportFailure(file, error);
         return nullptr;

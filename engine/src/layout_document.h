@@ -101,7 +101,6 @@ struct Animation {
 };
 
 struct Document {
-    std::string file;  // as the code named it
     NodeDescription root;
     int duration = 0;  // last frame of the timeline
     std::vector<Animation> animations;
@@ -110,8 +109,7 @@ struct Document {
 
 // Parses layout-file bytes. On failure returns null and puts into `error` what was wrong and
 // where ("line 3, column 7: ..." or "node "bg/Star": "pos" wants two numbers").
-std::shared_ptr<const Document> parse(std::string_view file, std::string_view bytes,
-                                      std::string& error);
+std::shared_ptr<const Document> parse(std::string_view bytes, std::string& error);
 
 // The document of a file found through the search paths, parsed once and then served from a
 // cache until the file changes. On failure logs "layout: FILE: why", reports a `missing` event

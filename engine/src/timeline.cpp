@@ -133,8 +133,14 @@ void Timeline::play(std::string_view animation, bool loop) {
 }
 
 void Timeline::gotoFrameAndPause(int frame) {
+    if (frame < 0 || frame > duration()) {
+        logf("timeline: %s: frame %d is outside the timeline (0..%d)", file_.c_str(), frame,
+             duration());
+        EventSink::emit("missing", {{"file", file_}, {"name", "frame " + std::to_string(frame)}});
+        frame = std::clamp(frame, 0, duration());
+    }
     playing_ = false;
-    frame_ = std::clamp(frame, 0, duration());
+    frame_ = frame;
     positioned_ = true;
     report({{"goto", true}, {"frame", frame}});
     applyFrame();

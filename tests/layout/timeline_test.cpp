@@ -174,6 +174,13 @@ TEST_F(TimelineTest, UnknownAnimationIsMissingAndChangesNothing) {
     EXPECT_FLOAT_EQ(timeline->currentFrame(), 20);
 }
 
+TEST_F(TimelineTest, FrameOutsideTheTimelineIsMissingAndClamped) {
+    timeline->gotoFrameAndPause(500);
+    EXPECT_EQ(countEvents("missing", "name", "frame 500"), 1u);
+    EXPECT_FLOAT_EQ(timeline->currentFrame(), 100);
+    EXPECT_FLOAT_EQ(box->position().x, 600);
+}
+
 TEST_F(TimelineTest, TrackWithoutItsNodeIsMissing) {
     Node* bare = Node::create();
     bare->setName("Bare");

@@ -77,18 +77,4 @@ std::vector<uint8_t> synthesiseMp3(const SoundSpec& spec) {
     return mp3;
 }
 
-SoundSpec defaultSound(const std::string& path) {
-    uint32_t hash = 2166136261u;
-    for (unsigned char c : path)
-        hash = (hash ^ c) * 16777619u;
-    SoundSpec spec;
-    spec.path = path;
-    spec.seconds = 0.35f;
-    spec.wave = Wave::Bell;
-    float first = 330.0f + float(hash % 600);
-    float second = first * (hash & 0x100 ? 1.5f : 1.26f);
-    spec.notes = {{first, first}, {second, second}};
-    return spec;
-}
-
 }  // namespace assetgen

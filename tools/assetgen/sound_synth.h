@@ -26,7 +26,4 @@ struct SoundSpec {
 // MP3 bytes (22.05 kHz mono); empty when the encoder fails.
 std::vector<uint8_t> synthesiseMp3(const SoundSpec& spec);
 
-// Two notes drawn from the clip's name, so every undeclared clip still sounds different.
-SoundSpec defaultSound(const std::string& path);
-
 }  // namespace assetgen

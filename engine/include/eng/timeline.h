@@ -49,7 +49,8 @@ class Timeline : public Action {
 
     // Starts the named animation from its first frame.
     void play(std::string_view animation, bool loop);
-    // Stops whatever plays, jumps to `frame` and pauses there.
+    // Stops whatever plays, jumps to `frame` and pauses there. A frame outside the timeline is
+    // reported like a missing animation (`missing` {"file", "name": "frame N"}) and clamped.
     void gotoFrameAndPause(int frame);
     void pause();
     void resume();

@@ -1,0 +1,18 @@
+#include "shell/ScreenDecor.h"
+
+#include "eng/scene.h"
+#include "eng/sprite.h"
+
+namespace {
+
+constexpr int kStripZOrder = 20;
+
+}  // namespace
+
+void addBlackStrip(eng::Layer* screen) {
+    eng::Sprite* strip = eng::Sprite::create("black.png");
+    strip->setAnchorPoint({0, 0});
+    strip->setScale(9.8f, 10.0f);
+    strip->setPosition(0, 640);
+    screen->addChild(strip, kStripZOrder);
+}
