@@ -2,6 +2,7 @@
 
 #include "demo_scene.h"
 #include "java_bridge.h"
+#include "promo/PromotionServer.h"
 #include "shell/AppDelegate.h"
 
 namespace app {
@@ -24,6 +25,8 @@ class GameApplication final : public AppHooks {
 
 Application createApplication(const Options& options) {
     Application application;
+    if (!options.promoServer.empty())
+        promo::setServer(options.promoServer);
     // The game cannot play itself yet, so --autoplay shows the engine's demonstration.
     if (options.demo || options.autoplay)
         application.delegate =

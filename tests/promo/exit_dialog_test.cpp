@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "bridge/JavaSide.h"
 #include "bridge/NDKHelper.h"
@@ -251,6 +252,18 @@ TEST_F(ExitDialogTest, PromotionVariantOnlyWithThePictureAndA200Answer) {
         dialog->removeFromParent();
         Promotion::destroyInstance();
     }
+}
+
+TEST_F(ExitDialogTest, ExitPictureThatIsNoPngLeavesTheIconsAsTheyWere) {
+    pictureArrived();
+    std::ofstream(folder_ / "data" / "exitImage.png", std::ios::trunc) << "<html>no picture</html>";
+    exitMenu* dialog = addDialog();
+    ASSERT_TRUE(dialog->isPromotion());
+    auto* first = dynamic_cast<eng::Sprite*>(button(dialog, "exitAd_0"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->pictureName(), "Exit/appIcon.png");
+    back();
+    EXPECT_TRUE(dialog->isOpen());
 }
 
 TEST_F(ExitDialogTest, StoreLinkMatchesTheIconRowShown) {
