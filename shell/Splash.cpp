@@ -9,6 +9,7 @@
 #include "eng/particle_system.h"
 #include "eng/texture_cache.h"
 #include "eng/timeline.h"
+#include "promo/Promotion.h"
 #include "shell/MainMenu.h"
 #include "shell/SettingsKeys.h"
 
@@ -51,6 +52,9 @@ bool Splash::init() {
     logoLayout_->setAnchorPoint({0.5f, 0.5f});
     addChild(logoLayout_, 0);
     logoLayout_->runAction(logoTimeline_);
+
+    // In the background; no screen waits for the rules or the pictures.
+    Promotion::instance()->callForLinks();
 
     // Off stage the timer waits: it starts when the fade into the splash begins.
     logoLayout_->runAction(eng::Sequence::create(eng::DelayTime::create(kHandOverSeconds),
