@@ -32,6 +32,21 @@ float lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }
 
+// Whether a step from frame `before` to `after` (later, no wrap) changes what the track shows:
+// it reaches one of the track's keys, or it moves between two keys of a property that tweens.
+// Between such moments the timeline leaves the node alone, so what the code sets on it (a
+// node hidden, a hint moved) holds until the animation reaches the track's next key.
+bool trackChanges(const Track& track, double before, double after) {
+    const std::vector<Key>& keys = track.keys;
+    auto next = std::upper_bound(keys.begin(), keys.end(), before,
+                                 [](double f, const Key& key) { return f < key.frame; });
+    if (next != keys.end() && next->frame <= after + kFrameEpsilon)
+        return true;
+    bool tweens =
+        track.property != TrackProperty::Visible && track.property != TrackProperty::Picture;
+    return tweens && next != keys.begin() && next != keys.end();
+}
+
 void applyTrack(Node* node, const Track& track, double frame) {
     const std::vector<Key>& keys = track.keys;
     auto next = std::upper_bound(keys.begin(), keys.end(), frame,
@@ -202,7 +217,9 @@ void Timeline::bindTracks() {
 void Timeline::step(float dt) {
     if (!playing_ || target_ == nullptr)
         return;
+    const double before = frame_;
     frame_ += double(dt) * kFramesPerSecond * speed_;
+    bool wrapped = false;
     if (frame_ >= to_ - kFrameEpsilon) {
         const double length = to_ - from_;
         if (!loop_ || length <= 0) {
@@ -210,16 +227,23 @@ void Timeline::step(float dt) {
             playing_ = loop_;
         } else if (frame_ > to_ + kFrameEpsilon) {
             frame_ = from_ + std::fmod(frame_ - from_, length);
+            wrapped = true;
         }
     }
-    applyFrame();
+    // A wrap is a jump back to the start: every track shows that frame again.
+    if (wrapped) {
+        applyFrame();
+    } else {
+        applyFrame(before);
+    }
 }
 
-void Timeline::applyFrame() {
+void Timeline::applyFrame(double since) {
     if (target_ == nullptr)
         return;
     for (const Binding& binding : bindings_) {
-        if (Node* node = binding.node.get())
+        Node* node = binding.node.get();
+        if (node != nullptr && (since < 0 || trackChanges(*binding.track, since, frame_)))
             applyTrack(node, *binding.track, frame_);
     }
 }

@@ -84,6 +84,28 @@ TEST_F(TimelineTest, StopAtFramePausesThere) {
     EXPECT_FLOAT_EQ(timeline->currentFrame(), 10);
 }
 
+TEST_F(TimelineTest, WhatTheCodeSetsHoldsUntilTheTracksNextKey) {
+    timeline->play("Move",
+                   false);  // Flag's visibility keys: hidden at 0, shown at 40, hidden at 80
+    EXPECT_FALSE(flag->isVisible());
+    flag->setVisible(true);
+    Director::instance().stepFrames(5);  // frame 20: no key of Flag's track reached
+    EXPECT_TRUE(flag->isVisible());
+    flag->setVisible(false);
+    Director::instance().stepFrames(10);  // frame 40: the key shows it
+    EXPECT_TRUE(flag->isVisible());
+    flag->setVisible(false);
+    Director::instance().stepFrames(15);  // to the end at 70, short of the key at 80
+    EXPECT_FALSE(flag->isVisible());
+    // Box's position track tweens on every step until its last key, then lets go.
+    box->setPosition(5, 5);
+    timeline->play("Late", false);  // 70..100, after the position track's last key (70)
+    EXPECT_FLOAT_EQ(box->position().x, 600);
+    box->setPosition(5, 5);
+    Director::instance().stepFrames(5);
+    EXPECT_EQ(box->position(), eng::Vec2(5, 5));
+}
+
 TEST_F(TimelineTest, HalfSpeedDoublesTheTime) {
     timeline->setTimeSpeed(0.5f);
     timeline->play("Move", false);

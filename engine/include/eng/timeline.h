@@ -9,10 +9,12 @@
 //   timeline->play("BreathAni", false);
 //
 // Timeline time runs at 60 frames a second (times the time speed), whatever the frame rate of
-// the game: an animation from frame 10 to frame 70 lasts one second. Each step sets every track
-// of the file to its value at the current frame; a track addresses a node below the target by
-// child names ("Main/faceBone"), and its keys ease from one to the next (position, scale,
-// rotation, opacity and colour interpolate; visibility and picture switch at their keys).
+// the game: an animation from frame 10 to frame 70 lasts one second. A track addresses a node
+// below the target by child names ("Main/faceBone"), and its keys ease from one to the next
+// (position, scale, rotation, opacity and colour interpolate; visibility and picture switch at
+// their keys). A play, a stop at a frame and a loop's wrap show the frame on every track; a
+// step touches a node only while its track tweens or when the step reaches one of its keys, so
+// what the code does to a node in between (hides it, moves it) holds until the next key.
 //
 // A one-shot animation holds its last frame when it ends; a looping one wraps to its start and
 // keeps the time left over. A timeline never finishes by itself: it stays on its node until the
@@ -83,7 +85,9 @@ class Timeline : public Action {
   private:
     struct Binding;
     void bindTracks();
-    void applyFrame();
+    // Shows the current frame on every track; with `since`, only on the tracks that a step
+    // from that frame changes.
+    void applyFrame(double since = -1);
     void report(std::vector<EventField> fields);
 
     std::string file_;
