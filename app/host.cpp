@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "ad_view.h"
 #include "eng/audio.h"
 #include "eng/capture.h"
 #include "eng/director.h"
@@ -230,8 +231,11 @@ void Host::stepFrame() {
     if (simulatedTime_)
         eng::NetworkActivity::waitUntilIdle();
     director.stepFrame();
-    if (window_ && director.isAnimating())
+    if (window_ && director.isAnimating()) {
+        if (renderer_)
+            AdView::drawOver(*renderer_);
         window_->present();
+    }
 }
 
 bool Host::writeShot(const std::string& file, std::string* error) {

@@ -1,5 +1,6 @@
 #include "window_view.h"
 
+#include "ad_view.h"
 #include "app_hooks.h"
 #include "eng/event_dispatcher.h"
 #include "eng/log.h"
@@ -148,6 +149,9 @@ void WindowView::handle(const SDL_Event& event, AppHooks* hooks) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button != SDL_BUTTON_LEFT || fingerDown_)
+                break;
+            if (AdView::takePress({static_cast<float>(event.button.x),
+                                   static_cast<float>(event.button.y)}))
                 break;
             fingerDown_ = true;
             fingerX_ = event.button.x;

@@ -119,6 +119,7 @@ bool GamePlaySceneSelection::init() {
         }
     }
 
+    addExitDialog(this, buttonMenu_);
     addBlackStrip(this);
     return true;
 }

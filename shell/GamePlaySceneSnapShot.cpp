@@ -52,6 +52,7 @@ bool GamePlaySceneSnapShot::init() {
     }
     eng::TextureCache::instance().removeUnused();
 
+    addExitDialog(this, buttonMenu_);
     addBlackStrip(this);
     return true;
 }

@@ -81,8 +81,6 @@ class LaunchTest : public ScreensTest {
         events_.clear();
     }
     void TearDown() override {
-        Promotion::destroyInstance();
-        eng::HttpClient::destroyInstance();
         promo::setServer(promo::kDefaultServer);
         ScreensTest::TearDown();
     }

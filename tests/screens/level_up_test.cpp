@@ -67,8 +67,8 @@ TEST_P(LevelUpButtonTest, LeadsToItsScene) {
     EXPECT_FALSE(probe->isRegistered()) << "every listener goes before the fade";
     EXPECT_EQ(sceneReplacements(), 1u);
     const std::vector<std::string> built = screensBuilt();
-    ASSERT_EQ(built.size(), builtBefore + 1);
-    EXPECT_EQ(built.back(), param.screenBuilt);
+    ASSERT_GT(built.size(), builtBefore);
+    EXPECT_EQ(built[builtBefore], param.screenBuilt);
     ASSERT_FALSE(effectsPlayed().empty());
     EXPECT_EQ(effectsPlayed().back(), "selection.mp3");
 }

@@ -8,11 +8,13 @@
 #include "eng/audio.h"
 #include "eng/director.h"
 #include "eng/file_utils.h"
+#include "eng/http_client.h"
 #include "eng/layout.h"
 #include "eng/ref.h"
 #include "eng/scene.h"
 #include "eng/settings_store.h"
 #include "eng/texture_cache.h"
+#include "promo/Promotion.h"
 #include "shell/GameSceneRegistry.h"
 #include "shell/SettingsKeys.h"
 
@@ -55,6 +57,9 @@ void ScreensTest::SetUp() {
 
 void ScreensTest::TearDown() {
     eng::EventSink::unsubscribe(subscription_);
+    // The exit dialogs ask the promotion server too; nothing of that outlives the test.
+    Promotion::destroyInstance();
+    eng::HttpClient::destroyInstance();
     eng::Director::reset();
     eng::AutoreleasePool::drain();
     eng::TextureCache::instance().removeAll();

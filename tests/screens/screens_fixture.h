@@ -59,6 +59,17 @@ class ScreensTest : public ::testing::Test {
 
 eng::Scene* runningScene();
 
+// The first child of `parent` of class T; null when there is none.
+template <class T>
+T* childOfClass(eng::Node* parent) {
+    for (eng::Node* child : parent->children()) {
+        if (T* found = dynamic_cast<T*>(child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 template <class T>
 T* ScreensTest::runningScreen() const {
     eng::Scene* scene = runningScene();

@@ -9,6 +9,7 @@
 #include "eng/particle_system.h"
 #include "eng/timeline.h"
 #include "eng/ui_button.h"
+#include "promo/exitMenu.h"
 #include "screens_fixture.h"
 #include "shell/GamePlaySceneSelection.h"
 #include "shell/GameSceneRegistry.h"
@@ -110,6 +111,22 @@ TEST_F(SelectionTest, WithTheGateClosedAButtonRecordsItsIndexAndStartsNothing) {
     tap(worldCentre(screen->sceneButton(4)));
     EXPECT_EQ(sceneReplacements(), 1u);
     EXPECT_EQ(screensBuilt().back(), "GamePlayScenceSpa");
+}
+
+TEST_F(SelectionTest, WhileTheExitDialogIsOpenAButtonStartsNothing) {
+    GamePlaySceneSelection* screen = openScreen();
+    exitMenu* dialog = childOfClass<exitMenu>(screen);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->localZOrder(), 100);
+
+    eng::Director::instance().eventDispatcher().dispatchKey(eng::kKeyBack, true);
+    ASSERT_TRUE(dialog->isOpen());
+    EXPECT_FALSE(screen->buttonMenu()->isEnabled());
+    tap(worldCentre(screen->sceneButton(1)));
+
+    EXPECT_EQ(screen->selectedIndex(), 1);
+    EXPECT_FALSE(screen->isBusy());
+    EXPECT_EQ(sceneReplacements(), 0u);
 }
 
 TEST_F(SelectionTest, AnAddedSceneClassIsStartedByItsButton) {

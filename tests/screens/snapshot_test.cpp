@@ -13,6 +13,7 @@
 #include "eng/renderer.h"
 #include "eng/sprite.h"
 #include "eng/texture.h"
+#include "promo/exitMenu.h"
 #include "screens_fixture.h"
 #include "shell/GamePlaySceneSnapShot.h"
 #include "shell/MainMenu.h"
@@ -164,6 +165,11 @@ TEST_F(SnapShotTest, AFailedCaptureLeavesTheButtonsHiddenAndSendsNothing) {
     EXPECT_FALSE(screen->buttonMenu()->isVisible());
     EXPECT_TRUE(bridgeMessagesOut().empty());
     EXPECT_EQ(galleryPictures(), 0u);
+    // The back key still reaches the exit dialog.
+    exitMenu* dialog = childOfClass<exitMenu>(screen);
+    ASSERT_NE(dialog, nullptr);
+    eng::Director::instance().eventDispatcher().dispatchKey(eng::kKeyBack, true);
+    EXPECT_TRUE(dialog->isOpen());
 }
 
 TEST_F(SnapShotTest, HomeStopsTheEffectsAndFadesToTheMainMenu) {
