@@ -1,0 +1,403 @@
+// The main menu's promotion layer on its own, over a plain host layer: what the stored rules and
+// pictures bring in, what touches and the back key do, and what the exit dialog opens.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "eng/scene.h"
+#include "eng/sprite.h"
+#include "eng/timeline.h"
+#include "menu/menu_fixture.h"
+#include "promo/PrivacyPolicy.h"
+#include "promo/mainAd.h"
+
+namespace {
+
+using menu_testing::mainRules;
+
+class PromotionLayerTest : public menu_testing::MenuTest {
+  protected:
+    // A new entry: a fresh scene with a host layer and the promotion layer over it.
+    mainAd* enter() {
+        eng::Scene* scene = eng::Scene::create();
+        host = eng::Layer::create();
+        scene->addChild(host);
+        mainAd* layer = mainAd::createmainAd(nullptr, host);
+        EXPECT_NE(layer, nullptr);
+        host->addChild(layer, 30);
+        if (director().runningScene() == nullptr) {
+            director().runWithScene(scene);
+        } else {
+            director().replaceScene(scene, 0.0f);
+        }
+        return layer;
+    }
+
+    bool playedAnim(const std::string& name) const {
+        const std::vector<std::string> all = played();
+        return std::find(all.begin(), all.end(), name) != all.end();
+    }
+    size_t playedCount(const std::string& name) const {
+        const std::vector<std::string> all = played();
+        return size_t(std::count(all.begin(), all.end(), name));
+    }
+    std::vector<std::string> urls() const { return eng::openedURLs(); }
+
+    eng::Layer* host = nullptr;
+};
+
+TEST_F(PromotionLayerTest, WithNothingStoredThePrivacyPopupComesInAndBackWalksToTheExitDialog) {
+    mainAd* layer = enter();
+    EXPECT_FALSE(layer->privacyButton()->isVisible());
+    EXPECT_FALSE(layer->adPicture()->isVisible());
+    EXPECT_FALSE(layer->newAppsPicture()->isVisible());
+    stepFrames(2);
+    EXPECT_FALSE(playedAnim("mainAd:policyInComing"));
+    stepFrames(1);
+    EXPECT_TRUE(playedAnim("mainAd:policyInComing"));
+    EXPECT_TRUE(settings::isAdShowing.read());
+    stepSeconds(1);
+    ASSERT_NE(layer->exitLayout(), nullptr);
+    EXPECT_EQ(layer->exitLayout()->name(), "exitMenu");
+
+    back();
+    EXPECT_TRUE(playedAnim("mainAd:policyOutGoing"));
+    EXPECT_FALSE(layer->privacyButton()->isVisible()) << "the switches keep their start values";
+    EXPECT_FALSE(playedAnim("exitMenu:exitIn"));
+    stepSeconds(1);
+
+    back();
+    EXPECT_TRUE(playedAnim("exitMenu:exitIn"));
+    EXPECT_TRUE(layer->isExitOpen());
+    EXPECT_FALSE(gateOpen());
+    stepSeconds(1);
+
+    back();
+    EXPECT_TRUE(playedAnim("exitMenu:exitOut"));
+    EXPECT_FALSE(layer->isExitOpen());
+    EXPECT_FALSE(gateOpen());
+    stepSeconds(0.5);
+    EXPECT_TRUE(gateOpen());
+    EXPECT_TRUE(urls().empty());
+}
+
+TEST_F(PromotionLayerTest, StoredRulesWithoutAnAnsweringServerGiveThePrivacyPopup) {
+    storeRules();
+    storeAdPicture();
+    mainAd* layer = enter();
+    EXPECT_FALSE(playedAnim("mainAd:policyInComing")) << "it waits for the server's answer";
+    settle();
+    stepFrames(3);
+    EXPECT_TRUE(playedAnim("mainAd:policyInComing"));
+    EXPECT_FALSE(playedAnim("mainAd:adIncoming"));
+    EXPECT_TRUE(layer->isPrivacyShown());
+}
+
+TEST_F(PromotionLayerTest, TheAdPopupOpensItsAppAndTheCrossOnlyTakesItOut) {
+    storeRules(mainRules("off", "off"));
+    storeAdPicture();
+    startServer();
+    mainAd* layer = enter();
+    eng::Sprite* ad = layer->adPicture();
+    settle();
+    EXPECT_EQ(ad->pictureName(), data / "adImage.png");
+    EXPECT_LE(ad->opacity(), 250) << "out of view the ad is transparent";
+    stepFrames(3);
+    EXPECT_TRUE(playedAnim("mainAd:adIncoming"));
+    EXPECT_FALSE(layer->privacyButton()->isVisible());
+    EXPECT_TRUE(settings::isAdShowing.read());
+    stepSeconds(1);
+    EXPECT_GT(ad->opacity(), 250);
+
+    tap(worldCentre(layer->adCross()));
+    EXPECT_TRUE(playedAnim("mainAd:adOutGoing"));
+    EXPECT_FALSE(gateOpen());
+    stepSeconds(0.5);
+    EXPECT_TRUE(gateOpen());
+    EXPECT_FALSE(settings::isAdShowing.read());
+    stepSeconds(0.5);
+    EXPECT_LE(ad->opacity(), 250);
+    EXPECT_TRUE(urls().empty());
+
+    // Once more from a new entry, touching the picture itself.
+    recorder->clear();
+    layer = enter();
+    settle();
+    stepSeconds(1);
+    tap(worldCentre(layer->adPicture()));
+    EXPECT_TRUE(playedAnim("mainAd:adOutGoing"));
+    stepFrames(1);
+    EXPECT_EQ(urls(), std::vector<std::string>{"market://details?id=net.tavvik.AdGame"});
+}
+
+struct SwitchCase {
+    const char* name;
+    const char* first;
+    const char* second;
+    bool privacyButtonShown;
+    bool adShowing;
+    const char* popup;  // nullptr: none
+};
+
+class SwitchTableTest : public PromotionLayerTest,
+                        public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(SwitchTableTest, SwitchesDecideThePrivacyButtonAndThePopup) {
+    const SwitchCase& c = GetParam();
+    storeRules(mainRules(c.first, c.second));
+    storeAdPicture();
+    startServer();
+    mainAd* layer = enter();
+    settle();
+    stepSeconds(0.5);
+    EXPECT_EQ(layer->privacyButton()->isVisible(), c.privacyButtonShown);
+    EXPECT_EQ(settings::isAdShowing.read(), c.adShowing);
+    EXPECT_EQ(layer->adPicture()->pictureName(), data / "adImage.png");
+    EXPECT_TRUE(gateOpen());
+    const bool adIn = playedAnim("mainAd:adIncoming");
+    const bool privacyIn = playedAnim("mainAd:policyInComing");
+    if (c.popup == nullptr) {
+        EXPECT_FALSE(adIn || privacyIn);
+    } else {
+        EXPECT_TRUE(playedAnim(std::string("mainAd:") + c.popup));
+        EXPECT_NE(adIn, privacyIn) << "one popup at a time";
+    }
+    EXPECT_EQ(settings::useCase.read(), 3);
+    EXPECT_EQ(settings::load.read(), 6);
+    EXPECT_EQ(settings::show.read(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, SwitchTableTest,
+    ::testing::Values(SwitchCase{"OffOff", "off", "off", false, true, "adIncoming"},
+                      SwitchCase{"OffOn", "off", "on", false, true, "policyInComing"},
+                      SwitchCase{"OnOff", "on", "off", true, true, "adIncoming"},
+                      SwitchCase{"OnOn", "on", "on", true, false, nullptr},
+                      SwitchCase{"CapitalOnIsOff", "On", "on", false, true, "policyInComing"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PromotionLayerTest, WithoutTheAdPictureOnlyThePrivacyButtonChanges) {
+    storeRules(mainRules("off", "on"));
+    startServer();
+    mainAd* layer = enter();
+    settle();
+    stepSeconds(0.5);
+    EXPECT_FALSE(layer->privacyButton()->isVisible());
+    EXPECT_FALSE(playedAnim("mainAd:policyInComing"));
+    EXPECT_FALSE(playedAnim("mainAd:adIncoming"));
+}
+
+TEST_F(PromotionLayerTest, TheNewAppsPictureCyclesAndOpensTheAppOfTheCellShown) {
+    storeRules(mainRules("on", "on"));
+    storeNewAppsPicture();
+    startServer();
+    mainAd* layer = enter();
+    settle();
+    eng::Sprite* picture = layer->newAppsPicture();
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(picture->opacity(), 255);
+    const eng::Rect cells[] = {{0, 0, 150, 150},
+                               {150, 0, 150, 150},
+                               {0, 150, 150, 150},
+                               {150, 150, 150, 150},
+                               {0, 0, 150, 150}};
+    // Half-way through each 0.7 s.
+    stepFrames(10);
+    for (const eng::Rect& cell : cells) {
+        EXPECT_EQ(picture->textureRect(), cell);
+        stepFrames(21);
+    }
+    // Now cell 1 shows: the second app.
+    EXPECT_EQ(layer->newAppIndex(), 1);
+    tap(worldCentre(picture));
+    EXPECT_FALSE(gateOpen());
+    stepFrames(1);
+    EXPECT_EQ(urls(), std::vector<std::string>{"market://details?id=a.two"});
+    stepSeconds(0.5);
+    EXPECT_TRUE(gateOpen());
+    EXPECT_EQ(picture->textureRect(), cells[2]) << "it keeps cycling";
+}
+
+TEST_F(PromotionLayerTest, WhileTheExitDialogIsOpenOnlyTheAdPopupReacts) {
+    storeRules(mainRules("on", "off"));
+    storeAdPicture();
+    storeNewAppsPicture();
+    startServer();
+    mainAd* layer = enter();
+    back();  // before the answer: no popup is in, so the exit dialog opens
+    EXPECT_TRUE(layer->isExitOpen());
+    settle();
+    stepSeconds(1);
+    ASSERT_TRUE(playedAnim("mainAd:adIncoming")) << "the ad still comes in";
+    ASSERT_TRUE(layer->privacyButton()->isVisible());
+
+    tap(worldCentre(layer->newAppsPicture()));
+    tap(worldCentre(layer->privacyButton()));
+    stepSeconds(0.5);
+    EXPECT_TRUE(urls().empty());
+    EXPECT_FALSE(playedAnim("mainAd:policyInComing"));
+    EXPECT_TRUE(layer->privacyButton()->isVisible());
+
+    tap(worldCentre(layer->adPicture()));
+    stepFrames(1);
+    EXPECT_EQ(urls(), std::vector<std::string>{"market://details?id=net.tavvik.AdGame"});
+}
+
+TEST_F(PromotionLayerTest, APictureArrivingWhileShownIsUsedFromTheNextEntry) {
+    storeRules(mainRules("off", "off"));
+    startServer();
+    mainAd* layer = enter();
+    storeAdPicture();  // arrives after the layer was built
+    settle();
+    stepSeconds(1);
+    EXPECT_FALSE(playedAnim("mainAd:adIncoming"));
+    EXPECT_FALSE(layer->adPicture()->isVisible());
+
+    enter();
+    settle();
+    stepFrames(3);
+    EXPECT_TRUE(playedAnim("mainAd:adIncoming"));
+}
+
+TEST_F(PromotionLayerTest, ThePromotionExitDialogOpensTheAppsOfTheRowShown) {
+    storeRules(mainRules("on", "on"));
+    storeExitPicture();
+    startServer();
+    mainAd* layer = enter();
+    EXPECT_EQ(layer->exitLayout(), nullptr) << "built when the server has answered";
+    back();
+    EXPECT_FALSE(layer->isExitOpen()) << "no back key before a dialog is built";
+    settle();
+    ASSERT_NE(layer->exitLayout(), nullptr);
+    EXPECT_EQ(layer->exitLayout()->name(), "exitMenuLand");
+    EXPECT_EQ(layer->exitApp(0)->pictureName(), data / "exitImage.png");
+
+    const char* const rowIds[2][2] = {{"e.one", "e.two"}, {"e.three", "e.four"}};
+    bool rowsSeen[2] = {false, false};
+    for (int round = 0; round < 8; ++round) {
+        for (int app = 0; app < 2; ++app) {
+            eng::clearOpenedURLs();
+            back();
+            ASSERT_TRUE(layer->isExitOpen());
+            const int row = layer->iconRow();
+            rowsSeen[row] = true;
+            EXPECT_EQ(layer->exitApp(app)->textureRect(),
+                      eng::Rect(200.0f * float(app), 200.0f * float(row), 200, 200));
+            stepSeconds(1);
+            tap(worldCentre(layer->exitApp(app)));
+            EXPECT_FALSE(layer->isExitOpen());
+            stepFrames(1);
+            EXPECT_EQ(urls(), std::vector<std::string>{std::string("market://details?id=") +
+                                                       rowIds[row][app]});
+            stepSeconds(1);
+            EXPECT_TRUE(gateOpen());
+        }
+    }
+    EXPECT_TRUE(rowsSeen[0] && rowsSeen[1]) << "the row is drawn at every opening";
+
+    eng::clearOpenedURLs();
+    back();
+    stepSeconds(1);
+    tap(worldCentre(layer->exitButton("rateus")));
+    EXPECT_EQ(urls(), std::vector<std::string>{"market://details?id=net.tavvik.Quillmarr"});
+    stepSeconds(1);
+
+    back();
+    stepSeconds(1);
+    EXPECT_FALSE(director().hasEnded());
+    tap(worldCentre(layer->exitButton("yes")));
+    EXPECT_TRUE(director().hasEnded());
+    EXPECT_EQ(director().exitStatus(), 0);
+}
+
+TEST_F(PromotionLayerTest, TheNoButtonClosesTheDialogAndTheScreenTakesTouchesHalfASecondLater) {
+    mainAd* layer = enter();
+    stepSeconds(1);
+    back();  // takes the privacy popup out
+    stepSeconds(1);
+    back();
+    stepSeconds(1);
+    ASSERT_TRUE(layer->isExitOpen());
+    tap(worldCentre(layer->exitButton("no")));
+    EXPECT_FALSE(layer->isExitOpen());
+    EXPECT_TRUE(playedAnim("exitMenu:exitOut"));
+    stepFrames(14);
+    EXPECT_FALSE(gateOpen());
+    stepFrames(2);
+    EXPECT_TRUE(gateOpen());
+}
+
+TEST_F(PromotionLayerTest, ThePrivacyButtonBringsThePopupAndItsLinkOpensThePolicyPage) {
+    ASSERT_TRUE(promo::setPrivacyUrl("https://policy.example.org/quillmarr"));
+    storeRules(mainRules("on", "off"));
+    startServer();
+    mainAd* layer = enter();
+    settle();
+    stepSeconds(1);
+    ASSERT_TRUE(layer->privacyButton()->isVisible());
+
+    tap(worldCentre(layer->privacyButton()));
+    EXPECT_TRUE(playedAnim("mainAd:policyInComing"));
+    EXPECT_FALSE(layer->privacyButton()->isVisible());
+    EXPECT_TRUE(layer->isPrivacyShown());
+    EXPECT_TRUE(settings::isAdShowing.read());
+    stepSeconds(1);
+    tap(worldCentre(layer->privacyLink()));
+    EXPECT_EQ(urls(), std::vector<std::string>{"https://policy.example.org/quillmarr"});
+    EXPECT_FALSE(layer->isPrivacyShown());
+    EXPECT_TRUE(layer->privacyButton()->isVisible());
+    EXPECT_EQ(playedCount("mainAd:policyOutGoing"), 1u);
+    stepSeconds(1);
+
+    tap(worldCentre(layer->privacyButton()));
+    stepSeconds(1);
+    EXPECT_TRUE(layer->privacyLink()->isVisible());
+    tap(worldCentre(layer->privacyOk()));
+    EXPECT_EQ(playedCount("mainAd:policyOutGoing"), 2u);
+    EXPECT_FALSE(layer->privacyLink()->isVisible());
+    EXPECT_EQ(urls().size(), 1u);
+    stepSeconds(1);
+    EXPECT_FALSE(settings::isAdShowing.read());
+    promo::setPrivacyUrl(promo::kDefaultPrivacyUrl);
+}
+
+TEST_F(PromotionLayerTest, AStoreIdThatIsNoApplicationIdOpensNothing) {
+    std::string rules = mainRules("off", "off");
+    rules.replace(rules.find("net.tavvik.AdGame"), 17, "x;reboot");
+    storeRules(rules);
+    storeAdPicture();
+    startServer();
+    mainAd* layer = enter();
+    settle();
+    stepSeconds(1);
+    tap(worldCentre(layer->adPicture()));
+    stepFrames(1);
+    EXPECT_TRUE(urls().empty());
+    EXPECT_TRUE(playedAnim("mainAd:adOutGoing")) << "the popup still goes";
+}
+
+TEST_F(PromotionLayerTest, AnUnreadableAdPictureKeepsThePopupOut) {
+    storeRules(mainRules("off", "off"));
+    storeAdPicture();
+    data.write("adImage.png", "not a picture");
+    startServer();
+    enter();
+    settle();
+    stepSeconds(1);
+    EXPECT_FALSE(playedAnim("mainAd:adIncoming"));
+}
+
+TEST(PrivacyPolicySetting, OnlyPrintableWebAddressesAreTaken) {
+    EXPECT_EQ(promo::privacyUrl(), promo::kDefaultPrivacyUrl);
+    for (const char* refused : {"", "javascript:alert(1)", "file:///etc/passwd", "https://a b",
+                                "https://x\n", "market://details?id=x"}) {
+        EXPECT_FALSE(promo::setPrivacyUrl(refused)) << refused;
+        EXPECT_EQ(promo::privacyUrl(), promo::kDefaultPrivacyUrl);
+    }
+    EXPECT_TRUE(promo::setPrivacyUrl("http://127.0.0.1:8080/privacy"));
+    EXPECT_EQ(promo::privacyUrl(), "http://127.0.0.1:8080/privacy");
+    promo::setPrivacyUrl(promo::kDefaultPrivacyUrl);
+}
+
+}  // namespace
