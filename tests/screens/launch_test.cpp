@@ -3,11 +3,13 @@
 // menu on its own clock, whatever the promotion server does.
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <variant>
 
 #include "eng/director.h"
+#include "eng/file_utils.h"
 #include "eng/http_client.h"
 #include "eng/network_activity.h"
 #include "promo/Promotion.h"
@@ -18,6 +20,8 @@
 #include "shell/MainMenu.h"
 #include "shell/SettingsKeys.h"
 #include "shell/Splash.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -187,6 +191,19 @@ INSTANTIATE_TEST_SUITE_P(PromotionServer, LaunchTimelineTest,
                          [](const ::testing::TestParamInfo<Server>& info) {
                              return serverName(info.param);
                          });
+
+TEST_F(LaunchTest, WithoutAnyAssetTheStartStillReachesTheMainMenu) {
+    startServer(Server::Refuses);
+    const fs::path empty = fs::path(dataDir_) / "no-assets";
+    fs::create_directories(empty);
+    eng::FileUtils::instance().setAssetRoot(empty.string());
+    launch();
+    stepSecondsAsTheGame(7.0, true);
+    EXPECT_FALSE(timed("missing").empty());
+    EXPECT_NEAR(timeOf("log", "text", "load next scene crash"), 5.4, kTolerance);
+    EXPECT_EQ(screensBuilt(), (std::vector<std::string>{"Policy", "Splash", "MainMenu"}));
+    EXPECT_NE(runningScreen<MainMenu>(), nullptr);
+}
 
 TEST_F(LaunchTest, TheSplashStoresTheRulesOfAServerThatAnswers) {
     startServer(Server::Answers);
