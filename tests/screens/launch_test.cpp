@@ -140,7 +140,8 @@ TEST_P(LaunchTimelineTest, OfANormalStart) {
     EXPECT_EQ(runningScreen<MainMenu>(), nullptr);
     stepSecondsAsTheGame(1.4, waitForTransfers);
 
-    EXPECT_EQ(screensBuilt(), (std::vector<std::string>{"Policy", "Splash", "MainMenu"}));
+    EXPECT_EQ(screensBuilt(),
+              (std::vector<std::string>{"Policy", "Splash", "MainMenu", "mainAd"}));
     ASSERT_NE(runningScreen<MainMenu>(), nullptr);
 
     // The start screen runs at once and writes the launch defaults, in order.
