@@ -3,6 +3,7 @@
 #include "demo_scene.h"
 #include "java_bridge.h"
 #include "promo/PromotionServer.h"
+#include "scenes/GamePlayScenes.h"
 #include "shell/AppDelegate.h"
 
 namespace app {
@@ -11,7 +12,7 @@ namespace {
 // The host's hooks handed to the game's one application delegate.
 class GameApplication final : public AppHooks {
   public:
-    GameApplication() : delegate_(startNativeSide()) {}
+    GameApplication() : delegate_(startNativeSide()) { registerGamePlayScenes(); }
     void initSurfaceAttributes() override { delegate_.initSurfaceAttributes(); }
     bool didFinishLaunching() override { return delegate_.applicationDidFinishLaunching(); }
     void didEnterBackground() override { delegate_.applicationDidEnterBackground(); }

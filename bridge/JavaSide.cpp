@@ -89,10 +89,6 @@ struct JsonDeleter {
 }  // namespace
 
 bool JavaSide::start(const JavaSideDef& def) {
-    if (isAvailable()) {
-        configure(def);
-        return true;
-    }
     if (!def.enabled) {
         eng::JavaVm::runWithout("--no-java");
         return false;
@@ -102,7 +98,7 @@ bool JavaSide::start(const JavaSideDef& def) {
         return false;
     }
     JNIEnv* env = eng::JniHelper::env();
-    if (env == nullptr || !lookUpClass(env)) {
+    if (g_java.classRef == nullptr && (env == nullptr || !lookUpClass(env))) {
         eng::logf("java: %s is not on the class path %s; bridge messages are not sent", kJavaClass,
                   classPath.c_str());
         return false;

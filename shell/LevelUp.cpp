@@ -118,13 +118,21 @@ bool LevelUp::onTouchBegan(eng::Touch* touch) {
         leave();
         runScene(GamePlaySceneSelection::createScene());
     } else if (hits(refresh_, point)) {
-        leave();
-        runSceneNumber(unsigned(levelNumber_));
+        leaveFor(unsigned(levelNumber_));
     } else if (hits(next_, point)) {
-        leave();
-        runSceneNumber(unsigned(levelNumber_) + 1);
+        leaveFor(unsigned(levelNumber_) + 1);
     }
     return false;
+}
+
+void LevelUp::leaveFor(unsigned levelNumber) {
+    // After the last level, next has shrunk to a point that still counts as inside its box.
+    // Leaving there would take every listener away for no scene: the popup stays as it is.
+    if (GameSceneRegistry::entry(levelNumber) == nullptr) {
+        return;
+    }
+    leave();
+    runSceneNumber(levelNumber);
 }
 
 void LevelUp::leave() {

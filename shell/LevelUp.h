@@ -63,6 +63,8 @@ class LevelUp : public loadAd {
     void revealStars();
     // All listeners go first, so nothing else reacts during the fade.
     void leave();
+    // Leaves for the scene at that place of the chain; nothing at all when there is none.
+    void leaveFor(unsigned levelNumber);
 
     int levelNumber_ = 0;
     eng::Layer* openedBy_ = nullptr;  // the scene layer that opened the popup; not retained

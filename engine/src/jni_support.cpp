@@ -14,6 +14,7 @@ std::atomic<JavaVM*> g_vm{nullptr};
 
 enum class StartOutcome { NotTried, Running, Failed };
 StartOutcome g_startOutcome = StartOutcome::NotTried;
+JavaVM* g_createdVm = nullptr;
 
 // Detaches a thread that env() attached, when that thread ends; a JVM refuses to shut down
 // while threads it does not know are gone stay attached.
@@ -229,8 +230,12 @@ bool JavaVm::start(const std::string& classPath) {
 }
 
 bool JavaVm::start(const JavaVmDef& def) {
-    if (g_startOutcome != StartOutcome::NotTried) {
-        return g_startOutcome == StartOutcome::Running;
+    if (g_startOutcome == StartOutcome::Running) {
+        JniHelper::setJavaVM(g_createdVm);
+        return true;
+    }
+    if (g_startOutcome == StartOutcome::Failed) {
+        return false;
     }
     g_startOutcome = StartOutcome::Failed;
 
@@ -263,6 +268,7 @@ bool JavaVm::start(const JavaVmDef& def) {
         return false;
     }
     g_startOutcome = StartOutcome::Running;
+    g_createdVm = vm;
     JniHelper::setJavaVM(vm);
     return true;
 }
@@ -272,6 +278,7 @@ bool JavaVm::isRunning() {
 }
 
 void JavaVm::runWithout(std::string_view reason) {
+    JniHelper::setJavaVM(nullptr);
     logf("java: running without the Java side (%.*s); bridge messages are not sent",
          static_cast<int>(reason.size()), reason.data());
 }

@@ -28,9 +28,12 @@ struct JsonRef {
     ~JsonRef() { json_decref(json); }
 };
 
+// No layout needs more than this; larger values (1e300) would not even fit a float.
+constexpr double kLargestNumber = 1e7;
+
 float number(json_t* value, const std::string& where, const char* key) {
-    if (!json_is_number(value))
-        fail(where, std::string("\"") + key + "\" wants a number");
+    if (!json_is_number(value) || !(std::fabs(json_number_value(value)) <= kLargestNumber))
+        fail(where, std::string("\"") + key + "\" wants a number within ±10000000");
     return float(json_number_value(value));
 }
 

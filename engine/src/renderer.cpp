@@ -61,13 +61,25 @@ struct Group {
     Target target;
     std::vector<Command> commands;
     std::vector<uint32_t> order;
+    // The quads in drawing order. While they sit in one unbroken run of the queue's storage
+    // (the usual case: nothing re-sorted, no other target in between) they are uploaded from
+    // there; otherwise they are copied into `staging`.
     std::vector<Quad> staging;
+    bool contiguous = true;
+    uint32_t runStart = 0;
+    uint32_t runEnd = 0;
     std::vector<Step> steps;
+
+    uint32_t uploadCount() const {
+        return contiguous ? runEnd - runStart : uint32_t(staging.size());
+    }
 
     void clear() {
         commands.clear();
         order.clear();
         staging.clear();
+        contiguous = true;
+        runStart = runEnd = 0;
         steps.clear();
     }
 };
@@ -195,7 +207,9 @@ struct Renderer::Impl {
     }
 
     void upload(const Group& group) {
-        const size_t count = group.staging.size();
+        const size_t count = group.uploadCount();
+        const Quad* source =
+            group.contiguous ? quads.data() + group.runStart : group.staging.data();
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
         if (count > vertexCapacityQuads) {
             vertexCapacityQuads = std::max(count, vertexCapacityQuads * 2);
@@ -203,8 +217,7 @@ struct Renderer::Impl {
                          GL_DYNAMIC_DRAW);
         }
         if (count > 0) {
-            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(Quad)),
-                            group.staging.data());
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(Quad)), source);
         }
         vertexBufferHolds = &group;
         attributesAt = std::numeric_limits<uint32_t>::max();
@@ -229,6 +242,22 @@ struct Renderer::Impl {
         });
     }
 
+    void appendQuads(Group& group, const Command& command) {
+        if (group.contiguous) {
+            if (group.runEnd == group.runStart) {
+                group.runStart = group.runEnd = command.first;
+            }
+            if (command.first == group.runEnd) {
+                group.runEnd += command.count;
+                return;
+            }
+            group.staging.assign(quads.begin() + group.runStart, quads.begin() + group.runEnd);
+            group.contiguous = false;
+        }
+        group.staging.insert(group.staging.end(), quads.begin() + command.first,
+                             quads.begin() + command.first + command.count);
+    }
+
     void planSteps(Group& group) {
         for (uint32_t index : group.order) {
             const Command& command = group.commands[index];
@@ -245,9 +274,8 @@ struct Renderer::Impl {
             ShaderProgram* program = command.material.program;
             if (program == nullptr || !program->build())
                 program = standard;
-            const auto first = uint32_t(group.staging.size());
-            group.staging.insert(group.staging.end(), quads.begin() + command.first,
-                                 quads.begin() + command.first + command.count);
+            const uint32_t first = group.uploadCount();
+            appendQuads(group, command);
             stats.quads += command.count;
             if (!group.steps.empty()) {
                 Step& last = group.steps.back();

@@ -114,8 +114,7 @@ Quad Sprite::makeQuad(const AffineTransform& nodeToWorld) const {
 void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     if (texture_ == nullptr || contentSize().width <= 0 || contentSize().height <= 0)
         return;
-    const Quad quad = makeQuad(nodeToWorld);
-    renderer.addQuads({texture_, program_, blend_}, globalZOrder(), &quad, 1);
+    *renderer.addQuads({texture_, program_, blend_}, globalZOrder(), 1) = makeQuad(nodeToWorld);
 }
 
 }  // namespace eng

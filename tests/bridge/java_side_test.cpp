@@ -66,6 +66,20 @@ TEST_F(JavaSideTest, WithoutAJvmNothingIsSent) {
     EXPECT_EQ(JavaSide::lastMessageReceived(), "");
 }
 
+TEST_F(JavaSideTest, NoJavaSendsNothingAndSaysSoOnce) {
+    JavaSideDef off = javaDef();
+    off.enabled = false;
+    EXPECT_FALSE(JavaSide::start(off));
+    SendMessageWithParams("hideAd");
+    EXPECT_FALSE(JavaSide::isAvailable());
+    const std::vector<std::string> expected = {
+        "java: running without the Java side (--no-java); bridge messages are not sent"};
+    EXPECT_EQ(logLines(), expected);
+    EXPECT_TRUE(bridgeTexts("out").empty());
+    ASSERT_TRUE(JavaSide::start(javaDef()));
+    EXPECT_EQ(JavaSide::lastMessageReceived(), "");
+}
+
 TEST_F(JavaSideTest, AnAnswerThroughJniRunsOnTheNextFrame) {
     auto* listener = AnswerListener::create();
     scene_->addChild(listener);

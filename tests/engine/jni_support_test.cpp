@@ -112,6 +112,14 @@ TEST_F(JniSupportTest, WithoutAJvmEveryLookupFails) {
     EXPECT_TRUE(eng::JavaVm::start(std::string())) << "a second start keeps the first JVM";
 }
 
+TEST_F(JniSupportTest, RunningWithoutJavaSetsTheJvmAsideUntilTheNextStart) {
+    eng::JavaVm::runWithout("testing");
+    EXPECT_EQ(eng::JniHelper::env(), nullptr);
+    EXPECT_FALSE(eng::JavaVm::isRunning());
+    ASSERT_TRUE(eng::JavaVm::start(std::string()));
+    EXPECT_NE(eng::JniHelper::env(), nullptr);
+}
+
 TEST_F(JniSupportTest, PendingExceptionIsClearedAndReported) {
     jclass missing = env()->FindClass("no/such/Class");
     EXPECT_EQ(missing, nullptr);

@@ -175,6 +175,7 @@ TEST_F(MalformedLayoutTest, WrongContentIsRejected) {
         {"unknown type", head + R"({"type":"bone","name":"a"}})"},
         {"short position", head + R"({"type":"node","name":"a","pos":[1]}})"},
         {"opacity out of range", head + R"({"type":"node","name":"a","opacity":300}})"},
+        {"number beyond a float", head + R"({"type":"node","name":"a","rot":1e300}})"},
         {"unknown property", head + R"({"type":"node","name":"a","skew":1}})"},
         {"sprite without picture", head + R"({"type":"sprite","name":"a"}})"},
         {"child not an object", head + R"({"type":"node","name":"a","children":[3]}})"},

@@ -3,6 +3,7 @@
 // (creating a context costs far more than a test), a 960 x 640 frame, and pictures written
 // into a fresh asset folder per test.
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -37,6 +38,8 @@ class RenderTest : public ::testing::Test {
     }
 
     void TearDown() override {
+        // Every GL call the test made was valid.
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         eng::TextureCache::instance().removeAll();
         eng::FileUtils::reset();
     }

@@ -262,3 +262,33 @@ TEST_F(RenderTextureNodeTest, ShowsItsContentUpright) {
 }
 
 }  // namespace
+
+namespace {
+
+class RendererLimitsTest : public render_testing::RenderTest {};
+
+TEST_F(RendererLimitsTest, LongBatchIsSplitBeyondSixteenBitIndices) {
+    // 20,000 quads of one state: more vertices than 16-bit indices reach.
+    std::vector<Quad> quads(20000, solidQuad(0, 0, 1, 1, kRed));
+    quads.back() = solidQuad(900, 600, 10, 10, kGreen);
+    renderer->addQuads({}, 0, quads.data(), quads.size());
+    renderer->renderFrame(nullptr, 0);
+    EXPECT_EQ(renderer->lastStats().drawCalls, 2u);
+    EXPECT_EQ(pixel(905, 605), kGreen);
+}
+
+TEST_F(RendererLimitsTest, TargetDrawnInsideAFrameIsReadyForWhatFollowsIt) {
+    eng::RenderTexture* target = eng::RenderTexture::create(10, 10);
+    const Quad before = solidQuad(0, 0, 5, 5, kBlue);
+    renderer->addQuads({}, 0, &before, 1);
+    target->beginWithClear(*renderer, {1, 0, 0, 1});
+    target->end();
+    // A quad showing the target's texture, queued after it in the same frame.
+    const Quad shown = solidQuad(200, 200, 10, 10, {255, 255, 255, 255});
+    renderer->addQuads({target->texture()}, 0, &shown, 1);
+    renderer->renderFrame(nullptr, 0);
+    EXPECT_EQ(pixel(205, 205), kRed);
+    EXPECT_EQ(pixel(2, 2), kBlue);
+}
+
+}  // namespace

@@ -3,11 +3,14 @@
 // menu on its own clock, whatever the promotion server does.
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "eng/director.h"
+#include "eng/file_utils.h"
 #include "eng/http_client.h"
 #include "eng/network_activity.h"
 #include "promo/Promotion.h"
@@ -18,6 +21,8 @@
 #include "shell/MainMenu.h"
 #include "shell/SettingsKeys.h"
 #include "shell/Splash.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -57,21 +62,21 @@ std::string valueText(const eng::Event& event) {
     return "<other>";
 }
 
-std::string startValueText(const settings::StartValue& start) {
-    return std::string(start.key) + "=" +
-           std::visit(
-               [](auto value) -> std::string {
-                   using T = decltype(value);
-                   if constexpr (std::is_same_v<T, bool>) {
-                       return value ? "true" : "false";
-                   } else if constexpr (std::is_same_v<T, int32_t>) {
-                       return std::to_string(value);
-                   } else {
-                       return "\"" + std::string(value) + "\"";
-                   }
-               },
-               start.value);
-}
+// What a start writes, in this order: the start screen's launch defaults...
+const std::vector<std::string> kLaunchDefaults = {
+    "scaleY=false",    "adData=0",         "totalCoins=20",   "currentLevel=0",
+    "soundState=true", "effectState=true", "touchState=true", "bannerAllowed=false",
+    "scene_0=true",    "scene_1=false",    "scene_2=false",   "scene_3=false",
+    "scene_4=false",   "scene_5=false",    "scene_6=false",   "scene_7=false",
+    "scene_8=false",   "scene_9=false",    "useCase=2",       "load=5",
+    "show=1"};
+// ...and the splash's promotion defaults.
+const std::vector<std::string> kPromotionDefaults = {
+    "rulesMetaResponce=\"NULL\"",      "rulesExitMetaResponce=\"NULL\"",
+    "exitImagePath=\"NULL\"",          "adImagePath=\"NULL\"",
+    "newImagePath=\"NULL\"",           "laodingImages=true",
+    "downloadAdImageComplete=false",   "downloadExitImageComplete=false",
+    "downloadThumbImageComplete=false"};
 
 class LaunchTest : public ScreensTest {
   protected:
@@ -117,7 +122,17 @@ class LaunchTest : public ScreensTest {
         }
     }
 
-    size_t indexOf(const TimedEvent* event) const { return size_t(event - events_.data()); }
+    // The first `count` settings writes after `event`, as "key=value".
+    std::vector<std::string> writesAfter(const TimedEvent* event, size_t count) const {
+        std::vector<std::string> written;
+        for (size_t i = size_t(event - events_.data()) + 1;
+             i < events_.size() && written.size() < count; ++i) {
+            if (events_[i].event.name == "set") {
+                written.push_back(events_[i].event.text("key") + "=" + valueText(events_[i].event));
+            }
+        }
+        return written;
+    }
 
     double timeOf(std::string_view name, std::string_view key, std::string_view value) const {
         const TimedEvent* found = find(name, key, value);
@@ -144,22 +159,15 @@ TEST_P(LaunchTimelineTest, OfANormalStart) {
               (std::vector<std::string>{"Policy", "Splash", "MainMenu", "mainAd"}));
     ASSERT_NE(runningScreen<MainMenu>(), nullptr);
 
-    // The start screen runs at once and writes the launch defaults, in order.
+    // The start screen runs at once and writes the launch defaults, in order; the splash its
+    // promotion defaults.
     const TimedEvent* policy = find("screen", "name", "Policy");
     ASSERT_NE(policy, nullptr);
     EXPECT_EQ(policy->time, 0.0);
-    std::vector<std::string> expected;
-    for (const settings::StartValue& start : settings::launchDefaults()) {
-        expected.push_back(startValueText(start));
-    }
-    std::vector<std::string> written;
-    for (size_t i = indexOf(policy) + 1; i < events_.size() && written.size() < expected.size();
-         ++i) {
-        if (events_[i].event.name == "set") {
-            written.push_back(events_[i].event.text("key") + "=" + valueText(events_[i].event));
-        }
-    }
-    EXPECT_EQ(written, expected);
+    EXPECT_EQ(writesAfter(policy, kLaunchDefaults.size()), kLaunchDefaults);
+    const TimedEvent* splash = find("screen", "name", "Splash");
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(writesAfter(splash, kPromotionDefaults.size()), kPromotionDefaults);
 
     // 0.4 s later the splash is built and fades in for 0.5 s.
     const std::vector<TimedEvent> scenes = timed("scene");
@@ -188,6 +196,19 @@ INSTANTIATE_TEST_SUITE_P(PromotionServer, LaunchTimelineTest,
                          [](const ::testing::TestParamInfo<Server>& info) {
                              return serverName(info.param);
                          });
+
+TEST_F(LaunchTest, WithoutAnyAssetTheStartStillReachesTheMainMenu) {
+    startServer(Server::Refuses);
+    const fs::path empty = fs::path(dataDir_) / "no-assets";
+    fs::create_directories(empty);
+    eng::FileUtils::instance().setAssetRoot(empty.string());
+    launch();
+    stepSecondsAsTheGame(7.0, true);
+    EXPECT_FALSE(timed("missing").empty());
+    EXPECT_NEAR(timeOf("log", "text", "load next scene crash"), 5.4, kTolerance);
+    EXPECT_EQ(screensBuilt(), (std::vector<std::string>{"Policy", "Splash", "MainMenu"}));
+    EXPECT_NE(runningScreen<MainMenu>(), nullptr);
+}
 
 TEST_F(LaunchTest, TheSplashStoresTheRulesOfAServerThatAnswers) {
     startServer(Server::Answers);

@@ -118,9 +118,25 @@ TEST_F(LevelUpTest, AfterTheLastLevelNextIsShrunkToNothingAndLeadsNowhere) {
     EXPECT_EQ(popup->nextButton()->boundingBox().size, eng::Size(0, 0));
     showAndSettle(popup);
     EXPECT_EQ(popup->nextButton()->scaleX(), 0.0f) << "the timeline must leave next alone";
-    // The very point it shrank to: level 11 is no scene.
+    // The very point it shrank to: there is no level 11, so the popup keeps its listeners and
+    // its other buttons still work.
+    const size_t listeners = eng::Director::instance().eventDispatcher().listenerCount();
     tap(worldCentre(popup->nextButton()));
     EXPECT_EQ(sceneReplacements(), 0u);
+    EXPECT_EQ(eng::Director::instance().eventDispatcher().listenerCount(), listeners);
+    EXPECT_TRUE(effectsPlayed().empty() || effectsPlayed().back() != "selection.mp3");
+    tap(worldCentre(popup->homeButton()));
+    EXPECT_EQ(sceneReplacements(), 1u);
+}
+
+TEST_F(LevelUpTest, ALevelNumberOutsideTheChainLeavesThePopupWorking) {
+    LevelUp* popup = openPopup(12);
+    showAndSettle(popup);
+    tap(worldCentre(popup->refreshButton()));
+    tap(worldCentre(popup->nextButton()));
+    EXPECT_EQ(sceneReplacements(), 0u);
+    tap(worldCentre(popup->homeButton()));
+    EXPECT_EQ(sceneReplacements(), 1u);
 }
 
 TEST_F(LevelUpTest, OtherLevelsKeepNext) {

@@ -186,6 +186,20 @@ TEST_F(SnapShotTest, HomeStopsTheEffectsAndFadesToTheMainMenu) {
     EXPECT_NE(runningScreen<MainMenu>(), nullptr);
 }
 
+TEST_F(SnapShotTest, WithoutAPhotoTheScreenStillWorks) {
+    fs::remove(photoPath());
+    GamePlaySceneSnapShot* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    // Nothing to stretch: the empty photo keeps its scale instead of an infinite one.
+    EXPECT_EQ(screen->photo()->scaleX(), 1.0f);
+    EXPECT_EQ(screen->photo()->scaleY(), 1.0f);
+    events_.clear();
+    tap(worldCentre(screen->saveButton()));
+    eng::Director::instance().stepFrame();
+    EXPECT_EQ(bridgeMessagesOut(), std::vector<std::string>{kSavePhotoMessage});
+    EXPECT_TRUE(fs::is_regular_file(photoPath()));
+}
+
 TEST_F(SnapShotTest, ThePhotoIsTheLatestCaptureEvenWhenAnOlderOneWasShown) {
     GamePlaySceneSnapShot* first = openScreen();
     ASSERT_EQ(first->photo()->texture()->pixelAt(0, 0), kPhotoColour);

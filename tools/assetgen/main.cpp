@@ -6,11 +6,13 @@
 #include <jansson.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "layout_compiler.h"
 #include "picture_painter.h"
@@ -377,13 +379,29 @@ int main(int argc, char** argv) {
         write(layout.outputName, dumped ? std::string(dumped) + "\n" : "", layout.source);
         std::free(dumped);
     }
-    PicturePainter painter(font);
-    if (!painter.fontLoaded())
+    if (!PicturePainter(font).fontLoaded())
         diagnostics.error(font, 0, "the label font cannot be loaded");
-    for (const auto& [path, spec] : pictures) {
-        std::vector<uint8_t> png = painter.paint(spec);
-        write(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
-              spec.declaredAt);
+    // Painting is most of the generator's time; every thread paints with a font face of its own.
+    std::vector<const PictureSpec*> specs;
+    for (const auto& entry : pictures)
+        specs.push_back(&entry.second);
+    std::vector<std::vector<uint8_t>> pngs(specs.size());
+    std::atomic<size_t> nextPicture{0};
+    std::vector<std::thread> painters;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    for (unsigned t = 0; t < threads; ++t) {
+        painters.emplace_back([&] {
+            PicturePainter painter(font);
+            for (size_t i = nextPicture++; i < specs.size(); i = nextPicture++)
+                pngs[i] = painter.paint(*specs[i]);
+        });
+    }
+    for (std::thread& painter : painters)
+        painter.join();
+    for (size_t i = 0; i < specs.size(); ++i) {
+        write(specs[i]->path,
+              std::string_view(reinterpret_cast<const char*>(pngs[i].data()), pngs[i].size()),
+              specs[i]->declaredAt);
     }
     for (const auto& [path, spec] : sounds) {
         std::vector<uint8_t> mp3 = synthesiseMp3(spec);

@@ -58,7 +58,8 @@ struct JavaVmDef {
 };
 
 // The embedded JVM of a desktop process. Only one JVM can ever be created in a process, so a
-// second start hands back the outcome of the first.
+// second start hands back the outcome of the first (and makes a JVM set aside by runWithout the
+// one lookups use again).
 class JavaVm {
   public:
     // Creates the JVM and makes it the one JniHelper uses. On failure logs one line saying why
@@ -66,7 +67,8 @@ class JavaVm {
     static bool start(const JavaVmDef& def);
     static bool start(const std::string& classPath);
     static bool isRunning();
-    // The host chose to run without Java: one log line, and every lookup fails.
+    // The host chose to run without Java: one log line, and every lookup fails from now on,
+    // even when a JVM was started before.
     static void runWithout(std::string_view reason);
 };
 

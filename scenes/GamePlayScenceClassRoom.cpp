@@ -1,0 +1,286 @@
+#include "scenes/GamePlayScenceClassRoom.h"
+
+#include <string>
+
+#include "eng/timeline.h"
+
+namespace {
+
+constexpr eng::Vec2 kHandAtBoard{354, 536};
+constexpr eng::Vec2 kHandAtCalendar{738, 428};
+constexpr eng::Vec2 kHandAtPhone{2.35f, 499.14f};
+constexpr const char* kSelection = "sounds/selection.mp3";
+constexpr const char* kChalkRub = "sounds/chowk-rub.mp3";
+constexpr const char* kButtonPress = "sounds/button-press.mp3";
+
+std::string numbered(const char* stem, int number) {
+    return stem + std::to_string(number);
+}
+
+}  // namespace
+
+void GamePlayScenceClassRoom::loadParts() {
+    loadHandHint("Hand", "HandAni.csb");
+    for (int number = 1; number <= kGirlCount; ++number) {
+        const std::string name = numbered("Girl", number);
+        girls_[number - 1] = part(name);
+        girlTimelines_[number - 1] = runPartTimeline(girls_[number - 1], name + ".csb");
+    }
+    addPupil(girls_[0], "Main/faceBone/lenBone/len");
+    addPupil(girls_[1], "Main/faceBone/lenBone/len");
+    addPupil(girls_[2], "Main/BodyBone/faceBone/lenBone/len");
+    for (int number = 1; number <= kWorkingItemCount; ++number) {
+        workingItems_[number - 1] = part(numbered("workingItem", number));
+    }
+    boardBg_ = part("BoardBg");
+    boardTimeline_ = runPartTimeline(boardBg_, "ClasswhiteBorad.csb");
+    text4_ = part("BoardBg/Text4");
+    chalk_ = part("BoardBg/" + numbered("BoardItem", 1));
+    duster_ = part("BoardBg/" + numbered("BoardItem", 2));
+    star_ = part("BoardBg/" + numbered("BoardItem", 2) + "/Star");
+    phoneTimeline_ = loadPart("MobileBg", "ClassMobile.csb");
+    mobile_ = part("MobileBg/mobile");
+    popUpTimeline_ = loadPart("MobileBg/PopUp", "ClassPop1.csb");
+}
+
+void GamePlayScenceClassRoom::startIntro() {
+    then({{3.0f,
+           [this] {
+               openBookTimeline()->play("BookComing", false);
+               playEffect("sounds/board-popup.mp3", false);
+           }},
+          {8.0f, [this] {
+               boardArmed = true;
+               showHandHint();
+           }}});
+    runIdleLoop(girls_[0], girlTimelines_[0], 0.5f,
+                {{0.5f, "BreathAni"}, {2.2f, "HandAni1"}, {3.2f, ""}});
+    runIdleLoop(girls_[1], girlTimelines_[1], 0.5f,
+                {{1.0f, "BreathAni"}, {2.2f, "HandAni1"}, {7.0f, ""}});
+    runIdleLoop(girls_[2], girlTimelines_[2], 0.5f,
+                {{0.5f, "BreathAni"}, {2.2f, "HandAni1"}, {3.2f, ""}});
+}
+
+void GamePlayScenceClassRoom::onStepTouchBegan(eng::Vec2 point) {
+    struct WorkingStep {
+        bool GamePlayScenceClassRoom::*armed;
+        void (GamePlayScenceClassRoom::*run)();
+    };
+    static constexpr WorkingStep kWorkingSteps[kWorkingItemCount] = {
+        {&GamePlayScenceClassRoom::boardArmed, &GamePlayScenceClassRoom::boardStep},
+        {&GamePlayScenceClassRoom::calendarArmed, &GamePlayScenceClassRoom::calendarStep},
+        {&GamePlayScenceClassRoom::pencilArmed, &GamePlayScenceClassRoom::pencilStep},
+        {&GamePlayScenceClassRoom::phoneArmed, &GamePlayScenceClassRoom::phoneStep},
+    };
+    for (int index = 0; index < kWorkingItemCount; ++index) {
+        if (this->*kWorkingSteps[index].armed && hits(workingItems_[index], point)) {
+            playEffect(kSelection, false);
+            (this->*kWorkingSteps[index].run)();
+            break;
+        }
+    }
+    if (chalk1Armed && hits(chalk_, point)) {
+        playEffect(kSelection, false);
+        firstWritingStep();
+    }
+    if (dusterArmed && hits(duster_, point)) {
+        playEffect(kSelection, false);
+        pickUpDusterStep();
+        return;
+    }
+    if (chalk2Armed && hits(chalk_, point)) {
+        secondWritingStep();
+    }
+    if ((dial1Armed || dial2Armed || dial3Armed) && hits(mobile_, point)) {
+        dialStep();
+    }
+}
+
+void GamePlayScenceClassRoom::boardStep() {
+    playEffect("sounds/when -touch-on-board.mp3", false);
+    hideHandHintAt(kHandAtBoard);
+    boardTimeline_->play("BgComing", false);
+    boardArmed = false;
+    then({{1.0f, [this] { boardTimeline_->play("ThingComing", false); }},
+          {1.1f, [this] {
+               boardTimeline_->play("ChalkAni1", true);
+               chalk1Armed = true;
+           }}});
+}
+
+void GamePlayScenceClassRoom::firstWritingStep() {
+    chalk_->setVisible(false);
+    stopAtAndPlay(boardTimeline_, 120, "Chalkworking1", false);
+    playEffect(kChalkRub, true);
+    chalk1Armed = false;
+    then({{7.5f, [this] {
+               stopAllEffect();
+               explode();
+               chalk_->setVisible(true);
+               dusterArmed = true;
+               playEffect("sounds/when-write-wrong.mp3", false);
+               boardTimeline_->play("DusterAni", true);
+           }}});
+}
+
+void GamePlayScenceClassRoom::pickUpDusterStep() {
+    stopAt(boardTimeline_, 430);
+    pickUp(duster_);
+    showHandHint();
+    dusterDragging = true;
+}
+
+void GamePlayScenceClassRoom::onStepTouchMoved(eng::Vec2 point) {
+    if (!dusterDragging) {
+        return;
+    }
+    dragTo(duster_, point);
+    if (!overlaps(duster_, text4_)) {
+        star_->setVisible(false);
+        return;
+    }
+    hideHandHint();
+    star_->setVisible(true);
+    if (!rub(text4_, Rub::Remove, dusterMoveCount, "sounds/duster.mp3")) {
+        return;
+    }
+    star_->setVisible(false);
+    stopAllEffect();
+    text4_->setOpacity(0);
+    text4_->setVisible(false);
+    dusterMoveCount = 0;
+    dusterArmed = false;
+    dusterDragging = false;
+    sendHome(duster_, kDusterHome);
+    then({{1.0f, [this] { rubOutDone(); }}});
+}
+
+void GamePlayScenceClassRoom::rubOutDone() {
+    explode();
+    boardTimeline_->play("ChalkAni2", true);
+    chalk2Armed = true;
+}
+
+void GamePlayScenceClassRoom::onStepTouchEnded() {
+    if (!dusterDragging) {
+        return;
+    }
+    star_->setVisible(false);
+    dusterDragging = false;
+    hideHandHint();
+    sendHome(duster_, kDusterHome, [this] { boardTimeline_->play("DusterAni", true); });
+}
+
+void GamePlayScenceClassRoom::secondWritingStep() {
+    chalk_->setVisible(false);
+    stopAtAndPlay(boardTimeline_, 470, "Chalkworking2", false);
+    playEffect(kChalkRub, true);
+    chalk2Armed = false;
+    then({{7.0f,
+           [this] {
+               explode();
+               stopAllEffect();
+               playEffect("sounds/when-board-writing-done.mp3", false);
+           }},
+          {2.0f,
+           [this] {
+               mainTimeline()->play("bgOut", false);
+               moveHandHint(kHandAtCalendar);
+           }},
+          {1.5f, [this] { mainTimeline()->play("CalendarbtnComing", false); }},
+          {1.0f, [this] {
+               calendarArmed = true;
+               showHandHint();
+           }}});
+}
+
+void GamePlayScenceClassRoom::calendarStep() {
+    hideHandHintAt(kHandAtBoard);
+    workingItems_[1]->setVisible(false);
+    mainTimeline()->play("calenderOpen", false);
+    calendarArmed = false;
+    then({{1.1f, [this] { mainTimeline()->play("pencilComing", false); }},
+          {1.1f, [this] {
+               mainTimeline()->play("PencilAni", true);
+               pencilArmed = true;
+               playEffect("sounds/mark-date.mp3", false);
+           }}});
+}
+
+void GamePlayScenceClassRoom::pencilStep() {
+    stopAtAndPlay(mainTimeline(), 190, "pencilWorking", false);
+    playEffect("sounds/pen-sound.mp3", false);
+    pencilArmed = false;
+    then({{2.0f, [this] { explode(); }},
+          {1.1f,
+           [this] {
+               mainTimeline()->play("PencilOut", false);
+               moveHandHint(kHandAtPhone);
+           }},
+          {2.0f, [this] {
+               showHandHint();
+               mainTimeline()->play("PhoneVibrate", true);
+               phoneArmed = true;
+               playEffect("sounds/dial-numbers.mp3", false);
+           }}});
+}
+
+void GamePlayScenceClassRoom::phoneStep() {
+    hideHandHint();
+    stopAt(mainTimeline(), 380);
+    phoneTimeline_->play("MobileComing", false);
+    phoneArmed = false;
+    then({{1.0f, [this] {
+               phoneTimeline_->play("HandAni", true);
+               dial1Armed = true;
+           }}});
+}
+
+// The three dial flags fall one after the other within the same touch, so one tap dials all
+// three digits and starts the call.
+void GamePlayScenceClassRoom::dialStep() {
+    if (dial1Armed) {
+        playEffect(kButtonPress, false);
+        dial1Armed = false;
+        dial2Armed = true;
+    }
+    if (dial2Armed) {
+        playEffect(kButtonPress, false);
+        dial2Armed = false;
+        dial3Armed = true;
+    }
+    if (dial3Armed) {
+        playEffect(kButtonPress, false);
+        callStep();
+    }
+}
+
+void GamePlayScenceClassRoom::callStep() {
+    stopAtAndPlay(phoneTimeline_, 120, "MobileVibrate", false);
+    playEffect("sounds/phone-dialing.mp3", false);
+    dial3Armed = false;
+    then({{1.0f,
+           [this] {
+               phoneTimeline_->play("PopUpCome", false);
+               mainTimeline()->play("GirlComing", false);
+               playEffect("sounds/when-3rd-girl-come.mp3", false);
+           }},
+          {1.2f,
+           [this] {
+               playEffect("sounds/prompop1.mp3", false);
+               popUpTimeline_->play("lipAni1", true);
+           }},
+          {4.0f, [this] { stopAtAndPlay(popUpTimeline_, 60, "ChangeText", false); }},
+          {1.0f,
+           [this] {
+               playEffect("sounds/prompop2.mp3", false);
+               popUpTimeline_->play("lipAni2", true);
+           }},
+          {1.0f,
+           [this] {
+               stopAt(popUpTimeline_, 190);
+               phoneTimeline_->play("PopUpOut", false);
+           }},
+          {1.0f, [this] { tickStage(true); }},
+          {4.1f, [this] { levelCompleteStage(); }}});
+}

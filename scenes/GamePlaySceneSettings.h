@@ -1,0 +1,51 @@
+#pragma once
+// What differs between the ten gameplay scenes as far as their shared frame is concerned, in one
+// table: layouts, button places, the task book, the level number and where next leads.
+
+#include <array>
+#include <string_view>
+
+#include "eng/math.h"
+
+enum class GamePlaySceneId {
+    ClassRoom,
+    ItemMagazine,
+    FirstClass,
+    HairStyling,
+    Spa,
+    MakeUp,
+    TailorShop,
+    ShoeaMaking,
+    JewelleryMaking,
+    Party,
+};
+
+enum class CameraButton { None, Shown, Hidden };
+
+struct GamePlaySceneSettings {
+    static constexpr int kMaxPupils = 6;
+
+    std::string_view className;
+    std::string_view mainLayout;
+    // The open task book's layout; empty when the scene has none.
+    std::string_view openBook;
+    // The task book's picture; empty for the scenes without a task book (and without a popup).
+    std::string_view tickImage;
+    // Passed to the level-complete popup; 0 for the scenes without one.
+    int levelNumber;
+    // The place in the chain (1 to 10) the next button leads to; 0 when there is no next button.
+    unsigned nextScene;
+    eng::Vec2 home;
+    eng::Vec2 next;
+    eng::Vec2 soundButton;
+    CameraButton camera;
+    eng::Vec2 cameraAt;
+    // The eye-follow range of each pupil, in the order the scene adds its pupils.
+    int pupilCount;
+    std::array<float, kMaxPupils> eyeRanges;
+
+    bool hasTaskBook() const { return !tickImage.empty(); }
+    bool hasNextButton() const { return nextScene != 0; }
+};
+
+const GamePlaySceneSettings& gamePlaySceneSettings(GamePlaySceneId scene);

@@ -1,0 +1,168 @@
+// The classroom from its entry to the level-complete popup, played by touches alone.
+
+#include "eng/node.h"
+#include "eng/sprite.h"
+#include "eng/timeline.h"
+#include "scenes/GamePlayScenceClassRoom.h"
+#include "scenes_fixture.h"
+#include "shell/LevelUp.h"
+
+namespace {
+
+using ClassRoomPlaythrough = ScenesTest;
+
+LevelUp* popupOf(GamePlayScene* scene) {
+    for (eng::Node* child : scene->children()) {
+        if (auto* popup = dynamic_cast<LevelUp*>(child)) {
+            return popup;
+        }
+    }
+    return nullptr;
+}
+
+// Drags the duster `moves` times across the wrong answer; a move's point alternates so that
+// every event is a real move.
+void rubAcrossText(GamePlayScenceClassRoom* room, int moves) {
+    const eng::Vec2 middle = room->wrongText()->boundingBox().center();
+    for (int i = 0; i < moves; ++i) {
+        ScenesTest::moveTo({middle.x + (i % 2 == 0 ? 10.0f : -10.0f), middle.y});
+    }
+}
+
+TEST_F(ClassRoomPlaythrough, EveryStepInTurnLeadsToThePopupWithLevelOne) {
+    auto* room = start<GamePlayScenceClassRoom>();
+    ASSERT_NE(room, nullptr);
+
+    stepSeconds(3.1);
+    EXPECT_TRUE(played("OpenBook:BookComing"));
+    stepSeconds(8.0);
+    ASSERT_TRUE(room->boardArmed);
+    EXPECT_TRUE(room->handHint()->isVisible());
+
+    // Board.
+    tap(room->workingItem(1));
+    EXPECT_FALSE(room->boardArmed);
+    EXPECT_EQ(countEffect("sounds/selection.mp3"), 1u);
+    EXPECT_EQ(countEffect("sounds/when -touch-on-board.mp3"), 1u);
+    EXPECT_TRUE(played("BoardBg:BgComing"));
+    EXPECT_FALSE(room->handHint()->isVisible());
+    EXPECT_EQ(room->handHint()->position(), eng::Vec2(354, 536));
+    stepSeconds(2.2);
+    EXPECT_TRUE(played("BoardBg:ThingComing"));
+    ASSERT_TRUE(room->chalk1Armed);
+
+    // First writing.
+    tap(room->chalk());
+    EXPECT_FALSE(room->chalk1Armed);
+    EXPECT_FALSE(room->chalk()->isVisible());
+    EXPECT_TRUE(played("BoardBg@120"));
+    EXPECT_TRUE(played("BoardBg:Chalkworking1"));
+    EXPECT_EQ(countEffect("sounds/chowk-rub.mp3"), 1u);
+    stepSeconds(7.6);
+    ASSERT_TRUE(room->dusterArmed);
+    EXPECT_TRUE(room->chalk()->isVisible());
+    EXPECT_TRUE(played("BoardBg:DusterAni"));
+    EXPECT_GT(room->wrongText()->boundingBox().size.width, 100.0f);
+
+    // Duster picked up, rubbed, let go in the middle.
+    press(centre(room->duster()));
+    EXPECT_TRUE(room->dusterDragging);
+    EXPECT_TRUE(room->dusterArmed);
+    EXPECT_TRUE(played("BoardBg@430"));
+    rubAcrossText(room, 100);
+    EXPECT_EQ(room->wrongText()->opacity(), 155);
+    EXPECT_EQ(room->dusterMoveCount, 100);
+    EXPECT_TRUE(room->dusterStar()->isVisible());
+    EXPECT_EQ(countEffect("sounds/duster.mp3"), 2u);
+    release(room->wrongText()->boundingBox().center());
+    EXPECT_FALSE(room->dusterDragging);
+    EXPECT_FALSE(room->dusterStar()->isVisible());
+    stepSeconds(0.7);
+    EXPECT_EQ(room->duster()->position(), GamePlayScenceClassRoom::kDusterHome);
+    EXPECT_EQ(room->wrongText()->opacity(), 155);
+    EXPECT_EQ(room->dusterMoveCount, 100);
+
+    // Picked up again: the rub goes on from there and ends at opacity 20.
+    press(centre(room->duster()));
+    rubAcrossText(room, 135);
+    EXPECT_EQ(room->wrongText()->opacity(), 20);
+    EXPECT_TRUE(room->dusterDragging);
+    rubAcrossText(room, 1);
+    EXPECT_FALSE(room->dusterDragging);
+    EXPECT_FALSE(room->dusterArmed);
+    EXPECT_FALSE(room->wrongText()->isVisible());
+    EXPECT_EQ(room->wrongText()->opacity(), 0);
+    EXPECT_EQ(room->dusterMoveCount, 0);
+    EXPECT_EQ(countEffect("sounds/duster.mp3"), 5u);
+    release(room->wrongText()->boundingBox().center());
+    stepSeconds(1.1);
+    EXPECT_EQ(room->duster()->position(), GamePlayScenceClassRoom::kDusterHome);
+    EXPECT_TRUE(played("BoardBg:ChalkAni2"));
+    ASSERT_TRUE(room->chalk2Armed);
+
+    // Second writing, then the board goes and the calendar button comes.
+    tap(room->chalk());
+    EXPECT_TRUE(played("BoardBg@470"));
+    EXPECT_TRUE(played("BoardBg:Chalkworking2"));
+    stepSeconds(11.6);
+    EXPECT_TRUE(played("ClassRoom:bgOut"));
+    EXPECT_TRUE(played("ClassRoom:CalendarbtnComing"));
+    ASSERT_TRUE(room->calendarArmed);
+    EXPECT_TRUE(room->handHint()->isVisible());
+    EXPECT_EQ(room->handHint()->position(), eng::Vec2(738, 428));
+
+    // Calendar.
+    tap(room->workingItem(2));
+    EXPECT_FALSE(room->workingItem(2)->isVisible());
+    EXPECT_TRUE(played("ClassRoom:calenderOpen"));
+    stepSeconds(2.3);
+    ASSERT_TRUE(room->pencilArmed);
+
+    // Pencil.
+    tap(room->workingItem(3));
+    EXPECT_TRUE(played("ClassRoom@190"));
+    EXPECT_TRUE(played("ClassRoom:pencilWorking"));
+    EXPECT_EQ(countEffect("sounds/pen-sound.mp3"), 1u);
+    stepSeconds(5.2);
+    ASSERT_TRUE(room->phoneArmed);
+    EXPECT_EQ(room->handHint()->position(), eng::Vec2(2.35f, 499.14f));
+    EXPECT_TRUE(played("ClassRoom:PhoneVibrate"));
+
+    // Phone.
+    tap(room->workingItem(4));
+    EXPECT_TRUE(played("ClassRoom@380"));
+    EXPECT_TRUE(played("MobileBg:MobileComing"));
+    stepSeconds(1.1);
+    ASSERT_TRUE(room->dial1Armed);
+
+    // One tap dials three times and starts the call.
+    tap(room->mobile());
+    EXPECT_EQ(countEffect("sounds/button-press.mp3"), 3u);
+    EXPECT_FALSE(room->dial1Armed || room->dial2Armed || room->dial3Armed);
+    EXPECT_TRUE(played("MobileBg@120"));
+    EXPECT_TRUE(played("MobileBg:MobileVibrate"));
+    EXPECT_EQ(countEffect("sounds/phone-dialing.mp3"), 1u);
+
+    // The call, then the tick stage, then the popup.
+    stepSeconds(9.3);
+    EXPECT_TRUE(played("ClassRoom:GirlComing"));
+    EXPECT_TRUE(played("PopUp@60"));
+    EXPECT_TRUE(played("PopUp@190"));
+    EXPECT_TRUE(played("MobileBg:PopUpOut"));
+    EXPECT_TRUE(played("Book:TickAni"));
+    EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
+    EXPECT_EQ(popupOf(room), nullptr);
+    stepSeconds(4.1);
+    LevelUp* popup = popupOf(room);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->levelNumber(), 1);
+    EXPECT_EQ(popup->localZOrder(), 20);
+    EXPECT_EQ(room->homeButton()->scale(), 0.0f);
+    EXPECT_EQ(room->nextButton()->scale(), 0.0f);
+
+    EXPECT_TRUE(events().named("missing").empty())
+        << events().named("missing")[0].text("file") << " "
+        << events().named("missing")[0].text("name");
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#pragma once
+// A clean engine for every gameplay scene test: a fresh director on a 960 x 640 screen, headless
+// audio, the generated asset tree on the game's search paths, a settings store of its own with
+// the launch defaults, the gameplay scenes registered and a recorder of every event. Touches go
+// in as the host sends them: queued in view pixels and delivered by the next frame.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "eng/audio.h"
+#include "eng/director.h"
+#include "eng/event_dispatcher.h"
+#include "eng/event_sink.h"
+#include "eng/file_utils.h"
+#include "eng/layout.h"
+#include "eng/platform.h"
+#include "eng/ref.h"
+#include "eng/scene.h"
+#include "eng/settings_store.h"
+#include "eng/texture_cache.h"
+#include "scenes/GamePlayScenes.h"
+#include "shell/GameSceneRegistry.h"
+#include "shell/SettingsKeys.h"
+
+class ScenesTest : public ::testing::Test {
+  public:
+    void SetUp() override {
+        eng::Director::reset();
+        eng::AudioEngine::reset();
+        eng::FileUtils::reset();
+        eng::TextureCache::instance().removeAll();
+        eng::Director& director = eng::Director::instance();
+        director.setView(std::make_unique<eng::View>("test", eng::Size(960, 640)));
+        director.setAnimationInterval(1.0 / 30.0);
+        eng::FileUtils& files = eng::FileUtils::instance();
+        files.setAssetRoot(QM_ASSET_DIR);
+        for (const char* path : {"Armatures", "misc", "scenes", "sounds", "starsPop"}) {
+            files.addSearchPath(path);
+        }
+        char pattern[] = "/tmp/scenes-test-XXXXXX";
+        dataDir_ = mkdtemp(pattern);
+        files.setWritablePath(dataDir_);
+        eng::SettingsStore::instance().reloadFromDisk();
+        settings::writeLaunchDefaults();
+        GameSceneRegistry::clear();
+        registerGamePlayScenes();
+        eng::seedRandom(7);
+        recorder_ = std::make_unique<eng::EventRecorder>();
+    }
+
+    void TearDown() override {
+        recorder_.reset();
+        eng::Director::reset();
+        eng::AutoreleasePool::drain();
+        eng::TextureCache::instance().removeAll();
+        GameSceneRegistry::clear();
+        std::filesystem::remove_all(dataDir_);
+    }
+
+    // Runs the scene at once and hands back its layer, which stays alive as long as it runs.
+    template <class SceneClass>
+    SceneClass* start() {
+        eng::Director::instance().runWithScene(SceneClass::createScene());
+        return runningScreen<SceneClass>();
+    }
+
+    template <class T>
+    static T* runningScreen() {
+        eng::Scene* scene = eng::Director::instance().runningScene();
+        if (scene == nullptr || scene->childCount() == 0) {
+            return nullptr;
+        }
+        return dynamic_cast<T*>(scene->children()[0]);
+    }
+
+    static void stepSeconds(double seconds) { eng::Director::instance().stepSeconds(seconds); }
+
+    // One finger, as the host queues it: view pixels, origin top left.
+    static void queue(eng::TouchPhase phase, eng::Vec2 point) {
+        eng::Director::instance().eventDispatcher().queueTouch(phase, 0, {point.x, 640 - point.y});
+        eng::Director::instance().stepFrame();
+    }
+    static void press(eng::Vec2 point) { queue(eng::TouchPhase::Began, point); }
+    static void moveTo(eng::Vec2 point) { queue(eng::TouchPhase::Moved, point); }
+    static void release(eng::Vec2 point) { queue(eng::TouchPhase::Ended, point); }
+    static void tap(eng::Vec2 point) {
+        press(point);
+        release(point);
+    }
+    // The centre of the node's box, in world coordinates.
+    static eng::Vec2 centre(eng::Node* node) {
+        return node->parent()->convertToWorldSpace(node->boundingBox().center());
+    }
+    static void tap(eng::Node* node) { tap(centre(node)); }
+
+    // Paths of the effects played, in order.
+    std::vector<std::string> effectsPlayed() const {
+        std::vector<std::string> paths;
+        for (const eng::Event& event : recorder_->named("effect")) {
+            if (event.text("op") == "play") {
+                paths.push_back(event.text("path"));
+            }
+        }
+        return paths;
+    }
+    size_t countEffect(std::string_view path) const {
+        const std::vector<std::string> paths = effectsPlayed();
+        return size_t(std::count(paths.begin(), paths.end(), path));
+    }
+    // "node:name" of every animation played, "node@frame" of every stop at a frame.
+    std::vector<std::string> animations() const {
+        std::vector<std::string> texts;
+        for (const eng::Event& event : recorder_->named("anim")) {
+            if (event.field("goto") != nullptr) {
+                const eng::FieldValue* frame = event.field("frame");
+                const int64_t* whole = frame ? std::get_if<int64_t>(frame) : nullptr;
+                const double* real = frame ? std::get_if<double>(frame) : nullptr;
+                const int64_t number = whole ? *whole : real ? int64_t(*real) : -1;
+                texts.push_back(event.text("node") + "@" + std::to_string(number));
+            } else {
+                texts.push_back(event.text("node") + ":" + event.text("name"));
+            }
+        }
+        return texts;
+    }
+    bool played(std::string_view text) const {
+        const std::vector<std::string> texts = animations();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    size_t replacements() const {
+        size_t count = 0;
+        for (const eng::Event& event : recorder_->named("scene")) {
+            count += event.text("op") == "replace";
+        }
+        return count;
+    }
+
+    eng::EventRecorder& events() { return *recorder_; }
+
+    std::string dataDir_;
+    std::unique_ptr<eng::EventRecorder> recorder_;
+};
