@@ -206,7 +206,8 @@ TEST_F(LaunchTest, WithoutAnyAssetTheStartStillReachesTheMainMenu) {
     stepSecondsAsTheGame(7.0, true);
     EXPECT_FALSE(timed("missing").empty());
     EXPECT_NEAR(timeOf("log", "text", "load next scene crash"), 5.4, kTolerance);
-    EXPECT_EQ(screensBuilt(), (std::vector<std::string>{"Policy", "Splash", "MainMenu"}));
+    EXPECT_EQ(screensBuilt(),
+              (std::vector<std::string>{"Policy", "Splash", "MainMenu", "mainAd"}));
     EXPECT_NE(runningScreen<MainMenu>(), nullptr);
 }
 
