@@ -12,6 +12,7 @@
 #include "eng/sprite.h"
 #include "eng/texture_cache.h"
 #include "eng/timeline.h"
+#include "promo/exitMenu.h"
 #include "shell/GamePlaySceneSelection.h"
 #include "shell/GameSceneRegistry.h"
 #include "shell/LevelUp.h"
@@ -23,6 +24,7 @@ constexpr float kExpressionSeconds = 2.0f;
 constexpr int kExpressionCount = 8;
 constexpr float kEdgeBoxBorder = 3.0f;
 constexpr int kPopupZ = 20;
+constexpr int kExitDialogZ = 100;
 
 }  // namespace
 
@@ -176,6 +178,10 @@ void GamePlayScene::addEmitters() {
 }
 
 void GamePlayScene::onEnter() {
+    exitDialog_ = exitMenu::createExitMenu(nullptr, this);
+    if (exitDialog_ != nullptr) {
+        addChild(exitDialog_, kExitDialogZ);
+    }
     // The strip sits above the top edge, where a banner squeeze uncovers the screen.
     blackStrip_ = eng::Sprite::create("black.png");
     blackStrip_->setAnchorPoint({0, 0});

@@ -35,6 +35,8 @@ class Timeline;
 class Touch;
 }  // namespace eng
 
+class exitMenu;
+
 class GamePlayScene : public loadAd {
   public:
     explicit GamePlayScene(GamePlaySceneId id);
@@ -84,6 +86,7 @@ class GamePlayScene : public loadAd {
     eng::Sprite* cameraButton() const { return camera_; }
     eng::Sprite* photoFrame() const { return photoFrame_; }
     eng::Sprite* blackStrip() const { return blackStrip_; }
+    exitMenu* exitDialog() const { return exitDialog_; }
     eng::Node* handHint() const { return hand_; }
     eng::ParticleSystem* explosion() const { return explosion_; }
     eng::ParticleSystem* touchBurst() const { return touchBurst_; }
@@ -197,6 +200,7 @@ class GamePlayScene : public loadAd {
     eng::Sprite* camera_ = nullptr;
     eng::Sprite* photoFrame_ = nullptr;
     eng::Sprite* blackStrip_ = nullptr;
+    exitMenu* exitDialog_ = nullptr;
     eng::Node* hand_ = nullptr;
     eng::ParticleSystem* explosion_ = nullptr;
     eng::ParticleSystem* touchBurst_ = nullptr;

@@ -40,6 +40,8 @@ class RenderTest : public ::testing::Test {
     void TearDown() override {
         // Every GL call the test made was valid.
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        // The test's objects go now, while the context they may hold GL names of is current.
+        eng::AutoreleasePool::drain();
         eng::TextureCache::instance().removeAll();
         eng::FileUtils::reset();
     }

@@ -1,0 +1,112 @@
+// The classroom's script where a player does the unexpected.
+
+#include <string>
+
+#include "scenes/GamePlayScenceClassRoom.h"
+#include "scenes_fixture.h"
+
+namespace {
+
+using ClassRoomEdgeTest = ScenesTest;
+
+TEST_F(ClassRoomEdgeTest, TapsBeforeTheHintOrOutOfOrderRunNothing) {
+    auto* room = start<GamePlayScenceClassRoom>();
+    stepSeconds(10.8);
+    tap(room->workingItem(1));
+    EXPECT_FALSE(room->boardArmed);
+    stepSeconds(0.3);
+    ASSERT_TRUE(room->boardArmed);
+    // The girls' idle loops play on their own; only the props' animations count.
+    auto propAnimations = [this] {
+        size_t count = 0;
+        for (const std::string& text : animations()) {
+            count += !text.starts_with("Girl");
+        }
+        return count;
+    };
+    const size_t animationsBefore = propAnimations();
+    for (eng::Node* target : {room->workingItem(2), room->workingItem(3), room->workingItem(4),
+                              room->chalk(), room->duster(), room->mobile()}) {
+        tap(target);
+    }
+    EXPECT_EQ(countEffect("sounds/selection.mp3"), 0u);
+    EXPECT_EQ(propAnimations(), animationsBefore);
+    EXPECT_TRUE(room->boardArmed);
+    EXPECT_FALSE(room->dusterDragging);
+}
+
+TEST_F(ClassRoomEdgeTest, ASecondTapOnADoneItemDoesNothing) {
+    auto* room = start<GamePlayScenceClassRoom>();
+    stepSeconds(11.1);
+    tap(room->workingItem(1));
+    tap(room->workingItem(1));
+    EXPECT_EQ(countEffect("sounds/selection.mp3"), 1u);
+    EXPECT_EQ(countEffect("sounds/when -touch-on-board.mp3"), 1u);
+}
+
+struct RubEnd {
+    const char* name;
+    uint8_t startOpacity;
+    int movesToEnd;
+};
+
+class ClassRoomRubEnd : public ScenesTest, public ::testing::WithParamInterface<RubEnd> {};
+
+TEST_P(ClassRoomRubEnd, TheRubEndsOnTheFirstMoveFindingOpacityTwentyOrLess) {
+    auto* room = start<GamePlayScenceClassRoom>();
+    room->dusterArmed = true;
+    room->wrongText()->setOpacity(GetParam().startOpacity);
+    press(centre(room->duster()));
+    ASSERT_TRUE(room->dusterDragging);
+    const eng::Vec2 text = room->wrongText()->boundingBox().center();
+    for (int move = 1; move < GetParam().movesToEnd; ++move) {
+        moveTo({text.x + float(move % 2), text.y});
+        EXPECT_TRUE(room->dusterDragging);
+    }
+    moveTo(text);
+    EXPECT_FALSE(room->dusterDragging);
+    EXPECT_FALSE(room->dusterArmed);
+    EXPECT_FALSE(room->wrongText()->isVisible());
+    EXPECT_EQ(room->wrongText()->opacity(), 0);
+    release(text);
+    stepSeconds(1.1);
+    EXPECT_TRUE(room->chalk2Armed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Opacities, ClassRoomRubEnd,
+                         ::testing::Values(RubEnd{"AboveTheLimit", 21, 2},
+                                           RubEnd{"AtTheLimit", 20, 1},
+                                           RubEnd{"BelowTheLimit", 5, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClassRoomEdgeTest, TheDusterLetGoOnItsWayHomeCanBePickedUpAgain) {
+    auto* room = start<GamePlayScenceClassRoom>();
+    room->dusterArmed = true;
+    press(centre(room->duster()));
+    moveTo({300, 300});
+    release({300, 300});
+    stepSeconds(0.1);
+    press(centre(room->duster()));
+    ASSERT_TRUE(room->dusterDragging);
+    // The way home and the hint after it were dropped with the pick-up.
+    stepSeconds(0.6);
+    EXPECT_FALSE(played("BoardBg:DusterAni"));
+    moveTo({310, 310});
+    EXPECT_EQ(room->duster()->position(), eng::Vec2(310, 310));
+}
+
+TEST_F(ClassRoomEdgeTest, MobileBeforeTheFirstDialIsArmedDoesNothing) {
+    auto* room = start<GamePlayScenceClassRoom>();
+    room->phoneArmed = true;
+    tap(room->workingItem(4));
+    stepSeconds(0.8);
+    ASSERT_FALSE(room->dial1Armed);
+    tap(room->mobile());
+    EXPECT_EQ(countEffect("sounds/button-press.mp3"), 0u);
+    stepSeconds(0.3);
+    ASSERT_TRUE(room->dial1Armed);
+    tap(room->mobile());
+    EXPECT_EQ(countEffect("sounds/button-press.mp3"), 3u);
+}
+
+}  // namespace
