@@ -153,7 +153,7 @@ TEST_F(SelectionTest, HomeLeadsToTheMainMenu) {
     EXPECT_EQ(effects[1].event.text("path"), "sounds/selection.mp3");
     EXPECT_EQ(screen->runningActionCount(), 0u) << "the intro stops with home";
     EXPECT_EQ(sceneReplacements(), 1u);
-    EXPECT_EQ(screensBuilt(), std::vector<std::string>{"MainMenu"});
+    EXPECT_EQ(screensBuilt(), (std::vector<std::string>{"MainMenu", "mainAd"}));
     stepSeconds(0.6);
     EXPECT_NE(runningScreen<MainMenu>(), nullptr);
 }

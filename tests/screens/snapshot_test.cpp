@@ -181,7 +181,7 @@ TEST_F(SnapShotTest, HomeStopsTheEffectsAndFadesToTheMainMenu) {
     EXPECT_EQ(effects[0].event.text("op"), "stopAll");
     EXPECT_EQ(effects[1].event.text("path"), "sounds/selection.mp3");
     EXPECT_EQ(sceneReplacements(), 1u);
-    EXPECT_EQ(screensBuilt(), std::vector<std::string>{"MainMenu"});
+    EXPECT_EQ(screensBuilt(), (std::vector<std::string>{"MainMenu", "mainAd"}));
     stepSeconds(0.6);
     EXPECT_NE(runningScreen<MainMenu>(), nullptr);
 }
