@@ -55,6 +55,8 @@ struct Director::Impl {
     bool fading = false;
     double fadeSeconds = 0.0;
     double fadeElapsed = 0.0;
+    // The frame during which the fade began; it first advances on the frame after.
+    uint64_t fadeStartFrame = 0;
 };
 
 namespace {
@@ -179,6 +181,7 @@ void Director::replaceScene(Scene* scene, float fadeSeconds) {
     impl_->fading = true;
     impl_->fadeSeconds = std::max(0.0f, fadeSeconds);
     impl_->fadeElapsed = 0.0;
+    impl_->fadeStartFrame = frame_;
     scene->onEnter();
     if (impl_->fadeSeconds <= kTimeEpsilon)
         finishFade(true);
@@ -201,7 +204,7 @@ void Director::finishFade(bool notify) {
 }
 
 void Director::advanceFade(double dt) {
-    if (!impl_->fading)
+    if (!impl_->fading || impl_->fadeStartFrame == frame_)
         return;
     impl_->fadeElapsed += dt;
     if (impl_->fadeElapsed * 2.0 + kTimeEpsilon >= impl_->fadeSeconds)
@@ -256,10 +259,12 @@ void Director::stepFrame() {
 
     if (animating_) {
         float dt = static_cast<float>(interval_);
-        // 2. the fade, actions, then scheduled callbacks
-        advanceFade(interval_);
+        // 2. actions, scheduled callbacks, then the fade: what the end of a fade starts
+        // (onEnterTransitionDidFinish) takes its first step on the next frame, like anything
+        // else started during a frame, so "1 s after the fade ended" is exactly 30 frames.
         impl_->actions.update(dt);
         impl_->scheduler.update(dt);
+        advanceFade(interval_);
         // 3. and 4.
         bool pixelsNeeded = drawEveryFrame_ || drawRequested_ || !impl_->afterDraw.empty();
         if (pixelsNeeded) {
