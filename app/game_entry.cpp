@@ -2,6 +2,7 @@
 
 #include "demo_scene.h"
 #include "java_bridge.h"
+#include "promo/PrivacyPolicy.h"
 #include "promo/PromotionServer.h"
 #include "scenes/GamePlayScenes.h"
 #include "shell/AppDelegate.h"
@@ -28,6 +29,8 @@ Application createApplication(const Options& options) {
     Application application;
     if (!options.promoServer.empty())
         promo::setServer(options.promoServer);
+    if (!options.privacyUrl.empty())
+        promo::setPrivacyUrl(options.privacyUrl);
     // The game cannot play itself yet, so --autoplay shows the engine's demonstration.
     if (options.demo || options.autoplay)
         application.delegate =

@@ -10,6 +10,7 @@
 #include "eng/timeline.h"
 #include "menu/menu_fixture.h"
 #include "promo/PrivacyPolicy.h"
+#include "promo/Promotion.h"
 #include "promo/mainAd.h"
 
 namespace {
@@ -386,6 +387,50 @@ TEST_F(PromotionLayerTest, AnUnreadableAdPictureKeepsThePopupOut) {
     settle();
     stepSeconds(1);
     EXPECT_FALSE(playedAnim("mainAd:adIncoming"));
+}
+
+TEST_F(PromotionLayerTest, AfterTheDownloadsOfTheSampleServerEveryPromotionShows) {
+    server = std::make_unique<qmtools::PromoServer>(QM_PROMO_SAMPLE_DIR);
+    ASSERT_TRUE(server->start());
+    ASSERT_TRUE(promo::setServer(server->address()));
+    Promotion::instance()->callForLinks();
+    settle();
+    Promotion::destroyInstance();
+    ASSERT_TRUE(settings::downloadAdImageComplete.read());
+
+    mainAd* layer = enter();
+    settle();
+    stepSeconds(1);
+    // The sample's first switch is on and its second off: the privacy button and the ad.
+    EXPECT_TRUE(layer->privacyButton()->isVisible());
+    EXPECT_GT(layer->adPicture()->opacity(), 250);
+    EXPECT_EQ(layer->adPicture()->contentSize(), eng::Size(600, 400));
+    EXPECT_TRUE(layer->newAppsPicture()->isVisible());
+    EXPECT_EQ(layer->exitLayout()->name(), "exitMenuLand");
+
+    tap(worldCentre(layer->newAppsPicture()));
+    stepFrames(1);
+    EXPECT_EQ(urls().back(), "market://details?id=net.tavvik.NewTwo");
+    back();  // the ad goes first
+    EXPECT_FALSE(layer->isExitOpen());
+    stepSeconds(1);
+    back();
+    EXPECT_TRUE(layer->isExitOpen());
+}
+
+TEST_F(PromotionLayerTest, ALayerThatIsGoneHearsNeitherItsAnswerNorTheBackKey) {
+    storeRules();
+    storeAdPicture();
+    storeExitPicture();
+    startServer();
+    enter();
+    director().replaceScene(eng::Scene::create(), 0.0f);
+    stepFrames(2);
+    settle();
+    EXPECT_EQ(director().eventDispatcher().listenerCount(), 0u);
+    back();
+    stepSeconds(1);
+    EXPECT_TRUE(played().empty());
 }
 
 TEST(PrivacyPolicySetting, OnlyPrintableWebAddressesAreTaken) {
