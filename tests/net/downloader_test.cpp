@@ -155,7 +155,7 @@ TEST_F(DownloaderTest, DestroyingTheDownloaderAbandonsTransfersInFlight) {
     EXPECT_EQ(net_testing::transferThreadCount(), threadsBefore + 1);
     doomed.reset();
     EXPECT_EQ(eng::NetworkActivity::undelivered(), 0);
-    EXPECT_EQ(net_testing::transferThreadCount(), threadsBefore);
+    EXPECT_EQ(net_testing::transferThreadCountSettlingAt(threadsBefore), threadsBefore);
     eng::Director::instance().stepFrames(3);
     EXPECT_EQ(callbacks, 0);
     EXPECT_FALSE(stored.exists("exitImage.png"));

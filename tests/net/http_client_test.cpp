@@ -176,7 +176,7 @@ TEST_F(HttpClientTest, ShutdownWithRequestsInFlightRunsNoCompletionAndLeavesNoTh
     EXPECT_EQ(net_testing::transferThreadCount(), threadsBefore + 1);
     HttpClient::destroyInstance();
     EXPECT_EQ(eng::NetworkActivity::undelivered(), 0);
-    EXPECT_EQ(net_testing::transferThreadCount(), threadsBefore);
+    EXPECT_EQ(net_testing::transferThreadCountSettlingAt(threadsBefore), threadsBefore);
     eng::Director::instance().stepFrames(3);
     EXPECT_EQ(completions, 0);
     EXPECT_TRUE(events.named("http").empty());

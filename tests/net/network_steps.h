@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "eng/director.h"
 #include "eng/network_activity.h"
@@ -43,6 +44,19 @@ inline int transferThreadCount() {
         std::getline(comm, name);
         if (name == "eng-transfer")
             ++count;
+    }
+    return count;
+}
+
+// The count once it has reached `expected`, or whatever it is when the hang limit passes. A
+// joined thread can linger in /proc for a moment after join returns: the kernel wakes the joiner
+// before it removes the finished task.
+inline int transferThreadCountSettlingAt(int expected) {
+    const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
+    int count = transferThreadCount();
+    while (count != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+        count = transferThreadCount();
     }
     return count;
 }
