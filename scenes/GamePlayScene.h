@@ -73,7 +73,7 @@ class GamePlayScene : public loadAd {
     // Silences the scene, shrinks home and next away and opens the level-complete popup.
     void levelCompleteStage();
 
-    const GamePlaySceneSettings& settings() const { return settings_; }
+    const GamePlaySceneSettings& sceneSettings() const { return settings_; }
     eng::PhysicsWorld* physicsWorld() const { return world_; }
     eng::Node* mainLayout() const { return mainLayout_; }
     eng::Timeline* mainTimeline() const { return mainTimeline_; }

@@ -20,29 +20,43 @@ uint64_t currentTreeVersion = 0;
 
 // The children as they were when a walk began, each kept alive for the walk. Children added
 // meanwhile wait for the next walk; children removed meanwhile are skipped.
+// The children of one walk, retained so a child removed mid-walk stays valid until the walk is
+// done. Snapshots nest (a walk visits children that walk their own), so they share one stack of
+// the engine thread instead of allocating a list per node per frame; entries are reached by
+// index because a nested snapshot may grow the stack.
 class ChildSnapshot {
   public:
-    explicit ChildSnapshot(const std::vector<Node*>& children) : children_(children) {
-        for (Node* child : children_)
+    explicit ChildSnapshot(const std::vector<Node*>& children)
+        : begin_(stack().size()), end_(begin_ + children.size()) {
+        stack().insert(stack().end(), children.begin(), children.end());
+        for (Node* child : children)
             child->retain();
     }
     ~ChildSnapshot() {
-        for (Node* child : children_)
-            child->release();
+        for (size_t i = begin_; i < end_; ++i)
+            stack()[i]->release();
+        stack().resize(begin_);
     }
     ChildSnapshot(const ChildSnapshot&) = delete;
     ChildSnapshot& operator=(const ChildSnapshot&) = delete;
 
     template <class Fn>
     void forEachStillUnder(const Node* parent, Fn fn) {
-        for (Node* child : children_) {
+        for (size_t i = begin_; i < end_; ++i) {
+            Node* child = stack()[i];
             if (child->parent() == parent)
                 fn(child);
         }
     }
 
   private:
-    std::vector<Node*> children_;
+    static std::vector<Node*>& stack() {
+        static std::vector<Node*> nodes;
+        return nodes;
+    }
+
+    size_t begin_;
+    size_t end_;
 };
 
 // Exact values at whole quarter turns, so a box rotated by 90 degrees stays a box of the same

@@ -134,6 +134,11 @@ TEST_F(MainMenuTest, BuildingAndEnteringSetTheScreenUp) {
         promotionLayerAt30 |= dynamic_cast<mainAd*>(child) != nullptr && child->localZOrder() == 30;
     }
     EXPECT_TRUE(promotionLayerAt30);
+
+    // Nothing stored and no server: the privacy popup comes in 0.1 s after the menu was built.
+    EXPECT_FALSE(playedAnim("mainAd:policyInComing"));
+    stepFrames(2);
+    EXPECT_TRUE(playedAnim("mainAd:policyInComing"));
 }
 
 TEST_F(MainMenuTest, TheIntroBringsTheTitleAndTheGirlsIdleAtHalfSpeed) {

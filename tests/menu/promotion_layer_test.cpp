@@ -83,6 +83,24 @@ TEST_F(PromotionLayerTest, WithNothingStoredThePrivacyPopupComesInAndBackWalksTo
     EXPECT_TRUE(urls().empty());
 }
 
+// The back key closes the privacy popup (and opening the exit dialog makes sure it is out) also
+// when it has gone already; only a popup that is in slides out, so nothing flashes on screen.
+TEST_F(PromotionLayerTest, APrivacyPopupThatIsOutIsNotSlidOutAgain) {
+    mainAd* layer = enter();
+    stepSeconds(1);
+    tap(worldCentre(layer->privacyOk()));
+    EXPECT_EQ(playedCount("mainAd:policyOutGoing"), 1u);
+    stepSeconds(1);
+    back();  // closes the popup that is out already
+    EXPECT_FALSE(layer->isExitOpen());
+    EXPECT_FALSE(gateOpen());
+    stepSeconds(0.6);
+    EXPECT_TRUE(gateOpen());
+    back();
+    EXPECT_TRUE(layer->isExitOpen());
+    EXPECT_EQ(playedCount("mainAd:policyOutGoing"), 1u);
+}
+
 TEST_F(PromotionLayerTest, StoredRulesWithoutAnAnsweringServerGiveThePrivacyPopup) {
     storeRules();
     storeAdPicture();
