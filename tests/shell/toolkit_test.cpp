@@ -135,9 +135,11 @@ TEST_F(ToolkitTest, ScaleUpDownCyclesEveryTwoSecondsUntilStopped) {
         EXPECT_NEAR(button->scale(), 1.0f, 1e-3) << "cycle " << cycle;
     }
     EXPECT_EQ(button->runningActionCount(), 1u);
-    button->stopAllActions();
     stepSeconds(1.0);
-    EXPECT_NEAR(button->scale(), 1.0f, 1e-3);
+    button->stopAllActions();
+    EXPECT_EQ(button->runningActionCount(), 0u);
+    stepSeconds(1.0);
+    EXPECT_NEAR(button->scale(), 1.1f, 1e-3);
 }
 
 TEST_F(ToolkitTest, ShakeNodeEaseReturnsToItsStartEveryTwoPeriods) {
