@@ -1,5 +1,6 @@
 #include "shell/Animations.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -177,8 +178,9 @@ eng::Vec2 Animations::randomPoint(eng::Sprite* sprite) {
 
 void Animations::randomSparkle(eng::Sprite* sparkle) {
     const eng::Size window = eng::Director::instance().winSize();
-    const long spanX = static_cast<long>(window.width) - 100;
-    const long spanY = static_cast<long>(window.height) - 100;
+    // A window no wider or taller than the margins leaves one place along that side.
+    const long spanX = std::max(1L, static_cast<long>(window.width) - 100);
+    const long spanY = std::max(1L, static_cast<long>(window.height) - 100);
     const long r1 = lrand48();
     const long r2 = lrand48();
     sparkle->setPosition(static_cast<float>(r1 % spanX + 50), static_cast<float>(r2 % spanY + 75));
@@ -246,7 +248,7 @@ void Animations::playAnimation(eng::Node* node, int count, std::string_view pref
         }
     }
     node->runAction(eng::Repeat::create(eng::Animate::create(eng::Animation::create(frames, delay)),
-                                        static_cast<unsigned>(repeats)));
+                                        static_cast<unsigned>(std::max(0, repeats))));
 }
 
 void Animations::initGLProgram(eng::Node* node) {

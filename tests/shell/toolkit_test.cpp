@@ -295,6 +295,26 @@ TEST_F(ToolkitTest, SparklesKeepRestartingWithinTheWindow) {
     EXPECT_EQ(sparkle->runningActionCount(), 1u);
 }
 
+// A design area no larger than the sparkle's margins leaves one place instead of dividing by 0.
+TEST_F(ToolkitTest, ASparkleInATinyWindowSitsAtTheMarginCorner) {
+    eng::Director::instance().view()->setDesignResolution(eng::Size(100, 100),
+                                                          eng::ResolutionPolicy::ExactFit);
+    eng::Sprite* sparkle = eng::Sprite::create();
+    toolkit_->addChild(sparkle);
+    toolkit_->randomSparkle(sparkle);
+    EXPECT_EQ(sparkle->position(), eng::Vec2(50, 75));
+}
+
+// A repeat count below zero runs the animation no times rather than almost for ever.
+TEST_F(ToolkitTest, ANegativeRepeatCountPlaysNoFrame) {
+    eng::Sprite* sprite = eng::Sprite::create();
+    toolkit_->addChild(sprite);
+    toolkit_->playAnimation(sprite, 4, "Blink/eye", 0.1f, -1, false);
+    eng::Director::instance().stepFrames(2);
+    EXPECT_EQ(sprite->runningActionCount(), 0u);
+    EXPECT_EQ(sprite->pictureName(), "");
+}
+
 struct FrameCase {
     const char* name;
     bool reverse;
