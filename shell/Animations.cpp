@@ -9,6 +9,7 @@
 #include "eng/action.h"
 #include "eng/animate.h"
 #include "eng/director.h"
+#include "eng/event_sink.h"
 #include "eng/file_utils.h"
 #include "eng/log.h"
 #include "eng/scene.h"
@@ -23,6 +24,7 @@ constexpr float kSceneFadeSeconds = 0.5f;
 // iMover measures the pull against the far edges of the design area.
 constexpr float kDesignWidth = 960.0f;
 constexpr float kDesignHeight = 640.0f;
+constexpr const char* kBlurShader = "Shaders/Blur.fsh";
 
 }  // namespace
 
@@ -252,9 +254,15 @@ void Animations::playAnimation(eng::Node* node, int count, std::string_view pref
 }
 
 void Animations::initGLProgram(eng::Node* node) {
-    const std::string blur = eng::FileUtils::instance().readText("Shaders/Blur.fsh");
-    eng::ShaderProgram* program = eng::ShaderProgram::createFromSources(
-        eng::ShaderProgram::standardVertexSource(), blur, "standard vertex + Shaders/Blur.fsh");
+    const std::string blur = eng::FileUtils::instance().readText(kBlurShader);
+    if (blur.empty()) {
+        // The program is still installed; broken, it draws like the standard one.
+        eng::logf("initGLProgram: %s is missing; the blur program cannot be built", kBlurShader);
+        eng::EventSink::emit("missing", {{"file", kBlurShader}, {"name", ""}});
+    }
+    eng::ShaderProgram* program =
+        eng::ShaderProgram::createFromSources(eng::ShaderProgram::standardVertexSource(), blur,
+                                              std::string("standard vertex + ") + kBlurShader);
     program->setUniform("resolution",
                         eng::Vec2(node->contentSize().width, node->contentSize().height));
     program->setUniform("blurRadius", 1.0f);

@@ -315,6 +315,17 @@ TEST_F(ToolkitTest, ANegativeRepeatCountPlaysNoFrame) {
     EXPECT_EQ(sprite->pictureName(), "");
 }
 
+// Without its fragment shader the blur is still installed, and the missing file is reported.
+TEST_F(ToolkitTest, ABlurWithoutItsShaderFileIsReportedMissing) {
+    eng::Node* node = eng::Node::create();
+    toolkit_->addChild(node);
+    toolkit_->makeNodeBlur(node, 4.0f);
+    ASSERT_NE(toolkit_->layerProgram(), nullptr);
+    const std::vector<eng::Event> missing = events().named("missing");
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].text("file"), "Shaders/Blur.fsh");
+}
+
 struct FrameCase {
     const char* name;
     bool reverse;
