@@ -5,12 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "eng/utf8.h"
+
 typedef struct json_t json_t;
 
 namespace app {
 
-// `text` with every byte that is not part of a valid UTF-8 sequence replaced by U+FFFD.
-std::string validUtf8(std::string_view text);
+using eng::validUtf8;
 
 // A new JSON string of `text`, repaired when it is not UTF-8.
 json_t* jsonText(std::string_view text);

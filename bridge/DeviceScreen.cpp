@@ -1,6 +1,8 @@
 #include "bridge/DeviceScreen.h"
 
 #include "eng/director.h"
+#include "eng/log.h"
+#include "eng/settings_store.h"
 
 int deviceScreenHeightPixels() {
     eng::Director& director = eng::Director::instance();
@@ -10,4 +12,16 @@ int deviceScreenHeightPixels() {
     }
     const float designHeightPixels = director.winSize().height * director.contentScaleFactor();
     return static_cast<int>(view->scaleY() * designHeightPixels);
+}
+
+BannerSqueeze logBannerSqueeze() {
+    BannerSqueeze squeeze;
+    squeeze.screenHeightPixels = deviceScreenHeightPixels();
+    const float bannerHeight =
+        static_cast<float>(eng::SettingsStore::instance().getInt("adData", 0));
+    squeeze.scale = 1.0f - bannerHeight / static_cast<float>(squeeze.screenHeightPixels);
+    eng::logf("ad size form java %f", bannerHeight);
+    eng::logf("device scene height %d", squeeze.screenHeightPixels);
+    eng::logf("scale of scene %f", squeeze.scale);
+    return squeeze;
 }

@@ -62,11 +62,7 @@ void handleBannerHeight(json_t* bundleId) {
     eng::SettingsStore& store = eng::SettingsStore::instance();
     store.setInt("adData", leadingInteger(text));
     store.setBool("scaleY", true);
-    const int screenHeight = deviceScreenHeightPixels();
-    const float bannerHeight = static_cast<float>(store.getInt("adData", 0));
-    eng::logf("ad size form java %f", bannerHeight);
-    eng::logf("device scene height %d", screenHeight);
-    eng::logf("scale of scene %f", 1.0f - bannerHeight / static_cast<float>(screenHeight));
+    logBannerSqueeze();
     SendMessageWithParams("hideAd");
     eng::log("breaked here");
 }

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::string_view kExitRulesPath = "/tavvik_extra/universal/back_exit.xml";
-constexpr std::string_view kMainRulesPath = "/tavvik_extra/universal/start_universal_landscape.txt";
 constexpr const char* kRequestTag = "Get Response";
 constexpr int kTimeoutSeconds = 4;
 
@@ -56,7 +54,7 @@ void Promotion::callForLinks() {
     // The timeout is set before each request, so that it governs the request being sent.
     if (!settings::downloadExitImageComplete.read(false)) {
         client->setTimeoutForConnect(kTimeoutSeconds);
-        client->send({promo::serverUrl(kExitRulesPath), kRequestTag,
+        client->send({promo::serverUrl(promo::kExitRulesPath), kRequestTag,
                       [this, alive](eng::HttpClient* c, const eng::HttpResponse& response) {
                           if (!alive.expired())
                               onHttpRequestCompleted(c, response);
@@ -65,7 +63,7 @@ void Promotion::callForLinks() {
     }
     if (!(settings::downloadAdImageComplete.read(false) && settings::laodingImages.read(false))) {
         client->setTimeoutForConnect(kTimeoutSeconds);
-        client->send({promo::serverUrl(kMainRulesPath), kRequestTag,
+        client->send({promo::serverUrl(promo::kMainRulesPath), kRequestTag,
                       [this, alive](eng::HttpClient* c, const eng::HttpResponse& response) {
                           if (!alive.expired())
                               onHttpRequestCompleted2(c, response);
@@ -106,31 +104,31 @@ void Promotion::onHttpRequestCompleted2(eng::HttpClient*, const eng::HttpRespons
 }
 
 void Promotion::downLoadImageExit() {
-    if (exitPictureStarted_)
-        return;
-    exitPictureStarted_ = true;
-    settings::downloadExitImageComplete.write(false);
-    settings::exitImagePath.write(writablePathFor("exitImage.png"));
-    instance()->downloadImageFromUrl({exitRules_.pictureAddress}, {"exitImage.png"}, kExitBatch);
+    downloadPictureOnce(exitPictureStarted_, settings::downloadExitImageComplete,
+                        settings::exitImagePath, exitRules_.pictureAddress, "exitImage.png",
+                        kExitBatch);
 }
 
 void Promotion::downLoadImagePro() {
-    if (adPictureStarted_)
-        return;
-    adPictureStarted_ = true;
-    settings::downloadAdImageComplete.write(false);
-    settings::adImagePath.write(writablePathFor("adImage.png"));
-    instance()->downloadImageFromUrl({mainRules_.adPictureAddress}, {"adImage.png"}, kAdBatch);
+    downloadPictureOnce(adPictureStarted_, settings::downloadAdImageComplete, settings::adImagePath,
+                        mainRules_.adPictureAddress, "adImage.png", kAdBatch);
 }
 
 void Promotion::downLoadImageThumb() {
-    if (newAppsPictureStarted_)
+    downloadPictureOnce(newAppsPictureStarted_, settings::downloadThumbImageComplete,
+                        settings::newImagePath, mainRules_.newAppsPictureAddress, "newImage.png",
+                        kNewAppsBatch);
+}
+
+void Promotion::downloadPictureOnce(bool& started, const settings::BoolKey& complete,
+                                    const settings::StringKey& path, const std::string& address,
+                                    const std::string& fileName, const std::string& batchId) {
+    if (started)
         return;
-    newAppsPictureStarted_ = true;
-    settings::downloadThumbImageComplete.write(false);
-    settings::newImagePath.write(writablePathFor("newImage.png"));
-    instance()->downloadImageFromUrl({mainRules_.newAppsPictureAddress}, {"newImage.png"},
-                                     kNewAppsBatch);
+    started = true;
+    complete.write(false);
+    path.write(writablePathFor(fileName));
+    instance()->downloadImageFromUrl({address}, {fileName}, batchId);
 }
 
 void Promotion::downloadImageFromUrl(const std::vector<std::string>& addresses,

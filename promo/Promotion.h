@@ -21,6 +21,11 @@ struct DownloadError;
 struct HttpResponse;
 }  // namespace eng
 
+namespace settings {
+class BoolKey;
+class StringKey;
+}  // namespace settings
+
 class Promotion {
   public:
     // Created on first use and kept for the whole process.
@@ -59,6 +64,12 @@ class Promotion {
   private:
     Promotion();
     ~Promotion();
+
+    // One picture's download, at most once per process: its "complete" key goes false and its
+    // path key names the file in the writable folder before the batch starts.
+    void downloadPictureOnce(bool& started, const settings::BoolKey& complete,
+                             const settings::StringKey& path, const std::string& address,
+                             const std::string& fileName, const std::string& batchId);
 
     std::shared_ptr<eng::Downloader> downloader_;
     // Expires with the object, so a rules answer that comes back after destroyInstance is dropped.

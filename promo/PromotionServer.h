@@ -11,6 +11,11 @@ namespace promo {
 
 inline constexpr std::string_view kDefaultServer = "promotion.quillmarr.invalid";
 
+// The two rules files on the promotion server.
+inline constexpr std::string_view kExitRulesPath = "/tavvik_extra/universal/back_exit.xml";
+inline constexpr std::string_view kMainRulesPath =
+    "/tavvik_extra/universal/start_universal_landscape.txt";
+
 const std::string& server();
 // Accepts a host name, IPv4 or [IPv6] address with an optional port (letters, digits, ".", "-",
 // ":", "[", "]").

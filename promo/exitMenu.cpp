@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr std::string_view kExitRulesPath = "/tavvik_extra/universal/back_exit.xml";
 constexpr int kKeyListenerPriority = 3;
 constexpr float kIconSide = 200.0f;
 constexpr float kGateReopenSeconds = 0.5f;
@@ -51,10 +50,7 @@ bool exitMenu::init(eng::Menu* menu, eng::Layer* layer) {
 
     SendMessageWithParams("showAd");
     setSceneScale(layer_);
-    if ((onMainMenu_ || overlayUp_) && layer_ != nullptr) {
-        SendMessageWithParams("hideAd");
-        layer_->setScaleY(1.0f);
-    }
+    keepBannerHiddenIfCovered();
 
     touchesIgnored_ = true;
     if (!pictureReady_) {
@@ -64,7 +60,7 @@ bool exitMenu::init(eng::Menu* menu, eng::Layer* layer) {
         // Set before sending, so that it governs this request.
         client->setTimeoutForConnect(4);
         // Targeted at the dialog: an answer that comes back after its scene has gone is dropped.
-        client->send({promo::serverUrl(kExitRulesPath), "Get Response",
+        client->send({promo::serverUrl(promo::kExitRulesPath), "Get Response",
                       [this](eng::HttpClient* c, const eng::HttpResponse& response) {
                           onHttpRequestCompleted(c, response);
                       },
@@ -203,10 +199,7 @@ void exitMenu::closeDialog(const std::function<void()>& buttonStep) {
     overlayUp_ = settings::isOnLoading.read(false);
     SendMessageWithParams("showAd");
     setSceneScale(layer_);
-    if ((onMainMenu_ || overlayUp_) && layer_ != nullptr) {
-        SendMessageWithParams("hideAd");
-        layer_->setScaleY(1.0f);
-    }
+    keepBannerHiddenIfCovered();
     if (buttonStep)
         buttonStep();
     runAction(eng::Sequence::create(eng::DelayTime::create(kGateReopenSeconds),
@@ -215,6 +208,14 @@ void exitMenu::closeDialog(const std::function<void()>& buttonStep) {
         timeline_->play("exitOut", false);
     if (menu_ != nullptr)
         menu_->setEnabled(true);
+}
+
+void exitMenu::keepBannerHiddenIfCovered() {
+    if (!onMainMenu_ && !overlayUp_)
+        return;
+    SendMessageWithParams("hideAd");
+    if (layer_ != nullptr)
+        layer_->setScaleY(1.0f);
 }
 
 void exitMenu::openAppStorePage(int column) {

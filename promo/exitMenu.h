@@ -58,6 +58,9 @@ class exitMenu : public loadAd {
     void openDialog();
     // `buttonStep` runs as step 4 of the closing steps; may be empty.
     void closeDialog(const std::function<void()>& buttonStep);
+    // On the main menu, or while the loading overlay is up, the banner stays hidden and the
+    // layer unsqueezed whatever the squeeze before did.
+    void keepBannerHiddenIfCovered();
     void openAppStorePage(int column);
 
     eng::Layer* layer_ = nullptr;

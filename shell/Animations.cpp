@@ -1,5 +1,6 @@
 #include "shell/Animations.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "eng/action.h"
 #include "eng/animate.h"
 #include "eng/director.h"
+#include "eng/event_sink.h"
 #include "eng/file_utils.h"
 #include "eng/log.h"
 #include "eng/scene.h"
@@ -22,6 +24,7 @@ constexpr float kSceneFadeSeconds = 0.5f;
 // iMover measures the pull against the far edges of the design area.
 constexpr float kDesignWidth = 960.0f;
 constexpr float kDesignHeight = 640.0f;
+constexpr const char* kBlurShader = "Shaders/Blur.fsh";
 
 }  // namespace
 
@@ -177,8 +180,9 @@ eng::Vec2 Animations::randomPoint(eng::Sprite* sprite) {
 
 void Animations::randomSparkle(eng::Sprite* sparkle) {
     const eng::Size window = eng::Director::instance().winSize();
-    const long spanX = static_cast<long>(window.width) - 100;
-    const long spanY = static_cast<long>(window.height) - 100;
+    // A window no wider or taller than the margins leaves one place along that side.
+    const long spanX = std::max(1L, static_cast<long>(window.width) - 100);
+    const long spanY = std::max(1L, static_cast<long>(window.height) - 100);
     const long r1 = lrand48();
     const long r2 = lrand48();
     sparkle->setPosition(static_cast<float>(r1 % spanX + 50), static_cast<float>(r2 % spanY + 75));
@@ -246,13 +250,19 @@ void Animations::playAnimation(eng::Node* node, int count, std::string_view pref
         }
     }
     node->runAction(eng::Repeat::create(eng::Animate::create(eng::Animation::create(frames, delay)),
-                                        static_cast<unsigned>(repeats)));
+                                        static_cast<unsigned>(std::max(0, repeats))));
 }
 
 void Animations::initGLProgram(eng::Node* node) {
-    const std::string blur = eng::FileUtils::instance().readText("Shaders/Blur.fsh");
-    eng::ShaderProgram* program = eng::ShaderProgram::createFromSources(
-        eng::ShaderProgram::standardVertexSource(), blur, "standard vertex + Shaders/Blur.fsh");
+    const std::string blur = eng::FileUtils::instance().readText(kBlurShader);
+    if (blur.empty()) {
+        // The program is still installed; broken, it draws like the standard one.
+        eng::logf("initGLProgram: %s is missing; the blur program cannot be built", kBlurShader);
+        eng::EventSink::emit("missing", {{"file", kBlurShader}, {"name", ""}});
+    }
+    eng::ShaderProgram* program =
+        eng::ShaderProgram::createFromSources(eng::ShaderProgram::standardVertexSource(), blur,
+                                              std::string("standard vertex + ") + kBlurShader);
     program->setUniform("resolution",
                         eng::Vec2(node->contentSize().width, node->contentSize().height));
     program->setUniform("blurRadius", 1.0f);

@@ -1,11 +1,14 @@
 #include "shell/AppDelegate.h"
 
+#include <memory>
+
 #include "eng/file_utils.h"
 #include "eng/log.h"
 #include "shell/Policy.h"
 
 namespace {
 
+constexpr const char* kViewName = "thisGame";
 constexpr eng::Size kDesignResolution{960, 640};
 constexpr double kFrameInterval = 1.0 / 30.0;
 // Appended after the engine's defaults, so a bare name such as "soundOn.png" is found in any.
@@ -25,8 +28,14 @@ void AppDelegate::initSurfaceAttributes() {
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
-    // The director always has a view (the host's window, or its headless default).
     eng::Director& director = eng::Director::instance();
+    // The host normally gives its window or headless screen; without one the game makes its own,
+    // keeping the surface attributes already asked for.
+    if (!director.hasView()) {
+        auto view = std::make_unique<eng::View>(kViewName, kDesignResolution);
+        view->setSurfaceAttributes(director.view()->surfaceAttributes());
+        director.setView(std::move(view));
+    }
     director.setDisplayStats(false);
     director.setAnimationInterval(kFrameInterval);
     director.view()->setDesignResolution(kDesignResolution, eng::ResolutionPolicy::ExactFit);

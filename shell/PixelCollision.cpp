@@ -62,10 +62,14 @@ bool PixelCollision::PixelReaderNode::init(eng::Vec2 readPosition, eng::Size rea
 }
 
 void PixelCollision::PixelReaderNode::setReadSize(eng::Size size) {
-    const size_t width = static_cast<size_t>(std::max(0.0f, size.width));
-    const size_t height = static_cast<size_t>(std::max(0.0f, size.height));
-    if (width * 4 * height > buffer_.size()) {
-        buffer_ = std::vector<uint8_t>(width * 4 * height);
+    const auto bytesFor = [](eng::Size area) {
+        const size_t width = static_cast<size_t>(std::max(0.0f, area.width));
+        const size_t height = static_cast<size_t>(std::max(0.0f, area.height));
+        return width * 4 * height;
+    };
+    // Only a larger area than the one read so far needs new room; a smaller one reuses it.
+    if (bytesFor(size) > bytesFor(readSize_)) {
+        buffer_ = std::vector<uint8_t>(bytesFor(size));
     }
     readSize_ = size;
 }

@@ -29,7 +29,8 @@ class PixelCollision {
         // In pixels of the target.
         void setReadPosition(eng::Vec2 position) { readPosition_ = position; }
         eng::Vec2 readPosition() const { return readPosition_; }
-        // A larger area than the buffer holds gets a new buffer; a smaller one reuses it.
+        // A larger area than the current read size gets a new buffer of exactly its bytes; a
+        // smaller or equal one keeps the buffer.
         void setReadSize(eng::Size size);
         eng::Size readSize() const { return readSize_; }
         // 8-bit RGBA, rows from the bottom up.

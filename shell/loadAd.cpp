@@ -12,11 +12,6 @@
 
 namespace {
 
-const eng::Value& loadAdMobParams() {
-    static const eng::Value params(eng::ValueMap{{"bundleid", eng::Value("loadADMob")}});
-    return params;
-}
-
 // The interstitial answers are handlers of this class, so they are registered on the host layer
 // only when it is one of this class; any other layer would be called through a member of a
 // class it is not.

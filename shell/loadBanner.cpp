@@ -2,17 +2,12 @@
 
 #include "bridge/DeviceScreen.h"
 #include "bridge/NDKHelper.h"
-#include "eng/log.h"
 #include "shell/SettingsKeys.h"
 
-namespace {
-
-const eng::Value& loadAdMobParams() {
+const eng::Value& loadBanner::loadAdMobParams() {
     static const eng::Value params(eng::ValueMap{{"bundleid", eng::Value("loadADMob")}});
     return params;
 }
-
-}  // namespace
 
 void loadBanner::loadBannerAd(eng::Layer* layer) {
     if (!settings::scaleY.read(false)) {
@@ -28,18 +23,13 @@ void loadBanner::setSceneScale(eng::Layer* layer) {
     const bool bannerAllowed = settings::bannerAllowed.read(false);
     if (heightKnown) {
         SendMessageWithParams("showAd");
-        const int screenHeight = deviceScreenHeightPixels();
-        const float bannerHeight = static_cast<float>(settings::adData.read(0));
-        const float scale = 1.0f - bannerHeight / static_cast<float>(screenHeight);
-        eng::logf("ad size form java %f", bannerHeight);
-        eng::logf("device scene height %d", screenHeight);
-        eng::logf("scale of scene %f", scale);
+        const BannerSqueeze squeeze = logBannerSqueeze();
         // Without a screen (no view yet) there is nothing to leave room on.
-        if (layer == nullptr || screenHeight <= 0) {
+        if (layer == nullptr || squeeze.screenHeightPixels <= 0) {
             return;
         }
         layer->setAnchorPoint({0.0f, 0.0f});
-        layer->setScaleY(scale);
+        layer->setScaleY(squeeze.scale);
     } else if (bannerAllowed) {
         bannerLayer_ = layer;
         setScale();

@@ -5,6 +5,7 @@
 // needs the class and its field.
 
 #include "eng/scene.h"
+#include "eng/value.h"
 
 class loadBanner : public eng::Layer {
   public:
@@ -20,6 +21,9 @@ class loadBanner : public eng::Layer {
     void returnFromBanner(eng::Node* sender, void* parameters);
 
   protected:
+    // The parameter object of the banner and interstitial requests: {"bundleid": "loadADMob"}.
+    static const eng::Value& loadAdMobParams();
+
     // The layer that last asked for the banner; not retained.
     eng::Layer* bannerLayer_ = nullptr;
 };

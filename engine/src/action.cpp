@@ -354,10 +354,15 @@ bool MoveBy::init(float seconds, Vec2 delta) {
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     start_ = target->position();
+    previous_ = start_;
 }
 
 void MoveBy::update(float t) {
-    target_->setPosition(start_ + delta_ * t);
+    // Moves add up: whatever else moved the node since this move's last step (another move
+    // running beside it, a bob beside a sway) is carried along instead of being overwritten.
+    start_ += target_->position() - previous_;
+    previous_ = start_ + delta_ * t;
+    target_->setPosition(previous_);
 }
 
 ScaleTo* ScaleTo::create(float seconds, float scale) {

@@ -109,6 +109,7 @@ void Director::reset() {
     // Nodes still alive elsewhere reach the fresh services when they go.
     d.impl_ = std::make_unique<Impl>();
     d.view_ = defaultView();
+    d.viewGiven_ = false;
     d.renderer_ = nullptr;
     d.interval_ = 1.0 / 30.0;
     d.time_ = 0.0;
@@ -227,7 +228,8 @@ float Director::fadeDarkness() const {
 // --- view -------------------------------------------------------------------------------------
 
 void Director::setView(std::unique_ptr<View> view) {
-    view_ = view != nullptr ? std::move(view) : defaultView();
+    viewGiven_ = view != nullptr;
+    view_ = viewGiven_ ? std::move(view) : defaultView();
 }
 
 Size Director::winSize() const {

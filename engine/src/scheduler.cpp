@@ -36,6 +36,16 @@ void Scheduler::cancel(Timer& timer) {
     needsCompaction_ = true;
 }
 
+void Scheduler::fire(Timer& timer, float dt) {
+    bool last = timer.repeatsLeft == 0;
+    if (!last && timer.repeatsLeft != kRepeatForever)
+        --timer.repeatsLeft;
+    Callback fn = timer.fn;
+    if (last)
+        cancel(timer);
+    fn(dt);
+}
+
 void Scheduler::unschedule(std::string_view key, const void* target) {
     for (auto& timer : timers_) {
         if (!timer->cancelled && timer->target == target && timer->key == key)
@@ -111,25 +121,13 @@ void Scheduler::update(float frameDt) {
         if (timer->interval <= 0.0) {
             float since = static_cast<float>(timer->elapsed);
             timer->elapsed = 0.0;
-            bool last = timer->repeatsLeft == 0;
-            if (!last && timer->repeatsLeft != kRepeatForever)
-                --timer->repeatsLeft;
-            Callback fn = timer->fn;
-            if (last)
-                cancel(*timer);
-            fn(since);
+            fire(*timer, since);
             continue;
         }
         // Long frames fire a callback once per whole interval, carrying the rest over.
         while (!timer->cancelled && timer->elapsed + kTimeEpsilon >= timer->interval) {
             timer->elapsed -= timer->interval;
-            bool last = timer->repeatsLeft == 0;
-            if (!last && timer->repeatsLeft != kRepeatForever)
-                --timer->repeatsLeft;
-            Callback fn = timer->fn;
-            if (last)
-                cancel(*timer);
-            fn(static_cast<float>(timer->interval));
+            fire(*timer, static_cast<float>(timer->interval));
         }
     }
     updating_ = false;

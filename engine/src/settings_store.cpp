@@ -14,6 +14,7 @@
 #include "eng/event_sink.h"
 #include "eng/file_utils.h"
 #include "eng/log.h"
+#include "eng/utf8.h"
 
 namespace eng {
 namespace {
@@ -24,57 +25,6 @@ SettingsStore* gInstance = nullptr;
 
 std::string errnoText() {
     return std::strerror(errno);
-}
-
-// Length of the well-formed UTF-8 sequence at the start of `s`, 0 when it is not one.
-size_t utf8SequenceLength(std::string_view s) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    const auto continuation = [&](size_t i) { return i < s.size() && (byte(i) & 0xC0) == 0x80; };
-    unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return continuation(1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (!continuation(1) || !continuation(2))
-            return 0;
-        if (lead == 0xE0 && byte(1) < 0xA0)
-            return 0;  // overlong
-        if (lead == 0xED && byte(1) >= 0xA0)
-            return 0;  // surrogate
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        if (!continuation(1) || !continuation(2) || !continuation(3))
-            return 0;
-        if (lead == 0xF0 && byte(1) < 0x90)
-            return 0;  // overlong
-        if (lead == 0xF4 && byte(1) >= 0x90)
-            return 0;  // beyond U+10FFFF
-        return 4;
-    }
-    return 0;
-}
-
-// JSON text must be UTF-8, and a file holding anything else could not be read back: one stray
-// byte in a string from the network would cost the whole store at the next start. Such bytes
-// become U+FFFD before the value is stored.
-std::string validUtf8(std::string_view text, bool& replaced) {
-    std::string result;
-    result.reserve(text.size());
-    replaced = false;
-    while (!text.empty()) {
-        size_t length = utf8SequenceLength(text);
-        if (length == 0) {
-            result += "\xEF\xBF\xBD";
-            replaced = true;
-            length = 1;
-        } else {
-            result.append(text.substr(0, length));
-        }
-        text.remove_prefix(length);
-    }
-    return result;
 }
 
 bool writeAll(int fd, const char* data, size_t size) {
@@ -295,9 +245,10 @@ void SettingsStore::setInt(std::string_view key, int value) {
 }
 
 void SettingsStore::setString(std::string_view key, std::string_view value) {
-    bool replaced = false;
-    std::string text = validUtf8(value, replaced);
-    if (replaced) {
+    // JSON text must be UTF-8, and a file holding anything else could not be read back: one
+    // stray byte in a string from the network would cost the whole store at the next start.
+    std::string text = validUtf8(value);
+    if (text != value) {
         logTagged(kTag,
                   "the value of \"" + std::string(key) + "\" is not UTF-8; stray bytes replaced");
     }

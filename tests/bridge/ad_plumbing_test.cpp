@@ -11,6 +11,7 @@
 #include "bridge_fixture.h"
 #include "eng/director.h"
 #include "eng/menu.h"
+#include "eng/particle_system.h"
 #include "eng/progress_timer.h"
 #include "eng/settings_store.h"
 #include "eng/sprite.h"
@@ -31,6 +32,10 @@ class AdScreen : public loadAd {
     eng::Vec2 pubPosition() const { return pubPosition_; }
     eng::Vec2 titlePosition() const { return titlePosition_; }
     eng::Sprite* textBackground() const { return textBackground_; }
+    eng::Sprite* strip() const { return strip_; }
+    eng::Sprite* pub() const { return pubPicture_; }
+    eng::Sprite* title() const { return title_; }
+    eng::ParticleSystem* particles() const { return particleEffect_; }
     eng::Layer* bannerLayer() const { return bannerLayer_; }
 };
 
@@ -173,12 +178,21 @@ TEST_F(AdPlumbingTest, CloseDuringTheFillClosesAtOnceAndShowsTheBannerOnlyWhenIt
 TEST_F(AdPlumbingTest, LateCloseAfterTheOverlayWentIsHarmless) {
     setTiming(3, 5, 1);
     screen_->loadInterAd(screen_, nullptr);
+    eng::WeakRef<eng::ProgressTimer> bar(screen_->bar());
     step(20);
     ASSERT_FALSE(overlayUp());
+    EXPECT_TRUE(bar.expired());
+    EXPECT_EQ(screen_->bar(), nullptr) << "the screen knows its overlay is gone";
+    EXPECT_EQ(screen_->overlay(), nullptr);
     eng::SettingsStore::instance().setBool("isOnLoading", true);
+    eng::SettingsStore::instance().setBool("scaleY", true);
+    eng::SettingsStore::instance().setInt("adData", 100);
+    events_.clear();
     JavaSide::deliverText(R"({"calling_method_name":"onCloseReturn"})");
     step(2);
     EXPECT_FALSE(eng::SettingsStore::instance().getBool("isOnLoading", true));
+    EXPECT_EQ(sentCount("showAd"), 1) << "the squeeze still applies";
+    EXPECT_FLOAT_EQ(screen_->scaleY(), 0.9f);
     EXPECT_NE(std::find(logLines().begin(), logLines().end(), "i am called onCloseReturn"),
               logLines().end());
 }
@@ -242,6 +256,135 @@ TEST_F(AdPlumbingTest, PortraitTurnsTheSecondPicture) {
     eng::Node* second = screen_->overlay()->children()[0];
     EXPECT_EQ(second->localZOrder(), 1);
     EXPECT_FLOAT_EQ(second->rotation(), 90.0f);
+}
+
+TEST_F(AdPlumbingTest, EveryOverlayPartHasItsPictureParentZOrderAndPosition) {
+    screen_->loadInterAd(screen_, nullptr);
+    eng::Sprite* root = screen_->overlay();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->parent(), screen_);
+    EXPECT_EQ(root->localZOrder(), 9);
+    EXPECT_EQ(root->position(), eng::Vec2(0, 0));
+    EXPECT_EQ(root->anchorPoint(), eng::Vec2(0, 0));
+
+    eng::Sprite* second = dynamic_cast<eng::Sprite*>(root->children()[0]);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->pictureName(), "Adloading/bg.png");
+    EXPECT_EQ(second->position(), eng::Vec2(480, 320));
+
+    struct Part {
+        const char* what;
+        eng::Sprite* sprite;
+        eng::Node* parent;
+        int zOrder;
+        const char* picture;
+        eng::Vec2 position;
+    };
+    eng::Sprite* text = screen_->textBackground();
+    const Part parts[] = {
+        {"text background", text, root, 2, "Adloading/textBg.png", screen_->textPosition()},
+        {"pub", screen_->pub(), text, 2, "Adloading/pub.png", screen_->pubPosition()},
+        {"title", screen_->title(), text, 2, "Adloading/title.png", screen_->titlePosition()},
+        {"strip", screen_->strip(), root, 3, "Adloading/strip.png", screen_->barPosition()},
+    };
+    for (const Part& part : parts) {
+        SCOPED_TRACE(part.what);
+        ASSERT_NE(part.sprite, nullptr);
+        EXPECT_EQ(part.sprite->parent(), part.parent);
+        EXPECT_EQ(part.sprite->localZOrder(), part.zOrder);
+        EXPECT_EQ(part.sprite->pictureName(), part.picture);
+        EXPECT_EQ(part.sprite->position(), part.position);
+    }
+    EXPECT_EQ(screen_->textPosition(), eng::Vec2(480, 403.2f));
+
+    eng::ProgressTimer* bar = screen_->bar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->parent(), root);
+    EXPECT_EQ(bar->localZOrder(), 2);
+    EXPECT_EQ(bar->sprite()->pictureName(), "Adloading/bar.png");
+    EXPECT_EQ(bar->type(), eng::ProgressType::Bar);
+    EXPECT_EQ(bar->barChangeRate(), eng::Vec2(1, 0));
+    EXPECT_EQ(bar->midpoint(), eng::Vec2(0, 0.5f));
+    EXPECT_EQ(bar->position(), screen_->barPosition());
+    EXPECT_FLOAT_EQ(bar->percentage(), 0.0f);
+
+    eng::ParticleSystem* particles = screen_->particles();
+    ASSERT_NE(particles, nullptr);
+    EXPECT_EQ(particles->parent(), root);
+    EXPECT_EQ(particles->localZOrder(), 2);
+    EXPECT_EQ(particles->fileName(), "Adloading/title.plist");
+    EXPECT_EQ(particles->position(), text->position());
+    EXPECT_TRUE(particles->isActive());
+    EXPECT_TRUE(events_.named("missing").empty()) << "every part's file is in the asset tree";
+}
+
+TEST_F(AdPlumbingTest, TitleBobsUpAndDownAndSwaysSideways) {
+    setTiming(0, 5, 1);  // no timing: the overlay stays while the title moves
+    screen_->loadInterAd(screen_, nullptr);
+    const eng::Vec2 rest = screen_->titlePosition();
+    step(30);  // 1 s: up by 10, and 1/2.1 of the way right by 5
+    EXPECT_NEAR(screen_->title()->position().y, rest.y + 10.0f, 1e-3);
+    EXPECT_NEAR(screen_->title()->position().x, rest.x + 5.0f / 2.1f, 1e-3);
+    step(30);  // 2 s: back down
+    EXPECT_NEAR(screen_->title()->position().y, rest.y, 1e-3);
+    step(66);  // 4.2 s: two full sways and two full bobs (plus 0.2 s of the next bob)
+    EXPECT_NEAR(screen_->title()->position().x, rest.x, 1e-3);
+    EXPECT_NEAR(screen_->title()->position().y, rest.y + 2.0f, 1e-3);
+}
+
+TEST_F(AdPlumbingTest, TheOverlayAnswersAndItsSqueezeStepLogs) {
+    javaNeverCloses();
+    setTiming(2, 5, 1);
+    screen_->loadInterAd(screen_, nullptr);
+    ASSERT_EQ(NDKHelper::selectorList.size(), 1u);
+    EXPECT_EQ(NDKHelper::selectorList[0].getGroup(), "AdSelectors");
+    EXPECT_EQ(NDKHelper::selectorList[0].getName(), "returnFromAD");
+    EXPECT_EQ(NDKHelper::selectorList[0].getTarget(), screen_);
+    events_.clear();
+    JavaSide::deliverText(R"({"calling_method_name":"returnFromAD"})");
+    step(1);
+    EXPECT_EQ(logLines(), std::vector<std::string>{"i am called returnFromAD"});
+    EXPECT_TRUE(overlayUp()) << "returnFromAD does nothing else";
+
+    step(59);  // the show step replaces "returnFromAD" by "onCloseReturn"
+    ASSERT_EQ(NDKHelper::selectorList.size(), 1u);
+    EXPECT_EQ(NDKHelper::selectorList[0].getName(), "onCloseReturn");
+    EXPECT_EQ(NDKHelper::selectorList[0].getTarget(), screen_);
+    step(120);
+    const std::vector<std::string> lines = logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "i am back form hell"), lines.end());
+
+    screen_->removeAllChildren();
+    setTiming(3, 5, 1);
+    screen_->loadInterAd(screen_, nullptr);
+    step(12);
+    const std::vector<std::string> schemeThree = logLines();
+    EXPECT_NE(std::find(schemeThree.begin(), schemeThree.end(), "i am back form another hell"),
+              schemeThree.end());
+}
+
+TEST_F(AdPlumbingTest, SqueezeWhenTheHeightIsKnownShowsTheBannerAndKeepsTheBottomEdge) {
+    eng::SettingsStore::instance().setBool("scaleY", true);
+    eng::SettingsStore::instance().setInt("adData", 100);
+    screen_->setScaleX(0.8f);
+    screen_->setSceneScale(screen_);
+    EXPECT_EQ(bridgeTexts("out"), std::vector<std::string>{R"({"calling_method_name":"showAd"})"});
+    const std::vector<std::string> expectedLog = {
+        "ad size form java 100.000000", "device scene height 1000", "scale of scene 0.900000"};
+    EXPECT_EQ(logLines(), expectedLog);
+    EXPECT_FLOAT_EQ(screen_->scaleY(), 0.9f);
+    EXPECT_FLOAT_EQ(screen_->scaleX(), 0.8f) << "the horizontal scale is not changed";
+    EXPECT_EQ(screen_->anchorPoint(), eng::Vec2(0, 0));
+}
+
+TEST_F(AdPlumbingTest, SqueezeRequestsABannerWhenAllowedWhileTheHeightIsUnknown) {
+    eng::SettingsStore::instance().setBool("bannerAllowed", true);
+    screen_->setSceneScale(screen_);
+    EXPECT_EQ(sentCount("loadAdMobBanner"), 1);
+    ASSERT_EQ(NDKHelper::selectorList.size(), 1u);
+    EXPECT_EQ(NDKHelper::selectorList[0].getGroup(), "bannerSel");
+    EXPECT_FLOAT_EQ(screen_->scaleY(), 1.0f);
+    EXPECT_EQ(screen_->bannerLayer(), screen_);
 }
 
 }  // namespace

@@ -93,6 +93,17 @@ TEST_F(ActionTest, IntervalActionsEndExactlyOnTheirTargets) {
     EXPECT_EQ(node->opacity(), 0);  // the later-ending fade has the last word
 }
 
+TEST_F(ActionTest, MovesRunningTogetherAddUp) {
+    node->setPosition(10, 10);
+    node->runAction(MoveBy::create(1.0f, {0, 30}));
+    node->runAction(MoveBy::create(2.0f, {60, 0}));
+    director().stepFrames(15);
+    EXPECT_NEAR(node->position().x, 25, 1e-3);
+    EXPECT_NEAR(node->position().y, 25, 1e-3);
+    director().stepFrames(45);
+    EXPECT_EQ(node->position(), Vec2(70, 40));
+}
+
 TEST_F(ActionTest, EasesStartAndEndAtTheirEndpoints) {
     ActionEase* eases[] = {EaseBounceInOut::create(DelayTime::create(1)),
                            EaseExponentialInOut::create(DelayTime::create(1)),

@@ -163,6 +163,21 @@ TEST_F(DirectorTest, EndRecordsTheExitStatus) {
     EXPECT_FALSE(director().hasEnded());
 }
 
+TEST_F(DirectorTest, AStandInViewServesUntilOneIsGiven) {
+    ASSERT_NE(director().view(), nullptr);
+    EXPECT_FALSE(director().hasView());
+    EXPECT_EQ(director().view()->frameSize(), Size(960, 640));
+    director().setView(std::make_unique<View>("window", Size{480, 320}));
+    EXPECT_TRUE(director().hasView());
+    EXPECT_EQ(director().view()->name(), "window");
+    director().setView(nullptr);
+    ASSERT_NE(director().view(), nullptr);
+    EXPECT_FALSE(director().hasView());
+    director().setView(std::make_unique<View>("window", Size{480, 320}));
+    Director::reset();
+    EXPECT_FALSE(director().hasView());
+}
+
 TEST_F(DirectorTest, ExactFitStretchesTheDesignAreaOntoTheFrame) {
     auto view = std::make_unique<View>("window", Size{1920, 1080});
     view->setDesignResolution({960, 640}, ResolutionPolicy::ExactFit);

@@ -111,7 +111,8 @@ TEST_F(SettingsStoreTest, CorruptStoreIsMovedAsideAndTheGameStartsEmpty) {
         folder.write("settings.json", garbage);
         EventRecorder events;
         restart();
-        EXPECT_FALSE(store.has("anything"));
+        // The second time round the store held "soundState" before it was spoilt.
+        EXPECT_FALSE(store.has("soundState"));
         EXPECT_EQ(folder.read(aside), garbage);
         EXPECT_TRUE(logged(events, aside));
         store.setBool("soundState", true);

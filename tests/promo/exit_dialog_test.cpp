@@ -17,6 +17,7 @@
 #include "eng/event_sink.h"
 #include "eng/file_utils.h"
 #include "eng/http_client.h"
+#include "eng/menu.h"
 #include "eng/platform.h"
 #include "eng/scene.h"
 #include "eng/settings_store.h"
@@ -352,6 +353,59 @@ TEST_F(ExitDialogTest, AnswerForADialogThatIsGoneIsDropped) {
     back();  // its key listener left with it
     EXPECT_TRUE(events_.named("anim").empty()) << "no layout was built for the dialog";
     EXPECT_TRUE(events_.named("missing").empty());
+}
+
+TEST_F(ExitDialogTest, BuildingShowsTheBannerAndSqueezesTheLayer) {
+    events_.clear();
+    exitMenu* dialog = exitMenu::createExitMenu(nullptr, layer_);
+    layer_->addChild(dialog, 100);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"showAd", "showAd"}))
+        << "its own showAd, then the squeeze's";
+    EXPECT_FLOAT_EQ(layer_->scaleY(), kSqueezed);
+    EXPECT_FALSE(dialog->isOpen());
+}
+
+TEST_F(ExitDialogTest, OnTheMainMenuTheBannerStaysHiddenWhenBuiltAndAfterClosing) {
+    settings::isOnMain.write(true);
+    events_.clear();
+    exitMenu* dialog = exitMenu::createExitMenu(nullptr, layer_);
+    layer_->addChild(dialog, 100);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"showAd", "showAd", "hideAd"}));
+    EXPECT_EQ(layer_->scaleY(), 1.0f);
+    net_testing::settle();
+    back();
+    slide();
+    events_.clear();
+    back();
+    EXPECT_EQ(sent(), (std::vector<std::string>{"showAd", "showAd", "hideAd"}));
+    EXPECT_EQ(layer_->scaleY(), 1.0f);
+    EXPECT_FALSE(JavaSide::isBannerVisible());
+
+    events_.clear();
+    layer_->addChild(exitMenu::createExitMenu(nullptr, nullptr), 100);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"showAd", "showAd", "hideAd"}))
+        << "without a layer to squeeze the banner is hidden all the same";
+}
+
+TEST_F(ExitDialogTest, NoClosesTheDialogAndTheMenuIsOffOnlyWhileItIsOpen) {
+    eng::Menu* menu = eng::Menu::create();
+    layer_->addChild(menu);
+    exitMenu* dialog = exitMenu::createExitMenu(menu, layer_);
+    layer_->addChild(dialog, 100);
+    net_testing::settle();
+    EXPECT_TRUE(menu->isEnabled());
+    back();
+    EXPECT_FALSE(menu->isEnabled());
+    slide();
+    events_.clear();
+    touch(dialog, button(dialog, "no"));
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_TRUE(menu->isEnabled());
+    EXPECT_EQ(animations(), std::vector<std::string>{"exitOut"});
+    EXPECT_TRUE(eng::openedURLs().empty());
+    EXPECT_FALSE(eng::Director::instance().hasEnded());
+    slide();
+    EXPECT_TRUE(settings::touchState.read());
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,18 @@ TEST_F(AppDelegateTest, LaunchSetsUpTheViewTimingAndSearchPaths) {
         const std::string& path = paths[paths.size() - expectedTail.size() + i];
         EXPECT_TRUE(path.ends_with(expectedTail[i])) << path;
     }
+}
+
+TEST_F(AppDelegateTest, LaunchWithoutAViewMakesOneNamedThisGame) {
+    AppDelegate delegate;
+    delegate.initSurfaceAttributes();
+    ASSERT_FALSE(eng::Director::instance().hasView());
+    delegate.applicationDidFinishLaunching();
+    eng::View* view = eng::Director::instance().view();
+    EXPECT_EQ(view->name(), "thisGame");
+    EXPECT_EQ(view->frameSize(), eng::Size(960, 640));
+    EXPECT_EQ(view->surfaceAttributes().stencil, 8);
+    EXPECT_EQ(view->surfaceAttributes().depth, 24);
 }
 
 TEST_F(AppDelegateTest, LaunchKeepsAViewTheHostAlreadyGave) {
@@ -105,10 +118,14 @@ TEST_F(AppDelegateTest, BackgroundAndForegroundOnlyStopAndRestartTheFrameLoop) {
 }
 
 TEST_F(AppDelegateTest, TheNativeEntryLogsUnderMainAndKeepsOneDelegate) {
+    ::testing::internal::CaptureStderr();
     AppDelegate& first = startNativeSide();
     AppDelegate& second = startNativeSide();
+    const std::string written = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(&first, &second);
     EXPECT_EQ(events().named("log").size(), 1u);
+    EXPECT_TRUE(written.starts_with("main: ")) << written;
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
 }
 
 }  // namespace

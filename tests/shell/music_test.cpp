@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "eng/event_dispatcher.h"
 #include "eng/menu.h"
 #include "eng/scene.h"
 #include "eng/sprite.h"
@@ -248,10 +249,19 @@ TEST_F(MusicTest, TheNextScreensButtonShowsTheSwitchLeftByTheLastOne) {
 
 // A tap on the button reaches the toggle through the menu like any other tap.
 TEST_F(MusicTest, ATapOnTheButtonToggles) {
+    eng::FileUtils::instance().setAssetRoot(QM_ASSET_DIR);
+    eng::FileUtils::instance().addSearchPath("misc");
     setSwitches(true, true);
     Music music;
     music.addSoundButton(900, 60, layer_);
-    music.soundButton()->activate();
+    eng::EventDispatcher& dispatcher = eng::Director::instance().eventDispatcher();
+    dispatcher.dispatchTouch(eng::TouchPhase::Began, 1, {900, 60});
+    dispatcher.dispatchTouch(eng::TouchPhase::Ended, 1, {900, 60});
+    EXPECT_FALSE(music.soundState());
+    EXPECT_EQ(music.soundButton()->normalImage()->pictureName(), "soundOff.png");
+    // A tap beside the button changes nothing.
+    dispatcher.dispatchTouch(eng::TouchPhase::Began, 2, {700, 60});
+    dispatcher.dispatchTouch(eng::TouchPhase::Ended, 2, {700, 60});
     EXPECT_FALSE(music.soundState());
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "eng/gl_context.h"
+#include "eng/platform.h"
 #include "eng/render_texture.h"
 #include "eng/renderer.h"
 #include "eng/scene.h"
@@ -220,6 +221,9 @@ TEST_F(PixelCollisionTest, TheReaderKeepsALargeEnoughBuffer) {
     EXPECT_EQ(reader->buffer().size(), 4u * 4 * 3);
     reader->setReadSize(eng::Size(2, 2));
     EXPECT_EQ(reader->buffer().size(), 4u * 4 * 3);
+    // Larger than the current 2 x 2, though smaller than the buffer: a buffer of its own size.
+    reader->setReadSize(eng::Size(3, 3));
+    EXPECT_EQ(reader->buffer().size(), 3u * 4 * 3);
     reader->setReadSize(eng::Size(5, 5));
     EXPECT_EQ(reader->buffer().size(), 5u * 4 * 5);
 }
@@ -246,6 +250,33 @@ TEST_F(PixelCollisionTest, RandomPointOnAClearSpriteGivesUpWithTheCentre) {
     eng::Sprite* sprite = place(stripedSprite({{20, kClear}}, 20), eng::Vec2(60, 40));
     EXPECT_EQ(screen->randomPoint(sprite), eng::Vec2(60, 40));
     EXPECT_EQ(sprite->position(), eng::Vec2(60, 40));
+}
+
+// Each cycle (grow and turn, shrink, pause: 0.6 s) lands the sparkle on another opaque pixel.
+TEST_F(PixelCollisionTest, SparklesOnASpriteStayOnItsOpaquePixels) {
+    eng::seedRandom(3);
+    PixelScreen* screen = PixelScreen::create();
+    scene_->addChild(screen);
+    eng::Director::instance().runWithScene(scene_);
+    eng::Sprite* target =
+        place(stripedSprite({{15, kClear}, {10, kRed}, {15, kClear}}, 20), eng::Vec2(60, 40));
+    eng::Sprite* sparkle = place(stripedSprite({{2, kWhite}}, 2), eng::Vec2(0, 0));
+    screen->randomSparkleOnSprite(sparkle, target);
+    std::vector<eng::Vec2> places = {sparkle->position()};
+    for (int frame = 0; frame < 54; ++frame) {
+        eng::Director::instance().stepFrame();
+        if (!(sparkle->position() == places.back())) {
+            places.push_back(sparkle->position());
+        }
+    }
+    // The first place, then a new one at the end of each of the three cycles.
+    EXPECT_EQ(places.size(), 4u);
+    for (const eng::Vec2& at : places) {
+        EXPECT_GE(at.x, 55);
+        EXPECT_LE(at.x, 65);
+    }
+    EXPECT_EQ(sparkle->runningActionCount(), 1u);
+    EXPECT_EQ(target->position(), eng::Vec2(60, 40));
 }
 
 // The blur goes on the screen layer itself, which draws nothing, so only the program is seen.

@@ -138,11 +138,9 @@ TEST_P(SceneReplacementTest, OneHalfSecondFadeAndNoInterstitial) {
     events().clear();
 
     (screen->*GetParam().replace)(next);
-    director.stepFrame();
+    director.stepFrames(14);
     EXPECT_TRUE(director.isInTransition());
-    director.stepFrames(13);
-    EXPECT_TRUE(director.isInTransition());
-    director.stepFrames(2);
+    director.stepFrame();  // 15 frames of 1/30 s
     EXPECT_FALSE(director.isInTransition());
     EXPECT_EQ(director.runningScene(), next);
 

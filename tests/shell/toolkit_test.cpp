@@ -135,9 +135,11 @@ TEST_F(ToolkitTest, ScaleUpDownCyclesEveryTwoSecondsUntilStopped) {
         EXPECT_NEAR(button->scale(), 1.0f, 1e-3) << "cycle " << cycle;
     }
     EXPECT_EQ(button->runningActionCount(), 1u);
-    button->stopAllActions();
     stepSeconds(1.0);
-    EXPECT_NEAR(button->scale(), 1.0f, 1e-3);
+    button->stopAllActions();
+    EXPECT_EQ(button->runningActionCount(), 0u);
+    stepSeconds(1.0);
+    EXPECT_NEAR(button->scale(), 1.1f, 1e-3);
 }
 
 TEST_F(ToolkitTest, ShakeNodeEaseReturnsToItsStartEveryTwoPeriods) {
@@ -291,6 +293,37 @@ TEST_F(ToolkitTest, SparklesKeepRestartingWithinTheWindow) {
     EXPECT_GE(places.size(), 5u);
     EXPECT_NEAR(largest, 1.1f, 1e-3);
     EXPECT_EQ(sparkle->runningActionCount(), 1u);
+}
+
+// A design area no larger than the sparkle's margins leaves one place instead of dividing by 0.
+TEST_F(ToolkitTest, ASparkleInATinyWindowSitsAtTheMarginCorner) {
+    eng::Director::instance().view()->setDesignResolution(eng::Size(100, 100),
+                                                          eng::ResolutionPolicy::ExactFit);
+    eng::Sprite* sparkle = eng::Sprite::create();
+    toolkit_->addChild(sparkle);
+    toolkit_->randomSparkle(sparkle);
+    EXPECT_EQ(sparkle->position(), eng::Vec2(50, 75));
+}
+
+// A repeat count below zero runs the animation no times rather than almost for ever.
+TEST_F(ToolkitTest, ANegativeRepeatCountPlaysNoFrame) {
+    eng::Sprite* sprite = eng::Sprite::create();
+    toolkit_->addChild(sprite);
+    toolkit_->playAnimation(sprite, 4, "Blink/eye", 0.1f, -1, false);
+    eng::Director::instance().stepFrames(2);
+    EXPECT_EQ(sprite->runningActionCount(), 0u);
+    EXPECT_EQ(sprite->pictureName(), "");
+}
+
+// Without its fragment shader the blur is still installed, and the missing file is reported.
+TEST_F(ToolkitTest, ABlurWithoutItsShaderFileIsReportedMissing) {
+    eng::Node* node = eng::Node::create();
+    toolkit_->addChild(node);
+    toolkit_->makeNodeBlur(node, 4.0f);
+    ASSERT_NE(toolkit_->layerProgram(), nullptr);
+    const std::vector<eng::Event> missing = events().named("missing");
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].text("file"), "Shaders/Blur.fsh");
 }
 
 struct FrameCase {

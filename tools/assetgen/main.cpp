@@ -48,6 +48,16 @@ std::vector<fs::path> filesBelow(const fs::path& dir, const std::string& suffix)
     return files;
 }
 
+// The statements of one manifest; none, with an error naming the file, when it cannot be read.
+std::vector<SourceLine> manifestLines(const std::string& name, Diagnostics& diagnostics) {
+    const std::optional<std::string> text = readFile(name);
+    if (!text) {
+        diagnostics.error(name, 0, "cannot be read");
+        return {};
+    }
+    return splitSourceLines(*text, name, diagnostics);
+}
+
 const std::map<std::string, ShapeKind> kShapeKinds = {
     {"rect", ShapeKind::Rect},   {"round", ShapeKind::Round},     {"ellipse", ShapeKind::Ellipse},
     {"star", ShapeKind::Star},   {"diamond", ShapeKind::Diamond}, {"tri", ShapeKind::Triangle},
@@ -58,12 +68,7 @@ const std::map<std::string, ShapeKind> kShapeKinds = {
 void readPictureManifest(const fs::path& file, std::map<std::string, PictureSpec>& pictures,
                          Diagnostics& diagnostics) {
     std::string name = file.string();
-    auto text = readFile(name);
-    if (!text) {
-        diagnostics.error(name, 0, "cannot be read");
-        return;
-    }
-    for (const SourceLine& line : splitSourceLines(*text, name, diagnostics)) {
+    for (const SourceLine& line : manifestLines(name, diagnostics)) {
         auto fail = [&](const std::string& message) {
             diagnostics.error(name, line.number, message);
         };
@@ -151,17 +156,12 @@ void readPictureManifest(const fs::path& file, std::map<std::string, PictureSpec
 void readSoundManifest(const fs::path& file, std::map<std::string, SoundSpec>& sounds,
                        Diagnostics& diagnostics) {
     std::string name = file.string();
-    auto text = readFile(name);
-    if (!text) {
-        diagnostics.error(name, 0, "cannot be read");
-        return;
-    }
     static const std::map<std::string, Wave> waves = {{"sine", Wave::Sine},
                                                       {"square", Wave::Square},
                                                       {"saw", Wave::Saw},
                                                       {"noise", Wave::Noise},
                                                       {"bell", Wave::Bell}};
-    for (const SourceLine& line : splitSourceLines(*text, name, diagnostics)) {
+    for (const SourceLine& line : manifestLines(name, diagnostics)) {
         auto fail = [&](const std::string& message) {
             diagnostics.error(name, line.number, message);
         };
@@ -251,11 +251,6 @@ std::string plistValue(const std::string& key, const std::string& value) {
 void readParticleManifest(const fs::path& file, std::map<std::string, std::string>& particles,
                           Diagnostics& diagnostics) {
     std::string name = file.string();
-    auto text = readFile(name);
-    if (!text) {
-        diagnostics.error(name, 0, "cannot be read");
-        return;
-    }
     std::string current, currentPath;
     auto finish = [&]() {
         if (currentPath.empty())
@@ -266,7 +261,7 @@ void readParticleManifest(const fs::path& file, std::map<std::string, std::strin
         current.clear();
         currentPath.clear();
     };
-    for (const SourceLine& line : splitSourceLines(*text, name, diagnostics)) {
+    for (const SourceLine& line : manifestLines(name, diagnostics)) {
         size_t first = 0;
         if (line.indent == 0) {
             finish();

@@ -89,14 +89,19 @@ void unpack(uint32_t rgba, float out[4]) {
     out[3] = float(rgba & 0xff) / 255.0f;
 }
 
+struct ShapeBox {
+    float x, y, w, h;
+};
+
+// A shape without a box of its own covers the whole picture.
+ShapeBox boxOf(const Shape& shape, int width, int height) {
+    if (shape.w <= 0)
+        return {0, 0, float(width), float(height)};
+    return {shape.x, shape.y, shape.w, shape.h};
+}
+
 void paintShape(std::vector<float>& canvas, int width, int height, const Shape& shape) {
-    float x = shape.x, y = shape.y, w = shape.w, h = shape.h;
-    if (w <= 0) {
-        x = 0;
-        y = 0;
-        w = float(width);
-        h = float(height);
-    }
+    const auto [x, y, w, h] = boxOf(shape, width, height);
     // The rim is a darker band just inside the edge; an outline shape is only that band.
     float rim =
         shape.line > 0 ? shape.line : (shape.flat ? 0 : std::max(1.5f, std::min(w, h) * 0.04f));
@@ -218,13 +223,7 @@ void PicturePainter::paintLabel(std::vector<float>& canvas, int width, int heigh
     auto face = static_cast<FT_Face>(face_);
     if (!face || shape.text.empty())
         return;
-    float bx = shape.x, by = shape.y, bw = shape.w, bh = shape.h;
-    if (bw <= 0) {
-        bx = 0;
-        by = 0;
-        bw = float(width);
-        bh = float(height);
-    }
+    const auto [bx, by, bw, bh] = boxOf(shape, width, height);
     // Measure at a trial size, then scale so the label fits the box with a margin.
     auto measure = [&](int pixels) {
         FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels));

@@ -209,6 +209,8 @@ class MoveBy : public ActionInterval {
   private:
     Vec2 delta_;
     Vec2 start_;
+    // Where this move last put the node.
+    Vec2 previous_;
 };
 
 class ScaleTo : public ActionInterval {

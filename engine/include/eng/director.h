@@ -77,8 +77,13 @@ public:
     float fadeDarkness() const;
 
     // --- view ---------------------------------------------------------------------------------
+    // Never null: until someone gives the director a view, a headless stand-in of the design
+    // size serves, so that engine code can always ask for sizes.
     View* view() const { return view_.get(); }
+    // Null puts the stand-in back.
     void setView(std::unique_ptr<View> view);
+    // Whether a view was given (by a host or the game) since the start or the last reset.
+    bool hasView() const { return viewGiven_; }
     Size winSize() const;      // the design resolution
     Size visibleSize() const;  // exact fit: the whole design area
     Vec2 visibleOrigin() const;
@@ -136,6 +141,7 @@ private:
 
     Scene* running_ = nullptr;
     std::unique_ptr<View> view_;
+    bool viewGiven_ = false;
     Renderer* renderer_ = nullptr;
     double interval_ = 1.0 / 30.0;
     double time_ = 0.0;

@@ -73,6 +73,9 @@ class Scheduler {
         bool cancelled = false;
     };
     void cancel(Timer& timer);
+    // Counts one firing off the timer's repeats, cancelling it when it was the last, then runs
+    // the callback (which may schedule or cancel anything, this timer included).
+    void fire(Timer& timer, float dt);
     void compact();
 
     std::vector<std::shared_ptr<Timer>> timers_;  // in the order they were scheduled
