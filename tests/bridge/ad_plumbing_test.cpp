@@ -178,12 +178,21 @@ TEST_F(AdPlumbingTest, CloseDuringTheFillClosesAtOnceAndShowsTheBannerOnlyWhenIt
 TEST_F(AdPlumbingTest, LateCloseAfterTheOverlayWentIsHarmless) {
     setTiming(3, 5, 1);
     screen_->loadInterAd(screen_, nullptr);
+    eng::WeakRef<eng::ProgressTimer> bar(screen_->bar());
     step(20);
     ASSERT_FALSE(overlayUp());
+    EXPECT_TRUE(bar.expired());
+    EXPECT_EQ(screen_->bar(), nullptr) << "the screen knows its overlay is gone";
+    EXPECT_EQ(screen_->overlay(), nullptr);
     eng::SettingsStore::instance().setBool("isOnLoading", true);
+    eng::SettingsStore::instance().setBool("scaleY", true);
+    eng::SettingsStore::instance().setInt("adData", 100);
+    events_.clear();
     JavaSide::deliverText(R"({"calling_method_name":"onCloseReturn"})");
     step(2);
     EXPECT_FALSE(eng::SettingsStore::instance().getBool("isOnLoading", true));
+    EXPECT_EQ(sentCount("showAd"), 1) << "the squeeze still applies";
+    EXPECT_FLOAT_EQ(screen_->scaleY(), 0.9f);
     EXPECT_NE(std::find(logLines().begin(), logLines().end(), "i am called onCloseReturn"),
               logLines().end());
 }

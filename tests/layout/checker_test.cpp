@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "eng/director.h"
@@ -140,6 +141,23 @@ TEST_F(AssetCheckerTest, EveryNameTheCodeUsesExists) {
         }
     }
     EXPECT_GT(checked, 0u);
+}
+
+// Every sound is a clip of its own: two names that play the same bytes would sound alike in a
+// playthrough, so a copied source line is caught here.
+TEST_F(AssetCheckerTest, EverySoundIsADistinctClip) {
+    std::map<std::vector<uint8_t>, std::string> clips;
+    for (const auto& entry : fs::recursive_directory_iterator(QM_ASSET_DIR)) {
+        if (entry.path().extension() != ".mp3")
+            continue;
+        const std::string file =
+            fs::path(entry.path()).lexically_relative(QM_ASSET_DIR).generic_string();
+        std::vector<uint8_t> bytes = eng::FileUtils::instance().readBytes(file);
+        ASSERT_TRUE(hasMp3Header(bytes)) << file;
+        const auto [at, added] = clips.emplace(std::move(bytes), file);
+        EXPECT_TRUE(added) << file << " has the same bytes as " << at->second;
+    }
+    EXPECT_GT(clips.size(), 1u);
 }
 
 }  // namespace
