@@ -15,6 +15,7 @@ using AppDelegateTest = ShellTest;
 
 TEST_F(AppDelegateTest, LaunchSetsUpTheViewTimingAndSearchPaths) {
     eng::Director& director = eng::Director::instance();
+    director.setView(std::make_unique<eng::View>("window", eng::Size(960, 640)));
     director.view()->setDesignResolution(eng::Size(480, 320), eng::ResolutionPolicy::ExactFit);
     director.setAnimationInterval(1.0 / 60.0);
     director.setDisplayStats(true);
@@ -51,6 +52,8 @@ TEST_F(AppDelegateTest, LaunchWithoutAViewMakesOneNamedThisGame) {
 
 TEST_F(AppDelegateTest, LaunchKeepsAViewTheHostAlreadyGave) {
     eng::Director::instance().setView(std::make_unique<eng::View>("window", eng::Size(1280, 720)));
+    eng::Director::instance().view()->setDesignResolution(eng::Size(1280, 720),
+                                                          eng::ResolutionPolicy::ExactFit);
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     eng::View* view = eng::Director::instance().view();
