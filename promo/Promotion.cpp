@@ -49,27 +49,23 @@ Promotion::Promotion() : downloader_(eng::Downloader::create()) {
 Promotion::~Promotion() = default;
 
 void Promotion::callForLinks() {
+    if (!settings::downloadExitImageComplete.read(false))
+        requestRules(promo::kExitRulesPath, &Promotion::onHttpRequestCompleted);
+    if (!(settings::downloadAdImageComplete.read(false) && settings::laodingImages.read(false)))
+        requestRules(promo::kMainRulesPath, &Promotion::onHttpRequestCompleted2);
+}
+
+void Promotion::requestRules(std::string_view path, RulesCompletion completion) {
     eng::HttpClient* client = eng::HttpClient::instance();
+    // The timeout is set before the request, so that it governs the request being sent.
+    client->setTimeoutForConnect(kTimeoutSeconds);
     std::weak_ptr<int> alive = alive_;
-    // The timeout is set before each request, so that it governs the request being sent.
-    if (!settings::downloadExitImageComplete.read(false)) {
-        client->setTimeoutForConnect(kTimeoutSeconds);
-        client->send({promo::serverUrl(promo::kExitRulesPath), kRequestTag,
-                      [this, alive](eng::HttpClient* c, const eng::HttpResponse& response) {
-                          if (!alive.expired())
-                              onHttpRequestCompleted(c, response);
-                      },
-                      std::nullopt});
-    }
-    if (!(settings::downloadAdImageComplete.read(false) && settings::laodingImages.read(false))) {
-        client->setTimeoutForConnect(kTimeoutSeconds);
-        client->send({promo::serverUrl(promo::kMainRulesPath), kRequestTag,
-                      [this, alive](eng::HttpClient* c, const eng::HttpResponse& response) {
-                          if (!alive.expired())
-                              onHttpRequestCompleted2(c, response);
-                      },
-                      std::nullopt});
-    }
+    client->send({promo::serverUrl(path), kRequestTag,
+                  [this, alive, completion](eng::HttpClient* c, const eng::HttpResponse& response) {
+                      if (!alive.expired())
+                          (this->*completion)(c, response);
+                  },
+                  std::nullopt});
 }
 
 void Promotion::onHttpRequestCompleted(eng::HttpClient*, const eng::HttpResponse& response) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "promo/RulesParser.h"
@@ -64,6 +65,11 @@ class Promotion {
   private:
     Promotion();
     ~Promotion();
+
+    using RulesCompletion = void (Promotion::*)(eng::HttpClient*, const eng::HttpResponse&);
+    // One rules request to the promotion server, answered on the engine thread; an answer that
+    // comes back after destroyInstance is dropped.
+    void requestRules(std::string_view path, RulesCompletion completion);
 
     // One picture's download, at most once per process: its "complete" key goes false and its
     // path key names the file in the writable folder before the batch starts.
