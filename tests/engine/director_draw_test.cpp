@@ -25,6 +25,24 @@ class DrawProbe : public Node {
     std::vector<std::string>* drawn_ = nullptr;
 };
 
+// Notes the moment its drawing runs in the frame's order, as a custom command at its global z.
+class OrderProbe : public Node {
+  public:
+    static OrderProbe* create(std::string label, std::vector<std::string>* drawn) {
+        auto* probe = eng::create<OrderProbe>();
+        probe->label_ = std::move(label);
+        probe->drawn_ = drawn;
+        return probe;
+    }
+    void draw(Renderer& renderer, const AffineTransform&) override {
+        renderer.addCustom(globalZOrder(), [this] { drawn_->push_back(label_); });
+    }
+
+  private:
+    std::string label_;
+    std::vector<std::string>* drawn_ = nullptr;
+};
+
 }  // namespace
 
 class DirectorDrawTest : public EngineTest {
@@ -93,4 +111,20 @@ TEST_F(DirectorDrawTest, FramesAreDrawnOnlyWhenTheirPixelsAreNeeded) {
     director().requestDraw();
     director().stepFrames(2);
     EXPECT_EQ(drawn.size(), 2u);
+}
+
+// The global z-order decides first; nodes of the same one keep the order of the tree.
+TEST_F(DirectorDrawTest, GlobalZOrderComesBeforeTheTreesOrder) {
+    Scene* scene = runNewScene();
+    OrderProbe* raised = OrderProbe::create("raised", &drawn);
+    raised->setGlobalZOrder(1);
+    scene->addChild(raised, 0);
+    scene->addChild(OrderProbe::create("back", &drawn), 1);
+    scene->addChild(OrderProbe::create("front", &drawn), 2);
+    OrderProbe* lowered = OrderProbe::create("lowered", &drawn);
+    lowered->setGlobalZOrder(-1);
+    scene->addChild(lowered, 3);
+    director().requestDraw();
+    director().stepFrame();
+    EXPECT_EQ(drawn, (std::vector<std::string>{"lowered", "back", "front", "raised"}));
 }
