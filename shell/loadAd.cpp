@@ -114,8 +114,11 @@ void loadAd::startTiming(int useCase, int loadSeconds, int showSeconds) {
             eng::CallFunc::create([this] { endStep(); }),
             eng::CallFunc::create([this] { squeezeStep("i am back form hell"); }),
             eng::DelayTime::create(0.2f), eng::CallFunc::create([this] { closeStep(); })));
-        runAction(eng::Sequence::create(eng::DelayTime::create(static_cast<float>(showSeconds + 1)),
-                                        eng::CallFunc::create([this] { showStep(); })));
+        // In floating point: the show delay comes from the promotion server, and its largest
+        // value plus one would overflow an int.
+        runAction(
+            eng::Sequence::create(eng::DelayTime::create(static_cast<float>(showSeconds) + 1.0f),
+                                  eng::CallFunc::create([this] { showStep(); })));
     } else if (useCase == 3) {
         runAction(eng::Sequence::create(
             eng::DelayTime::create(0.2f), eng::CallFunc::create([this] { showStep(); }),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "bridge/JavaSide.h"
@@ -108,6 +109,15 @@ TEST_F(AdPlumbingTest, DefaultSchemeShowsAfterTwoSecondsAndClosesAfterSixPointTw
     EXPECT_TRUE(overlayUp());
     step(1);
     EXPECT_FALSE(overlayUp()) << "closed 6.2 s after it appeared";
+}
+
+TEST_F(AdPlumbingTest, TheLargestShowDelayWaitsInsteadOfWrappingAround) {
+    javaNeverCloses();
+    setTiming(2, 5, INT32_MAX);
+    screen_->loadInterAd(screen_, nullptr);
+    step(300);
+    EXPECT_EQ(sentCount("loadAdMobInterstitial"), 0);
+    EXPECT_FALSE(overlayUp()) << "the bar's own timing still closes the overlay";
 }
 
 TEST_F(AdPlumbingTest, SchemeThreeIsGoneAfterPointFourSeconds) {
