@@ -3,6 +3,7 @@
 #include <jansson.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "bridge/NDKHelper.h"
@@ -223,6 +224,11 @@ std::string JavaSide::lastMessageReceived() {
 }
 
 std::string JavaSide::defaultClassPath() {
+    std::error_code error;
+    if (!std::filesystem::exists(QM_JAVA_JAR, error) &&
+        std::filesystem::exists(QM_INSTALLED_JAVA_JAR, error)) {
+        return QM_INSTALLED_JAVA_JAR;
+    }
     return QM_JAVA_JAR;
 }
 

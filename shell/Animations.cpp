@@ -1,6 +1,7 @@
 #include "shell/Animations.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -25,6 +26,16 @@ constexpr float kSceneFadeSeconds = 0.5f;
 constexpr float kDesignWidth = 960.0f;
 constexpr float kDesignHeight = 640.0f;
 constexpr const char* kBlurShader = "Shaders/Blur.fsh";
+
+// How far the eye follow moves a pupil along one axis: `range` scaled by how far the touch is
+// against the distance to the far edge. A pupil sitting on that edge has no distance to scale
+// by, so it stays at rest along that axis instead of flying off to infinity.
+float pull(float range, float towardsTouch, float toFarEdge) {
+    if (std::fabs(toFarEdge) < 1e-6f) {
+        return 0.0f;
+    }
+    return range * towardsTouch / toFarEdge;
+}
 
 }  // namespace
 
@@ -73,8 +84,8 @@ void Animations::iMover(float range, eng::Node* node, eng::Vec2 rest, eng::Vec2 
     const int quadrant = getQuardent(w, target);
     eng::Vec2 moved = w;
     if (quadrant != 0) {
-        moved.x = rest.x + range * (target.x - w.x) / (kDesignWidth - w.x);
-        moved.y = rest.y + range * (target.y - w.y) / (kDesignHeight - w.y);
+        moved.x = rest.x + pull(range, target.x - w.x, kDesignWidth - w.x);
+        moved.y = rest.y + pull(range, target.y - w.y, kDesignHeight - w.y);
     }
     node->setPosition(moved);
     eng::logf("%d", quadrant);

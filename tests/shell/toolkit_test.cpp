@@ -93,6 +93,14 @@ TEST_F(ToolkitTest, TwoTouchesDoNotAddUp) {
     EXPECT_NEAR(pupil_->position().x, 105, 1e-4);
 }
 
+// A pupil on the right edge would divide by zero along x: it stays at rest there, and y moves.
+TEST_F(ToolkitTest, APupilOnTheRightEdgeStaysAtRestAlongX) {
+    pupil_->setPosition(480, 100);  // w = (960, 200)
+    toolkit_->iMover(5, pupil_, eng::Vec2(100, 200), eng::Vec2(0, 0));
+    EXPECT_FLOAT_EQ(pupil_->position().x, 100);
+    EXPECT_NEAR(pupil_->position().y, 200 - 5 * 200 / 440.0f, 0.005);
+}
+
 TEST_F(ToolkitTest, TheEyeFollowStopsThePupilsActions) {
     pupil_->runAction(eng::MoveBy::create(5, eng::Vec2(100, 0)));
     toolkit_->iMover(3, pupil_, eng::Vec2(100, 200), eng::Vec2(960, 640));
