@@ -127,6 +127,16 @@ bool PixelCollision::collidesWithPoint(eng::Sprite* sprite, eng::Vec2 point) {
     if (renderer == nullptr || renderTarget_ == nullptr) {
         return false;
     }
+    eng::Node* parent = sprite->parent();
+    const eng::Vec2 worldPoint = parent != nullptr ? parent->convertToWorldSpace(point) : point;
+    const eng::Vec2 readPosition = worldPoint * contentScale();
+    // Off the target there is no pixel to read back (GL leaves such reads undefined), and
+    // nothing is drawn there either.
+    if (readPosition.x < 0 || readPosition.y < 0 || readPosition.x >= renderTarget_->pixelsWide() ||
+        readPosition.y >= renderTarget_->pixelsHigh()) {
+        return false;
+    }
+
     renderTarget_->beginWithClear(*renderer, kTransparentBlack);
     renderer->setColorMask({true, false, false, true});
 
@@ -134,9 +144,7 @@ bool PixelCollision::collidesWithPoint(eng::Sprite* sprite, eng::Vec2 point) {
     sprite->setPosition(worldPosition(sprite));
     sprite->visit(*renderer, eng::AffineTransform::identity());
 
-    eng::Node* parent = sprite->parent();
-    const eng::Vec2 worldPoint = parent != nullptr ? parent->convertToWorldSpace(point) : point;
-    pixelReader_->setReadPosition(worldPoint * contentScale());
+    pixelReader_->setReadPosition(readPosition);
     pixelReader_->setReadSize(eng::Size(1, 1));
     pixelReader_->visit(*renderer, eng::AffineTransform::identity());
 

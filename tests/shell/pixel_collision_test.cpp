@@ -129,6 +129,16 @@ INSTANTIATE_TEST_SUITE_P(Pixels, PointTest,
                                            PointCase{"outside", {80.5f, 30.5f}, false}),
                          kCaseName);
 
+// The part of a sprite beyond the window has no pixel to read back, so it never hits, whatever
+// the reader held from the test before.
+TEST_F(PixelCollisionTest, APointOffTheWindowDoesNotHit) {
+    // Red from world x -15 to 15.
+    eng::Sprite* sprite = place(stripedSprite({{30, kRed}}, 10), eng::Vec2(-100, 30));
+    EXPECT_TRUE(pixels_->collidesWithPoint(sprite, eng::Vec2(-95.5f, 30.5f)));
+    EXPECT_FALSE(pixels_->collidesWithPoint(sprite, eng::Vec2(-105.5f, 30.5f)));
+    EXPECT_EQ(sprite->position(), eng::Vec2(-100, 30));
+}
+
 TEST_F(PixelCollisionTest, BoxesThatOverlapOnlyOnClearPixelsCollideOnlyWithoutThePixelTest) {
     // World x 100..120 and 110..130: the shared strip is clear in both.
     eng::Sprite* a = place(stripedSprite({{10, kWhite}, {10, kClear}}, 10), eng::Vec2(10, 5));
