@@ -88,27 +88,34 @@ class AdPlumbingTest : public BridgeTest {
 
 TEST_F(AdPlumbingTest, DefaultSchemeShowsAfterTwoSecondsAndClosesAfterSixPointTwo) {
     javaNeverCloses();
-    setTiming(2, 5, 1);
-    screen_->loadInterAd(screen_, nullptr);
-    EXPECT_TRUE(overlayUp());
-    EXPECT_TRUE(eng::SettingsStore::instance().getBool("isOnLoading", false));
-    EXPECT_EQ(sentCount("hideAd"), 1);
-    EXPECT_EQ(sentCount("requestAdMobInterstitial"), 1);
-    step(59);
-    EXPECT_EQ(sentCount("loadAdMobInterstitial"), 0);
-    step(1);
-    EXPECT_EQ(sentCount("loadAdMobInterstitial"), 1);
-    EXPECT_TRUE(JavaSide::isInterstitialShowing());
-    step(180 - 60 - 1);
-    EXPECT_TRUE(eng::SettingsStore::instance().getBool("isOnLoading", false));
-    step(1);
-    EXPECT_FALSE(eng::SettingsStore::instance().getBool("isOnLoading", false)) << "bar full at 6 s";
-    EXPECT_EQ(sentCount("showAd"), 1);
-    EXPECT_TRUE(overlayUp());
-    step(5);
-    EXPECT_TRUE(overlayUp());
-    step(1);
-    EXPECT_FALSE(overlayUp()) << "closed 6.2 s after it appeared";
+    for (int useCase : {2, 1}) {  // 1 behaves as 2
+        SCOPED_TRACE(useCase);
+        setTiming(useCase, 5, 1);
+        screen_->loadInterAd(screen_, nullptr);
+        EXPECT_TRUE(overlayUp());
+        EXPECT_TRUE(eng::SettingsStore::instance().getBool("isOnLoading", false));
+        EXPECT_EQ(sentCount("hideAd"), 1);
+        EXPECT_EQ(sentCount("requestAdMobInterstitial"), 1);
+        step(59);
+        EXPECT_EQ(sentCount("loadAdMobInterstitial"), 0);
+        step(1);
+        EXPECT_EQ(sentCount("loadAdMobInterstitial"), 1);
+        EXPECT_TRUE(JavaSide::isInterstitialShowing());
+        step(180 - 60 - 1);
+        EXPECT_TRUE(eng::SettingsStore::instance().getBool("isOnLoading", false));
+        step(1);
+        EXPECT_FALSE(eng::SettingsStore::instance().getBool("isOnLoading", false))
+            << "bar full at 6 s";
+        EXPECT_EQ(sentCount("showAd"), 1);
+        EXPECT_TRUE(overlayUp());
+        step(5);
+        EXPECT_TRUE(overlayUp());
+        step(1);
+        EXPECT_FALSE(overlayUp()) << "closed 6.2 s after it appeared";
+        JavaSide::configure(javaDef());
+        javaNeverCloses();
+        events_.clear();
+    }
 }
 
 TEST_F(AdPlumbingTest, TheLargestShowDelayWaitsInsteadOfWrappingAround) {

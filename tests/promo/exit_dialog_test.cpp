@@ -274,6 +274,8 @@ TEST_F(ExitDialogTest, StoreLinkMatchesTheIconRowShown) {
     auto* first = dynamic_cast<eng::Sprite*>(button(dialog, "exitAd_0"));
     auto* second = dynamic_cast<eng::Sprite*>(button(dialog, "exitAd_1"));
     ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->pictureName(), settings::exitImagePath.read());
+    EXPECT_EQ(second->pictureName(), settings::exitImagePath.read());
     const char* ids[2][2] = {{"a.one", "b.two"}, {"c.three", "d.four"}};
     bool rowsSeen[2] = {false, false};
     for (int opening = 0; opening < 8; ++opening) {
