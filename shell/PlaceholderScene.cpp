@@ -1,16 +1,15 @@
 #include "shell/PlaceholderScene.h"
 
-#include <new>
 #include <string>
 
 #include "eng/director.h"
 #include "eng/event_dispatcher.h"
-#include "eng/event_sink.h"
 #include "eng/log.h"
 #include "eng/menu.h"
 #include "eng/scene.h"
 #include "eng/sprite.h"
 #include "shell/GamePlaySceneSelection.h"
+#include "shell/ScreenFactory.h"
 
 namespace {
 
@@ -22,18 +21,8 @@ constexpr int kMenuZOrder = 4;
 }  // namespace
 
 PlaceholderScene* PlaceholderScene::create(const GameSceneRegistry::Entry& scene) {
-    PlaceholderScene* screen = new (std::nothrow) PlaceholderScene();
-    if (screen == nullptr) {
-        return nullptr;
-    }
     // Named after the scene it stands for, so a run reads as it will once the scene exists.
-    eng::EventSink::emit("screen", {{"name", scene.className}});
-    if (!screen->init(scene)) {
-        screen->release();
-        return nullptr;
-    }
-    screen->autorelease();
-    return screen;
+    return makeScreenReportedAs<PlaceholderScene>(scene.className, scene);
 }
 
 eng::Scene* PlaceholderScene::createScene(const GameSceneRegistry::Entry& scene) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 
@@ -36,21 +37,29 @@ std::string className() {
 enum class SceneKind { Plain, WithPhysics };
 
 // Builds the screen (bases first, then its init with `args`) and hands it back autoreleased;
-// null, with the object destroyed, when its init reports failure. The `screen` event comes
-// between the two, when the construction side effects have happened.
+// null, with the object destroyed, when its init reports failure. The `screen` event, naming
+// the screen `reportedName`, comes between the two, when the construction side effects have
+// happened.
 template <class Screen, class... Args>
-Screen* makeScreen(Args&&... args) {
+Screen* makeScreenReportedAs(std::string_view reportedName, Args&&... args) {
     Screen* screen = new (std::nothrow) Screen();
     if (screen == nullptr) {
         return nullptr;
     }
-    eng::EventSink::emit("screen", {{"name", screen_detail::className<Screen>()}});
+    eng::EventSink::emit("screen", {{"name", reportedName}});
     if (!screen->init(std::forward<Args>(args)...)) {
         screen->release();
         return nullptr;
     }
     screen->autorelease();
     return screen;
+}
+
+// The same, reported under the screen's class name.
+template <class Screen, class... Args>
+Screen* makeScreen(Args&&... args) {
+    return makeScreenReportedAs<Screen>(screen_detail::className<Screen>(),
+                                        std::forward<Args>(args)...);
 }
 
 // A new scene with the screen as its only child at z-order 0. A screen that fails to build
