@@ -101,6 +101,32 @@ TEST_F(PromotionLayerTest, APrivacyPopupThatIsOutIsNotSlidOutAgain) {
     EXPECT_EQ(playedCount("mainAd:policyOutGoing"), 1u);
 }
 
+// With only the exit picture in, the promotion exit dialog is built while the privacy popup
+// shows, and the second back press still belongs to the popup: only the third opens the dialog.
+TEST_F(PromotionLayerTest, TheSecondBackStillClosesThePrivacyPopupWhenTheExitDialogCameLater) {
+    storeExitPicture();
+    startServer();
+    mainAd* layer = enter();
+    settle();
+    stepSeconds(1);
+    ASSERT_TRUE(layer->isPrivacyShown());
+    ASSERT_NE(layer->exitLayout(), nullptr);
+    EXPECT_EQ(layer->exitLayout()->name(), "exitMenuLand");
+
+    back();
+    EXPECT_FALSE(layer->isPrivacyShown());
+    EXPECT_FALSE(layer->isExitOpen());
+    stepSeconds(1);
+    back();
+    EXPECT_FALSE(layer->isExitOpen()) << "the second press closes the popup once more";
+    EXPECT_FALSE(gateOpen());
+    stepSeconds(1);
+    EXPECT_TRUE(gateOpen());
+    back();
+    EXPECT_TRUE(layer->isExitOpen());
+    EXPECT_TRUE(playedAnim("exitMenuLand:exitIn"));
+}
+
 TEST_F(PromotionLayerTest, StoredRulesWithoutAnAnsweringServerGiveThePrivacyPopup) {
     storeRules();
     storeAdPicture();
@@ -362,8 +388,14 @@ TEST_F(PromotionLayerTest, ThePrivacyButtonBringsThePopupAndItsLinkOpensThePolic
     EXPECT_TRUE(layer->isPrivacyShown());
     EXPECT_TRUE(settings::isAdShowing.read());
     stepSeconds(1);
+    recorder->clear();
     tap(worldCentre(layer->privacyLink()));
     EXPECT_EQ(urls(), std::vector<std::string>{"https://policy.example.org/quillmarr"});
+    std::vector<std::string> lines;
+    for (const eng::Event& event : recorder->named("log")) {
+        lines.push_back(event.text("text"));
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"current opacity = 255", "me clicked"}));
     EXPECT_FALSE(layer->isPrivacyShown());
     EXPECT_TRUE(layer->privacyButton()->isVisible());
     EXPECT_EQ(playedCount("mainAd:policyOutGoing"), 1u);
