@@ -184,10 +184,13 @@ TEST_F(MainMenuTest, ATouchOnEmptySpaceMovesThePupilsAndShowsTheBurstAndReleaseP
     MainMenu* menu = open();
     stepSeconds(1.1);  // the gate has opened and the privacy popup is in
     touch(eng::TouchPhase::Began, kEmptySpace);
+    // The girls' eye ranges, left to right.
+    constexpr float kRanges[MainMenu::kGirlCount] = {3, 5, 5};
     for (int i = 0; i < MainMenu::kGirlCount; ++i) {
         const eng::Vec2 moved = menu->pupil(i)->position() - menu->restPosition(i);
-        const float range = MainMenu::eyeRange(i);
-        EXPECT_GT(std::abs(moved.x) + std::abs(moved.y), 0.0f) << i;
+        const float range = kRanges[i];
+        // The finger is far to the right of every eye: the pupils go most of their range.
+        EXPECT_GE(std::abs(moved.x), 0.75f * range) << i;
         EXPECT_LE(std::abs(moved.x), range) << i;
         EXPECT_LE(std::abs(moved.y), range) << i;
         const eng::Vec2 eye = menu->pupil(i)->parent()->convertToWorldSpace(menu->restPosition(i));

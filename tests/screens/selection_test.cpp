@@ -40,6 +40,13 @@ class SelectionTest : public ScreensTest {
 
 class SelectionButtonTest : public SelectionTest, public ::testing::WithParamInterface<int> {};
 
+// Button "btn" + k starts the k-th scene of the chain.
+constexpr const char* kSceneOfButton[GamePlaySceneSelection::kSceneButtonCount] = {
+    "GamePlayScenceClassRoom",   "GamePlayScenceItemMagazine", "GamePlayScenceFirstClass",
+    "GamePlayScenceHairStyling", "GamePlayScenceSpa",          "GamePlayScenceMakeUp",
+    "GamePlayScenceTailorShop",  "GamePlayScenceShoeaMaking",  "GamePlayScenceJewelleryMaking",
+    "GamePlayScenceParty"};
+
 TEST_P(SelectionButtonTest, StartsItsSceneOnTheFirstVisit) {
     const int index = GetParam();
     GamePlaySceneSelection* screen = openScreen();
@@ -62,13 +69,13 @@ TEST_P(SelectionButtonTest, StartsItsSceneOnTheFirstVisit) {
     EXPECT_EQ(screen->touchEmitter()->position(), at);
     EXPECT_FALSE(screen->buttonMenu()->isEnabled());
     EXPECT_EQ(sceneReplacements(), 1u);
-    const GameSceneRegistry::Entry* scene = GameSceneRegistry::entry(unsigned(index) + 1);
-    EXPECT_EQ(screensBuilt(), std::vector<std::string>{std::string(scene->className)});
+    EXPECT_EQ(screensBuilt(), std::vector<std::string>{kSceneOfButton[index]});
 
     stepSeconds(0.6);
     PlaceholderScene* started = runningScreen<PlaceholderScene>();
     ASSERT_NE(started, nullptr);
-    EXPECT_EQ(started->standsFor(), scene);
+    EXPECT_EQ(started->standsFor()->className, kSceneOfButton[index]);
+    EXPECT_EQ(started->standsFor()->number, unsigned(index) + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryButton, SelectionButtonTest, ::testing::Range(0, 10));
