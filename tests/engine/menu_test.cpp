@@ -138,21 +138,14 @@ TEST_F(MenuTest, ItemIsSelectedOnlyWhileTheFingerIsOnIt) {
 }
 
 TEST_F(MenuTest, TouchOnAnItemIsSwallowedAndOthersPassThrough) {
-    int heardBelow = 0;
-    auto* below = eng::EventListenerTouchOneByOne::create();
-    below->onTouchBegan = [&](eng::Touch*) {
-        ++heardBelow;
-        return true;
-    };
-    eng::Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(below,
-                                                                                       scene);
+    listenBelow();
     tap(kOnItem);
-    EXPECT_EQ(heardBelow, 0);
+    EXPECT_EQ(touchesBelow, 0);
     tap(kOffItem);
-    EXPECT_EQ(heardBelow, 1);
+    EXPECT_EQ(touchesBelow, 1);
     item->setEnabled(false);
     tap(kOnItem);
-    EXPECT_EQ(heardBelow, 2);
+    EXPECT_EQ(touchesBelow, 2);
 }
 
 TEST_F(MenuTest, TopmostOfOverlappingItemsWins) {

@@ -40,9 +40,21 @@ class TouchFixture : public ::testing::Test {
         touch(eng::TouchPhase::Began, at);
         touch(eng::TouchPhase::Ended, at);
     }
+    // A listener on the scene itself, under everything on it, that claims whatever reaches it
+    // and counts those touches in touchesBelow: what a swallowing widget keeps from it shows.
+    void listenBelow() {
+        auto* below = eng::EventListenerTouchOneByOne::create();
+        below->onTouchBegan = [this](eng::Touch*) {
+            ++touchesBelow;
+            return true;
+        };
+        eng::Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(below,
+                                                                                           scene);
+    }
 
     TempFolder assets;
     eng::Scene* scene = nullptr;
+    int touchesBelow = 0;
 };
 
 }  // namespace testing_support

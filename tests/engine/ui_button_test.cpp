@@ -126,19 +126,12 @@ TEST_F(UiButtonTest, ShowsThePressedPictureWhilePressedAndTheDisabledOneWhenDisa
 }
 
 TEST_F(UiButtonTest, TouchOnTheButtonIsSwallowedUnlessAskedNotTo) {
-    int heardBelow = 0;
-    auto* below = eng::EventListenerTouchOneByOne::create();
-    below->onTouchBegan = [&](eng::Touch*) {
-        ++heardBelow;
-        return true;
-    };
-    eng::Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(below,
-                                                                                       scene);
+    listenBelow();
     tap(kInside);
-    EXPECT_EQ(heardBelow, 0);
+    EXPECT_EQ(touchesBelow, 0);
     button->setSwallowTouches(false);
     tap(kInside);
-    EXPECT_EQ(heardBelow, 1);
+    EXPECT_EQ(touchesBelow, 1);
     EXPECT_EQ(heard.size(), 4u);
 }
 
