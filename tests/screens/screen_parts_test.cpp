@@ -155,6 +155,21 @@ TEST_F(StandInTest, ShowsTheTitleAndAHomeButtonAndSaysItIsNotBuilt) {
     EXPECT_NE(runningScreen<GamePlaySceneSelection>(), nullptr);
 }
 
+TEST_F(StandInTest, OnlyTheTenSceneClassesCanBeHookedIn) {
+    EXPECT_FALSE(
+        GameSceneRegistry::add("GamePlayScenceNowhere", [] { return eng::Scene::create(); }));
+    const std::vector<std::string> lines = logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "scene registry: \"GamePlayScenceNowhere\" is not one of the ten gameplay "
+                        "scenes"),
+              lines.end());
+    for (unsigned number = 1; number <= GameSceneRegistry::kSceneCount; ++number) {
+        EXPECT_FALSE(GameSceneRegistry::isAdded(number)) << number;
+    }
+    EXPECT_EQ(GameSceneRegistry::createScene(0), nullptr);
+    EXPECT_EQ(GameSceneRegistry::createScene(11), nullptr);
+}
+
 // --- the start screen and the splash
 // ----------------------------------------------------------------
 
