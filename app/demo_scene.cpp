@@ -55,7 +55,7 @@ void rotateColors(eng::Node* layer) {
 
 void tapFromAutoplay(eng::Vec2 design) {
     eng::Director& director = eng::Director::instance();
-    eng::Vec2 view = director.view() != nullptr ? director.view()->designToView(design) : design;
+    eng::Vec2 view = director.view()->designToView(design);
     director.eventDispatcher().queueTouch(eng::TouchPhase::Began, 0, view);
     director.eventDispatcher().queueTouch(eng::TouchPhase::Ended, 0, view);
 }
@@ -157,16 +157,11 @@ eng::Scene* DemoScene::createScene(bool autoplay, const std::string& shotsFolder
 }
 
 void DemoApplication::initSurfaceAttributes() {
-    eng::Director& director = eng::Director::instance();
-    if (director.view() != nullptr)
-        director.view()->setSurfaceAttributes({});
+    eng::Director::instance().view()->setSurfaceAttributes({});
 }
 
 bool DemoApplication::didFinishLaunching() {
     eng::Director& director = eng::Director::instance();
-    if (director.view() == nullptr) {
-        director.setView(std::make_unique<eng::View>("thisGame", kDesignSize));
-    }
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 30.0);
     director.view()->setDesignResolution(kDesignSize, eng::ResolutionPolicy::ExactFit);
