@@ -242,6 +242,14 @@ TEST_F(PromotionLayerTest, TheNewAppsPictureCyclesAndOpensTheAppOfTheCellShown) 
     eng::Sprite* picture = layer->newAppsPicture();
     EXPECT_TRUE(picture->isVisible());
     EXPECT_EQ(picture->opacity(), 255);
+    eng::Node* frame = picture->childByName("newAppImages");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->position(), eng::Vec2(75.9f, 85.76f));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->opacity(), 255);
+    EXPECT_EQ(layer->layout()->position(), eng::Vec2(480, 320));
+    EXPECT_EQ(layer->layout()->globalZOrder(), 20.0f);
+    EXPECT_EQ(layer->exitLayout()->globalZOrder(), 20.0f);
     const eng::Rect cells[] = {{0, 0, 150, 150},
                                {150, 0, 150, 150},
                                {0, 150, 150, 150},
