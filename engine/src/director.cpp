@@ -148,7 +148,7 @@ void Director::runWithScene(Scene* scene) {
     }
     scene->retain();
     running_ = scene;
-    EventSink::emit("scene", {{"op", "run"}});
+    EventSink::emit("scene", {{"op", "run"}, {"fade", 0.0}});
     scene->onEnter();
     scene->onEnterTransitionDidFinish();
 }

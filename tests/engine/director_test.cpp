@@ -105,6 +105,7 @@ TEST_F(DirectorTest, SceneChangesAreReported) {
     auto scenes = recorder.named("scene");
     ASSERT_EQ(scenes.size(), 2u);
     EXPECT_EQ(scenes[0].text("op"), "run");
+    EXPECT_EQ(std::get<double>(*scenes[0].field("fade")), 0.0);
     EXPECT_EQ(scenes[1].text("op"), "replace");
     EXPECT_NEAR(std::get<double>(*scenes[1].field("fade")), 0.8, 1e-6);
 }
