@@ -26,8 +26,6 @@ namespace {
 constexpr const char* kLayoutFile = "mainAd.csb";
 constexpr const char* kExitLayoutFile = "exitMenu.csb";
 constexpr const char* kPromotionExitLayoutFile = "exitMenuLand.csb";
-constexpr const char* kMainRulesPath = "/tavvik_extra/universal/start_universal_landscape.txt";
-constexpr const char* kExitRulesPath = "/tavvik_extra/universal/back_exit.xml";
 constexpr const char* kRequestTag = "Get Response";
 constexpr int kConnectTimeoutSeconds = 4;
 constexpr const char* kOwnAppId = "net.tavvik.Quillmarr";
@@ -149,13 +147,13 @@ bool mainAd::init(eng::Menu* menu, eng::Layer* layer) {
     if (mainRulesText_ == settings::kNothingReceived) {
         loadDefault();
     } else {
-        sendRulesRequest(kMainRulesPath, false);
+        sendRulesRequest(promo::kMainRulesPath, false);
     }
 
     firstBackUsed_ = false;
     exitRulesText_ = settings::rulesExitMetaResponce.read("");
     if (exitPictureReady_) {
-        sendRulesRequest(kExitRulesPath, true);
+        sendRulesRequest(promo::kExitRulesPath, true);
     } else {
         loadDefault2();
     }
@@ -185,7 +183,7 @@ void mainAd::lookUpLayoutNodes() {
 
 // The answer's body is not used: the request only tells whether the server still answers, and
 // the stored rules are parsed instead.
-void mainAd::sendRulesRequest(const char* path, bool exitRules) {
+void mainAd::sendRulesRequest(std::string_view path, bool exitRules) {
     eng::HttpClient* client = eng::HttpClient::instance();
     // Set before sending, so that it governs this request.
     client->setTimeoutForConnect(kConnectTimeoutSeconds);

@@ -19,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "promo/RulesParser.h"
 #include "shell/ScreenFactory.h"
@@ -93,7 +94,7 @@ class mainAd : public loadAd {
 
   private:
     void lookUpLayoutNodes();
-    void sendRulesRequest(const char* path, bool exitRules);
+    void sendRulesRequest(std::string_view path, bool exitRules);
     // loadDefault's steps, also taken when the stored rules have gone by the time of the answer.
     void bringInPrivacyPopup();
     void showNewAppsPicture(const std::string& picturePath);
