@@ -31,8 +31,7 @@ Application createApplication(const Options& options) {
         promo::setServer(options.promoServer);
     if (!options.privacyUrl.empty())
         promo::setPrivacyUrl(options.privacyUrl);
-    // The game cannot play itself yet, so --autoplay shows the engine's demonstration.
-    if (options.demo || options.autoplay)
+    if (options.demo)
         application.delegate =
             std::make_unique<DemoApplication>(options.autoplay, options.shotsDir);
     else

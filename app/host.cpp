@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ad_view.h"
+#include "autoplay.h"
 #include "eng/audio.h"
 #include "eng/capture.h"
 #include "eng/director.h"
@@ -113,6 +114,10 @@ int Host::runToEnd() {
                          Script::describe(options_.scriptPath, error).c_str());
             return 2;
         }
+    } else if (options_.autoplay && !options_.demo) {
+        script = autoplay();
+        if (!script)
+            return 2;
     }
     if (!options_.eventsPath.empty()) {
         std::string error;
@@ -159,7 +164,7 @@ int Host::start() {
     openSurface();
     openAudio();
 
-    bool scripted = !options_.scriptPath.empty();
+    bool scripted = !options_.scriptPath.empty() || (options_.autoplay && !options_.demo);
     simulatedTime_ = scripted || (!window_ && options_.autoplay);
     // Links open in a browser only when someone is looking at the game.
     eng::setURLOpenerEnabled(window_ != nullptr && !scripted);
@@ -256,9 +261,30 @@ bool Host::writeShot(const std::string& file, std::string* error) {
     return true;
 }
 
+std::optional<Script> Host::autoplay() const {
+    if (!options_.shotsDir.empty() && !eng::createDirectories(options_.shotsDir)) {
+        std::fprintf(stderr, "quillmarr: cannot create the shots folder %s\n",
+                     options_.shotsDir.c_str());
+        return std::nullopt;
+    }
+    ScriptError error;
+    std::optional<Script> script =
+        Script::parse(autoplayScript(options_.shotsDir), "autoplay", &error);
+    if (!script)
+        std::fprintf(stderr, "quillmarr: %s\n", Script::describe("autoplay", error).c_str());
+    return script;
+}
+
 int Host::runScript(const Script& script) {
     ScriptContext context;
-    context.stepFrame = [this] { stepFrame(); };
+    // The demo in a window plays at the game's pace, so it can be watched.
+    auto pacer = std::make_shared<FramePacer>();
+    bool paced = window_ && options_.scriptPath.empty();
+    context.stepFrame = [this, pacer, paced] {
+        stepFrame();
+        if (paced)
+            pacer->wait(eng::Director::instance().animationInterval());
+    };
     context.hooks = application_.delegate.get();
     context.java = application_.java.get();
     context.shot = [this](const std::string& file, std::string* error) {

@@ -48,6 +48,8 @@ class Host {
     int start();
     void openSurface();
     void openAudio();
+    // The self-playing demo's script; none (and a message on stderr) when it cannot start.
+    std::optional<Script> autoplay() const;
     int runScript(const Script& script);
     int runWindow();
     int runHeadless();

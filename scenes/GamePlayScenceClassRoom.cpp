@@ -284,3 +284,30 @@ void GamePlayScenceClassRoom::callStep() {
           {1.0f, [this] { tickStage(true); }},
           {4.1f, [this] { levelCompleteStage(); }}});
 }
+
+// Board, first writing, the duster rubbed out (235 moves take the wrong answer from 255 to 20),
+// second writing, calendar, pencil, phone and the call, each as soon as its step is armed.
+std::string_view GamePlayScenceClassRoom::autoplaySteps() {
+    return R"(wait 11.1
+shot classroom
+tapnode workingItem1
+wait 2.3
+tapnode BoardBg/BoardItem1
+wait 7.7
+shot classroom-first-writing
+rub BoardBg/BoardItem2 BoardBg/Text4 240
+wait 1.2
+tapnode BoardBg/BoardItem1
+wait 11.7
+shot classroom-calendar
+tapnode workingItem2
+wait 2.4
+tapnode workingItem3
+wait 5.3
+tapnode workingItem4
+wait 1.2
+shot classroom-phone
+tapnode MobileBg/mobile
+wait 13.5
+)";
+}

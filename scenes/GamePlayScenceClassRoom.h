@@ -4,6 +4,8 @@
 // marks a date with the pencil and dials the phone; a third girl comes in and talks in a pop-up,
 // and the task book ticks. Everything else is the frame (GamePlayScene).
 
+#include <string_view>
+
 #include "scenes/GamePlayScene.h"
 
 class GamePlayScenceClassRoom : public GamePlayScene {
@@ -12,6 +14,8 @@ class GamePlayScenceClassRoom : public GamePlayScene {
         return makeScreen<GamePlayScenceClassRoom>(world);
     }
     static eng::Scene* createScene() { return createSceneWithWorld<GamePlayScenceClassRoom>(); }
+    // The script that plays the scene by itself (see GamePlayScenes.h).
+    static std::string_view autoplaySteps();
 
     static constexpr int kGirlCount = 3;
     static constexpr int kWorkingItemCount = 4;

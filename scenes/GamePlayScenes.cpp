@@ -6,3 +6,12 @@
 void registerGamePlayScenes() {
     GameSceneRegistry::add("GamePlayScenceClassRoom", &GamePlayScenceClassRoom::createScene);
 }
+
+std::string_view gamePlaySceneAutoplay(int sceneNumber) {
+    switch (sceneNumber) {
+        case 1:
+            return GamePlayScenceClassRoom::autoplaySteps();
+        default:
+            return {};
+    }
+}

@@ -178,3 +178,41 @@ TEST_F(HostRunTest, GameStartsWithTheStartScreen) {
     }
     EXPECT_TRUE(startScreenBuilt);
 }
+
+// The game's own demo: launch, menu, selection, the classroom played through to its popup, and
+// the popup's next into the following scene, with a picture at every step worth seeing.
+TEST_F(HostRunTest, GameAutoplayPlaysTheClassroomIntoTheNextScene) {
+    options.demo = false;
+    options.headless = true;
+    options.scriptPath.clear();
+    options.autoplay = true;
+    options.shotsDir = (folder / "shots").string();
+    EXPECT_EQ(app::Host(options).run(), 0);
+
+    for (const char* shot : {"01-main-menu.png", "02-scene-selection.png", "03-classroom.png",
+                             "07-level-complete.png", "08-next-scene.png"}) {
+        EXPECT_TRUE(fs::exists(folder / "shots" / shot)) << shot;
+    }
+    std::vector<std::string> screens;
+    int missing = 0;
+    for (json_t* event : events()) {
+        std::string_view name = json_string_value(json_object_get(event, "ev"));
+        if (name == "screen")
+            screens.push_back(json_string_value(json_object_get(event, "name")));
+        if (name == "missing")
+            ++missing;
+        json_decref(event);
+    }
+    EXPECT_EQ(missing, 0);
+    const std::vector<std::string> expected = {"Policy",
+                                               "Splash",
+                                               "MainMenu",
+                                               "mainAd",
+                                               "GamePlaySceneSelection",
+                                               "exitMenu",
+                                               "GamePlayScenceClassRoom",
+                                               "exitMenu",
+                                               "LevelUp",
+                                               "GamePlayScenceItemMagazine"};
+    EXPECT_EQ(screens, expected);
+}

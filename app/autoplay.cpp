@@ -1,0 +1,76 @@
+#include "autoplay.h"
+
+#include <filesystem>
+#include <sstream>
+#include <string_view>
+
+#include "scenes/GamePlayScenes.h"
+
+namespace app {
+namespace {
+
+// The launch runs 6.4 s to the main menu; its privacy popup waits for nothing.
+constexpr std::string_view kToSceneSelection = R"(wait 8
+shot main-menu
+tapnode Play
+wait 2
+shot scene-selection
+tapnode btn1
+wait 0.6
+)";
+
+constexpr std::string_view kPopupToNextScene = R"(wait 0.5
+shot level-complete
+tapnode bg/next
+wait 0.6
+)";
+
+// Numbers the `shot NAME` lines into the shots folder, or drops them when there is none.
+class ScriptWriter {
+  public:
+    explicit ScriptWriter(const std::string& shotsFolder) : shotsFolder_(shotsFolder) {}
+
+    void append(std::string_view steps) {
+        std::istringstream lines{std::string(steps)};
+        for (std::string line; std::getline(lines, line);) {
+            constexpr std::string_view kShot = "shot ";
+            if (line.starts_with(kShot)) {
+                if (shotsFolder_.empty())
+                    continue;
+                ++shots_;
+                const std::string number = (shots_ < 10 ? "0" : "") + std::to_string(shots_) + "-";
+                line = "shot " + (std::filesystem::path(shotsFolder_) /
+                                  (number + line.substr(kShot.size()) + ".png"))
+                                     .string();
+            }
+            text_ += line;
+            text_ += '\n';
+        }
+    }
+    const std::string& text() const { return text_; }
+
+  private:
+    std::string shotsFolder_;
+    std::string text_;
+    int shots_ = 0;
+};
+
+}  // namespace
+
+std::string autoplayScript(const std::string& shotsFolder) {
+    ScriptWriter script(shotsFolder);
+    script.append(kToSceneSelection);
+    for (int scene = 1; scene <= 10; ++scene) {
+        std::string_view steps = gamePlaySceneAutoplay(scene);
+        if (steps.empty()) {
+            script.append("shot next-scene\n");
+            break;
+        }
+        script.append(steps);
+        script.append(kPopupToNextScene);
+    }
+    script.append("quit\n");
+    return script.text();
+}
+
+}  // namespace app
