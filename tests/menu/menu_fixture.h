@@ -30,6 +30,7 @@
 #include "promo/PromotionServer.h"
 #include "promo_server.h"
 #include "shell/SettingsKeys.h"
+#include "support/game_stage.h"
 
 namespace menu_testing {
 
@@ -50,17 +51,7 @@ inline constexpr const char* kExitRules =
 class MenuTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        eng::Director::reset();
-        eng::AudioEngine::reset();
-        eng::FileUtils::reset();
-        eng::FileUtils& files = eng::FileUtils::instance();
-        files.setAssetRoot(QM_ASSET_DIR);
-        for (const char* path : {"Armatures", "misc", "scenes", "sounds", "starsPop"}) {
-            files.addSearchPath(path);
-        }
-        files.setWritablePath(data.path());
-        eng::SettingsStore::instance().reloadFromDisk();
-        settings::writeLaunchDefaults();
+        testing_support::stageFreshLaunch(data.path());
         settings::writePromotionDefaults();
         promo::setServer(promo::kDefaultServer);
         eng::clearOpenedURLs();

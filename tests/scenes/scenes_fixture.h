@@ -29,27 +29,14 @@
 #include "scenes/GamePlayScenes.h"
 #include "shell/GameSceneRegistry.h"
 #include "shell/SettingsKeys.h"
+#include "support/game_stage.h"
 
 class ScenesTest : public ::testing::Test {
   public:
     void SetUp() override {
-        eng::Director::reset();
-        eng::AudioEngine::reset();
-        eng::FileUtils::reset();
-        eng::TextureCache::instance().removeAll();
-        eng::Director& director = eng::Director::instance();
-        director.setView(std::make_unique<eng::View>("test", eng::Size(960, 640)));
-        director.setAnimationInterval(1.0 / 30.0);
-        eng::FileUtils& files = eng::FileUtils::instance();
-        files.setAssetRoot(QM_ASSET_DIR);
-        for (const char* path : {"Armatures", "misc", "scenes", "sounds", "starsPop"}) {
-            files.addSearchPath(path);
-        }
         char pattern[] = "/tmp/scenes-test-XXXXXX";
         dataDir_ = mkdtemp(pattern);
-        files.setWritablePath(dataDir_);
-        eng::SettingsStore::instance().reloadFromDisk();
-        settings::writeLaunchDefaults();
+        testing_support::stageFreshLaunch(dataDir_);
         GameSceneRegistry::clear();
         registerGamePlayScenes();
         eng::seedRandom(7);

@@ -17,37 +17,16 @@
 #include "promo/Promotion.h"
 #include "shell/GameSceneRegistry.h"
 #include "shell/SettingsKeys.h"
-
-namespace {
-
-const char* const kSearchPaths[] = {"Armatures", "misc", "scenes", "sounds", "starsPop"};
-
-}  // namespace
+#include "support/game_stage.h"
 
 eng::Scene* runningScene() {
     return eng::Director::instance().runningScene();
 }
 
 void ScreensTest::SetUp() {
-    eng::Director::reset();
-    eng::AudioEngine::reset();
-    eng::FileUtils::reset();
-    eng::TextureCache::instance().removeAll();
-    eng::Director& director = eng::Director::instance();
-    director.setView(std::make_unique<eng::View>("test", eng::Size(960, 640)));
-    director.setAnimationInterval(1.0 / 30.0);
-
-    eng::FileUtils& files = eng::FileUtils::instance();
-    files.setAssetRoot(QM_ASSET_DIR);
-    for (const char* path : kSearchPaths) {
-        files.addSearchPath(path);
-    }
     char pattern[] = "/tmp/screens-test-XXXXXX";
     dataDir_ = mkdtemp(pattern);
-    files.setWritablePath(dataDir_);
-    eng::SettingsStore::instance().reloadFromDisk();
-    // As every run starts: music and effects on, the gate open.
-    settings::writeLaunchDefaults();
+    testing_support::stageFreshLaunch(dataDir_);
     GameSceneRegistry::clear();
 
     subscription_ = eng::EventSink::subscribe([this](const eng::Event& event) {
