@@ -6,6 +6,7 @@
 #include "eng/director.h"
 #include "eng/file_utils.h"
 #include "eng/settings_store.h"
+#include "support/generated_assets.h"
 
 namespace {
 
@@ -43,10 +44,7 @@ void BridgeTest::SetUp() {
 
     eng::Director::reset();
     eng::FileUtils::reset();
-    eng::FileUtils::instance().setAssetRoot(QM_ASSET_DIR);
-    for (const char* path : {"Armatures", "misc", "scenes", "sounds", "starsPop"}) {
-        eng::FileUtils::instance().addSearchPath(path);
-    }
+    testing_support::useGeneratedAssets();
     eng::FileUtils::instance().setWritablePath(folder_.string());
     eng::SettingsStore::instance().reloadFromDisk();
     eng::Director& director = eng::Director::instance();

@@ -19,21 +19,18 @@
 #include "eng/sprite.h"
 #include "eng/texture_cache.h"
 #include "eng/timeline.h"
+#include "support/generated_assets.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kSearchPaths[] = {"Armatures", "misc", "scenes", "sounds", "starsPop"};
 
 class AssetCheckerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         eng::Director::reset();
         eng::FileUtils::reset();
-        eng::FileUtils::instance().setAssetRoot(QM_ASSET_DIR);
-        for (const char* path : kSearchPaths)
-            eng::FileUtils::instance().addSearchPath(path);
+        testing_support::useGeneratedAssets();
         scene = eng::Scene::create();
         eng::Director::instance().runWithScene(scene);
     }

@@ -13,6 +13,7 @@
 #include "eng/scene.h"
 #include "eng/texture_cache.h"
 #include "eng/timeline.h"
+#include "support/generated_assets.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ class ShellContentTest : public ::testing::Test {
     void SetUp() override {
         eng::Director::reset();
         eng::FileUtils::reset();
-        eng::FileUtils::instance().setAssetRoot(QM_ASSET_DIR);
-        for (const char* path : {"Armatures", "misc", "scenes", "sounds", "starsPop"}) {
-            eng::FileUtils::instance().addSearchPath(path);
-        }
+        testing_support::useGeneratedAssets();
         scene = eng::Scene::create();
         eng::Director::instance().runWithScene(scene);
     }

@@ -27,6 +27,7 @@
 #include "promo/PromotionServer.h"
 #include "promo_server.h"
 #include "shell/SettingsKeys.h"
+#include "support/generated_assets.h"
 
 namespace {
 
@@ -59,10 +60,7 @@ class ExitDialogTest : public ::testing::Test {
 
         eng::Director::reset();
         eng::FileUtils::reset();
-        eng::FileUtils::instance().setAssetRoot(QM_ASSET_DIR);
-        for (const char* path : {"Armatures", "misc", "scenes", "sounds", "starsPop"}) {
-            eng::FileUtils::instance().addSearchPath(path);
-        }
+        testing_support::useGeneratedAssets();
         eng::FileUtils::instance().setWritablePath((folder_ / "data").string());
         eng::SettingsStore::instance().reloadFromDisk();
         settings::writeLaunchDefaults();

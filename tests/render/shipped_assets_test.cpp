@@ -11,6 +11,7 @@
 #include "eng/sprite.h"
 #include "eng/texture.h"
 #include "render_fixture.h"
+#include "support/generated_assets.h"
 
 namespace {
 
@@ -18,11 +19,7 @@ class ShippedAssetsTest : public render_testing::RenderTest {
   protected:
     void SetUp() override {
         RenderTest::SetUp();
-        eng::FileUtils::instance().setAssetRoot(QM_ASSET_DIR);
-        // The game's search paths.
-        for (const char* path : {"Armatures", "misc", "scenes", "sounds", "starsPop"}) {
-            eng::FileUtils::instance().addSearchPath(path);
-        }
+        testing_support::useGeneratedAssets();
     }
 };
 

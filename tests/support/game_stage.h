@@ -13,6 +13,7 @@
 #include "eng/settings_store.h"
 #include "eng/texture_cache.h"
 #include "shell/SettingsKeys.h"
+#include "support/generated_assets.h"
 
 namespace testing_support {
 
@@ -24,12 +25,8 @@ inline void stageFreshLaunch(const std::string& writableFolder) {
     eng::Director& director = eng::Director::instance();
     director.setView(std::make_unique<eng::View>("test", eng::Size(960, 640)));
     director.setAnimationInterval(1.0 / 30.0);
-    eng::FileUtils& files = eng::FileUtils::instance();
-    files.setAssetRoot(QM_ASSET_DIR);
-    for (const char* path : {"Armatures", "misc", "scenes", "sounds", "starsPop"}) {
-        files.addSearchPath(path);
-    }
-    files.setWritablePath(writableFolder);
+    useGeneratedAssets();
+    eng::FileUtils::instance().setWritablePath(writableFolder);
     eng::SettingsStore::instance().reloadFromDisk();
     settings::writeLaunchDefaults();
 }
