@@ -48,6 +48,8 @@ class GamePlayScenceHairStyling : public GamePlayScene {
     eng::Node* girl(int number) const { return girls_[number - 1]; }
     eng::Node* dummy() const { return dummy_; }
     eng::Sprite* inHandItem() const { return inHand_; }
+    eng::Sprite* soap() const { return soap_; }
+    eng::Sprite* comb() const { return comb_; }
     eng::Node* bubble() const { return bubble_; }
     // The customer's lather, old hair (the first of which the comb watches) and new style.
     eng::Node* lather(int customer) const { return customers_[customer - 1].lather; }
