@@ -26,8 +26,10 @@
 #include "eng/scene.h"
 #include "eng/settings_store.h"
 #include "eng/texture_cache.h"
+#include "scenes/GamePlayScene.h"
 #include "scenes/GamePlayScenes.h"
 #include "shell/GameSceneRegistry.h"
+#include "shell/LevelUp.h"
 #include "shell/SettingsKeys.h"
 #include "support/game_stage.h"
 
@@ -69,6 +71,17 @@ class ScenesTest : public ::testing::Test {
     }
 
     static void stepSeconds(double seconds) { eng::Director::instance().stepSeconds(seconds); }
+    static void stepFrames(int count) { eng::Director::instance().stepFrames(count); }
+
+    // The level-complete popup the scene has opened over itself, if any.
+    static LevelUp* popupOf(GamePlayScene* scene) {
+        for (eng::Node* child : scene->children()) {
+            if (auto* popup = dynamic_cast<LevelUp*>(child)) {
+                return popup;
+            }
+        }
+        return nullptr;
+    }
 
     // One finger, as the host queues it: view pixels, origin top left.
     static void queue(eng::TouchPhase phase, eng::Vec2 point) {
