@@ -110,17 +110,15 @@ void GamePlayScenceShoeaMaking::tapPiece(eng::Vec2 point) {
 }
 
 void GamePlayScenceShoeaMaking::tapButton(eng::Vec2 point) {
-    using Step = void (GamePlayScenceShoeaMaking::*)(Object);
-    static constexpr Step kButtonSteps[kButtonCount] = {
-        &GamePlayScenceShoeaMaking::cleanButtonStep,
-        &GamePlayScenceShoeaMaking::paintButtonStep,
-        &GamePlayScenceShoeaMaking::stoneButtonStep,
-    };
     for (int number = 1; number <= kButtonCount; ++number) {
         for (Object object : kObjects) {
             if (state(object).buttonArmed[number - 1] && hits(buttons_[number - 1], point)) {
                 playEffect(kSelection, false);
-                (this->*kButtonSteps[number - 1])(object);
+                if (number == kButtonCount) {
+                    stoneButtonStep(object);
+                } else {
+                    toolButtonStep(object, number);
+                }
                 return;
             }
         }
@@ -166,21 +164,15 @@ void GamePlayScenceShoeaMaking::pieceStep(Object object, int number) {
            }}});
 }
 
-void GamePlayScenceShoeaMaking::cleanButtonStep(Object object) {
-    state(object).buttonArmed[0] = false;
-    stopAtAndPlay(mainTimeline(), 340, "workingItemComing1", false);
-    then({{1.0f, [this, object] {
-               mainTimeline()->play("workingItemAni1", true);
-               state(object).toolArmed[0] = true;
-           }}});
-}
-
-void GamePlayScenceShoeaMaking::paintButtonStep(Object object) {
-    state(object).buttonArmed[1] = false;
-    stopAtAndPlay(mainTimeline(), 500, "workingItemComing2", false);
-    then({{1.0f, [this, object] {
-               mainTimeline()->play("workingItemAni2", true);
-               state(object).toolArmed[1] = true;
+// Buttons 1 and 2 bring their tool beside the object.
+void GamePlayScenceShoeaMaking::toolButtonStep(Object object, int number) {
+    static constexpr int kToolComingFrame[kToolCount] = {340, 500};
+    const std::string tool = std::to_string(number);
+    state(object).buttonArmed[number - 1] = false;
+    stopAtAndPlay(mainTimeline(), kToolComingFrame[number - 1], "workingItemComing" + tool, false);
+    then({{1.0f, [this, object, number, tool] {
+               mainTimeline()->play("workingItemAni" + tool, true);
+               state(object).toolArmed[number - 1] = true;
            }}});
 }
 

@@ -82,8 +82,7 @@ class GamePlayScenceShoeaMaking : public GamePlayScene {
     void tapButton(eng::Vec2 point);
     void tapTool(eng::Vec2 point);
     void pieceStep(Object object, int number);
-    void cleanButtonStep(Object object);
-    void paintButtonStep(Object object);
+    void toolButtonStep(Object object, int number);
     void stoneButtonStep(Object object);
     void pickUpTool(Object object, int number);
     void rubWithTool(Object object, int number);

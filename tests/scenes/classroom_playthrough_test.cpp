@@ -144,16 +144,8 @@ TEST_F(ClassRoomPlaythrough, EveryStepInTurnLeadsToThePopupWithLevelOne) {
     EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
     EXPECT_EQ(popupOf(room), nullptr);
     stepSeconds(4.1);
-    LevelUp* popup = popupOf(room);
-    ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->levelNumber(), 1);
-    EXPECT_EQ(popup->localZOrder(), 20);
-    EXPECT_EQ(room->homeButton()->scale(), 0.0f);
-    EXPECT_EQ(room->nextButton()->scale(), 0.0f);
-
-    EXPECT_TRUE(events().named("missing").empty())
-        << events().named("missing")[0].text("file") << " "
-        << events().named("missing")[0].text("name");
+    expectLevelComplete(room, 1);
+    expectNothingMissing();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "eng/ref.h"
 #include "eng/scene.h"
 #include "eng/settings_store.h"
+#include "eng/sprite.h"
 #include "eng/texture_cache.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes/GamePlayScenes.h"
@@ -144,6 +145,20 @@ class ScenesTest : public ::testing::Test {
     }
 
     eng::EventRecorder& events() { return *recorder_; }
+
+    // The popup is open over the scene with its level, and home and next have shrunk away.
+    static void expectLevelComplete(GamePlayScene* scene, int levelNumber) {
+        LevelUp* popup = popupOf(scene);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->levelNumber(), levelNumber);
+        EXPECT_EQ(popup->localZOrder(), 20);
+        EXPECT_EQ(scene->homeButton()->scale(), 0.0f);
+        EXPECT_EQ(scene->nextButton()->scale(), 0.0f);
+    }
+    void expectNothingMissing() {
+        const std::vector<eng::Event> missing = events().named("missing");
+        EXPECT_TRUE(missing.empty()) << missing[0].text("file") << " " << missing[0].text("name");
+    }
 
     std::string dataDir_;
     std::unique_ptr<eng::EventRecorder> recorder_;

@@ -176,15 +176,8 @@ TEST_F(ShoeMakingTest, TheShoeThenTheBagLeadToThePopupWithLevelEight) {
     EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
     EXPECT_EQ(popupOf(scene), nullptr);
     stepSeconds(4.1);
-    LevelUp* popup = popupOf(scene);
-    ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->levelNumber(), 8);
-    EXPECT_EQ(scene->homeButton()->scale(), 0.0f);
-    EXPECT_EQ(scene->nextButton()->scale(), 0.0f);
-
-    EXPECT_TRUE(events().named("missing").empty())
-        << events().named("missing")[0].text("file") << " "
-        << events().named("missing")[0].text("name");
+    expectLevelComplete(scene, 8);
+    expectNothingMissing();
 }
 
 TEST_F(ShoeMakingTest, TheFirstPieceIsArmedTwelvePointSevenSecondsAfterTheEntry) {
