@@ -43,7 +43,8 @@ class Animations : public loadBanner {
 
     // --- effects used by the screens ----------------------------------------------------------
     // Eye follow: jumps the pupil `node` to its rest position plus an offset towards `target`
-    // (world coordinates) of at most `range`. Offsets of successive touches do not add up.
+    // (world coordinates) of at most `range` along each axis. Offsets of successive touches do
+    // not add up.
     void iMover(float range, eng::Node* node, eng::Vec2 rest, eng::Vec2 target);
     // The quadrant (1 to 4, counter-clockwise from up-right) of b seen from a; 0 when b shares
     // a's x or y exactly.
