@@ -2,11 +2,13 @@
 
 #include "scenes/GamePlayScenceClassRoom.h"
 #include "scenes/GamePlayScenceHairStyling.h"
+#include "scenes/GamePlayScenceShoeaMaking.h"
 #include "shell/GameSceneRegistry.h"
 
 void registerGamePlayScenes() {
     GameSceneRegistry::add("GamePlayScenceClassRoom", &GamePlayScenceClassRoom::createScene);
     GameSceneRegistry::add("GamePlayScenceHairStyling", &GamePlayScenceHairStyling::createScene);
+    GameSceneRegistry::add("GamePlayScenceShoeaMaking", &GamePlayScenceShoeaMaking::createScene);
 }
 
 std::string_view gamePlaySceneAutoplay(int sceneNumber) {
@@ -15,6 +17,8 @@ std::string_view gamePlaySceneAutoplay(int sceneNumber) {
             return GamePlayScenceClassRoom::autoplaySteps();
         case 4:
             return GamePlayScenceHairStyling::autoplaySteps();
+        case 8:
+            return GamePlayScenceShoeaMaking::autoplaySteps();
         default:
             return {};
     }
