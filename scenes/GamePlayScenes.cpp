@@ -3,12 +3,14 @@
 #include "scenes/GamePlayScenceClassRoom.h"
 #include "scenes/GamePlayScenceHairStyling.h"
 #include "scenes/GamePlayScenceShoeaMaking.h"
+#include "scenes/GamePlayScenceSpa.h"
 #include "shell/GameSceneRegistry.h"
 
 void registerGamePlayScenes() {
     GameSceneRegistry::add("GamePlayScenceClassRoom", &GamePlayScenceClassRoom::createScene);
     GameSceneRegistry::add("GamePlayScenceHairStyling", &GamePlayScenceHairStyling::createScene);
     GameSceneRegistry::add("GamePlayScenceShoeaMaking", &GamePlayScenceShoeaMaking::createScene);
+    GameSceneRegistry::add("GamePlayScenceSpa", &GamePlayScenceSpa::createScene);
 }
 
 std::string_view gamePlaySceneAutoplay(int sceneNumber) {
@@ -17,6 +19,8 @@ std::string_view gamePlaySceneAutoplay(int sceneNumber) {
             return GamePlayScenceClassRoom::autoplaySteps();
         case 4:
             return GamePlayScenceHairStyling::autoplaySteps();
+        case 5:
+            return GamePlayScenceSpa::autoplaySteps();
         case 8:
             return GamePlayScenceShoeaMaking::autoplaySteps();
         default:
