@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "contact_sheet.h"
 #include "game_entry.h"
 #include "options.h"
 
@@ -68,6 +69,8 @@ class Host {
     bool sdlAudio_ = false;
     // Frames follow each other without waiting for the wall clock (a script, a headless demo).
     bool simulatedTime_ = false;
+    // The demo's shots, gathered as they are taken, for the page written at its end.
+    std::optional<ContactSheet> contactSheet_;
 };
 
 }  // namespace app

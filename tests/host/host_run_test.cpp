@@ -190,7 +190,7 @@ TEST_F(HostRunTest, GameAutoplayPlaysTheClassroomIntoTheNextScene) {
     EXPECT_EQ(app::Host(options).run(), 0);
 
     for (const char* shot : {"01-main-menu.png", "02-scene-selection.png", "03-classroom.png",
-                             "07-level-complete.png", "08-next-scene.png"}) {
+                             "07-level-complete.png", "08-next-scene.png", "contact-sheet.png"}) {
         EXPECT_TRUE(fs::exists(folder / "shots" / shot)) << shot;
     }
     std::vector<std::string> screens;
