@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr float kSceneFadeSeconds = 0.5f;
 // iMover measures the pull against the far edges of the design area.
 constexpr float kDesignWidth = 960.0f;
 constexpr float kDesignHeight = 640.0f;
@@ -58,7 +57,11 @@ Animations::~Animations() {
 // --- scene replacement --------------------------------------------------------------------------
 
 void Animations::runScene(eng::Scene* scene) {
-    eng::Director::instance().replaceScene(scene, kSceneFadeSeconds);
+    runScene(scene, kSceneFadeSeconds);
+}
+
+void Animations::runScene(eng::Scene* scene, float fadeSeconds) {
+    eng::Director::instance().replaceScene(scene, fadeSeconds);
 }
 
 void Animations::runWithInterScene(eng::Scene* scene) {

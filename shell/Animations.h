@@ -27,8 +27,11 @@ class Animations : public loadBanner {
     ~Animations() override;
 
     // --- scene replacement ----------------------------------------------------------------------
-    // Replaces the running scene through a 0.5 s fade through black.
+    // Replaces the running scene through a fade through black, 0.5 s unless a screen says
+    // otherwise (the party's 0.8 s to the photo screen).
+    static constexpr float kSceneFadeSeconds = 0.5f;
     void runScene(eng::Scene* scene);
+    void runScene(eng::Scene* scene, float fadeSeconds);
     // The gameplay scenes' name for the same fade; the interstitial is asked for separately.
     void runWithInterScene(eng::Scene* scene);
 
