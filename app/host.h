@@ -67,8 +67,6 @@ class Host {
     std::unique_ptr<eng::HeadlessGLContext> headless_;
     std::unique_ptr<eng::Renderer> renderer_;
     bool sdlAudio_ = false;
-    // Frames follow each other without waiting for the wall clock (a script, a headless demo).
-    bool simulatedTime_ = false;
     // The demo's shots, gathered as they are taken, for the page written at its end.
     std::optional<ContactSheet> contactSheet_;
 };
