@@ -248,7 +248,7 @@ bool GamePlayScenceMakeUp::gridHits(eng::Node* child, eng::Vec2 point) {
     return getChildRect(grid_, child).containsPoint(point);
 }
 
-void GamePlayScenceMakeUp::gridFun() {
+void GamePlayScenceMakeUp::hideEveryItem() {
     for (auto& category : items_) {
         for (auto& page : category) {
             for (eng::Sprite* sprite : page) {
@@ -256,6 +256,10 @@ void GamePlayScenceMakeUp::gridFun() {
             }
         }
     }
+}
+
+void GamePlayScenceMakeUp::gridFun() {
+    hideEveryItem();
     for (eng::Sprite* sprite : items_[currentCategory][currentPage]) {
         stopAllEffect();
         sprite->setVisible(true);
@@ -263,13 +267,7 @@ void GamePlayScenceMakeUp::gridFun() {
 }
 
 void GamePlayScenceMakeUp::gridFunOut() {
-    for (auto& category : items_) {
-        for (auto& page : category) {
-            for (eng::Sprite* sprite : page) {
-                sprite->setVisible(false);
-            }
-        }
-    }
+    hideEveryItem();
     grid_->setVisible(false);
 }
 

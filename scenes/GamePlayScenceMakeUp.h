@@ -66,6 +66,7 @@ class GamePlayScenceMakeUp : public GamePlayScene {
 
   private:
     void loadItems();
+    void hideEveryItem();
     void startIdleLoop(int girlIndex);
     // Each step answers whether it took the touch, so that the next checks do not run.
     bool cameraStep(eng::Vec2 point);

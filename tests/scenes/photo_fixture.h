@@ -1,7 +1,6 @@
 #pragma once
-// Gameplay scenes with a camera, on real pixels: a headless GL frame target, so that the screen
-// capture writes a real picture, and the desktop Java side, so that "savePhoto" puts it into a
-// gallery folder of the test's own.
+// Gameplay scenes with a camera, on real pixels and with the desktop Java side, so that a photo
+// lands in a gallery folder of the test's own.
 
 #include <filesystem>
 #include <iterator>
@@ -9,30 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "bridge/JavaSide.h"
-#include "eng/gl_context.h"
-#include "eng/renderer.h"
 #include "eng/texture.h"
 #include "scenes_fixture.h"
+#include "support/photo_stage.h"
 
 class PhotoScenesTest : public ScenesTest {
   public:
     void SetUp() override {
         ScenesTest::SetUp();
-        ASSERT_NE(sharedContext(), nullptr) << "no headless EGL context";
-        sharedContext()->makeCurrent();
-        renderer_ = std::make_unique<eng::Renderer>();
-        renderer_->setFrameTarget(sharedContext()->framebuffer(), 960, 640);
-        eng::Director::instance().setRenderer(renderer_.get());
-        ASSERT_TRUE(startJavaOnce()) << "no Java side";
-        JavaSideDef def;
-        def.galleryFolder = galleryFolder();
-        def.writableFolder = dataDir_;
-        JavaSide::configure(def);
+        ASSERT_TRUE(stage_.begin(galleryFolder(), dataDir_))
+            << "no headless EGL context or no Java side";
     }
     void TearDown() override {
         ScenesTest::TearDown();
-        renderer_.reset();
+        stage_.end();
     }
 
     std::string galleryFolder() const { return (std::filesystem::path(dataDir_) / "gallery"); }
@@ -73,16 +62,5 @@ class PhotoScenesTest : public ScenesTest {
     void spoilCaptures() const { std::filesystem::create_directory(photoPath()); }
 
   private:
-    static eng::HeadlessGLContext* sharedContext() {
-        static std::unique_ptr<eng::HeadlessGLContext> context =
-            eng::HeadlessGLContext::create(960, 640);
-        return context.get();
-    }
-    static bool startJavaOnce() {
-        // A process can start only one JVM.
-        static const bool started = JavaSide::start(JavaSideDef{});
-        return started;
-    }
-
-    std::unique_ptr<eng::Renderer> renderer_;
+    testing_support::PhotoStage stage_;
 };
