@@ -1,22 +1,14 @@
 #include "scenes/GamePlayScenceMakeUp.h"
 
 #include <optional>
+#include <vector>
 
-#include "bridge/NDKHelper.h"
-#include "eng/capture.h"
-#include "eng/ref.h"
 #include "eng/sprite.h"
 #include "eng/timeline.h"
 
 namespace {
 
-constexpr const char* kPhotoFile = "GalleryImageName.png";
-constexpr int kItemZOrder = 2;
 constexpr int kPanelOutFrame = 140;
-
-std::string numbered(const char* stem, int number) {
-    return stem + std::to_string(number);
-}
 
 // What choosing an item of a category does: the node of the girl's skeleton it paints, its
 // sound, and the scale and position the painted node takes.
@@ -40,17 +32,6 @@ constexpr Category kCategories[GamePlayScenceMakeUp::kCategoryCount] = {
     {3, "Main/BodyBone/DressDownBone2/Neckle", "sounds/Make3.mp3", std::nullopt, {255.1f, -28.54f}},
 };
 
-std::string categoryFolder(int category) {
-    return "MakeUp/AppledItem" + std::to_string(category) + "/";
-}
-
-int itemNumber(int page, int slot) {
-    return GamePlayScenceMakeUp::kSlotCount * page + slot + 1;
-}
-
-constexpr eng::Vec2 kSlots[GamePlayScenceMakeUp::kSlotCount] = {
-    {50.82f, 404.71f}, {50.82f, 292.99f}, {50.82f, 186.05f}};
-
 }  // namespace
 
 void GamePlayScenceMakeUp::loadParts() {
@@ -62,9 +43,11 @@ void GamePlayScenceMakeUp::loadParts() {
         stageTimelines_[index] =
             runPartTimeline(girls_[index], numbered("MakeUpGirl", number) + ".csb");
     }
-    grid_ = part("grid");
-    pageForward_ = part("grid/girdbtn1");
-    pageBack_ = part("grid/girdbtn2");
+    itemGrid.build({.grid = part("grid"),
+                    .folderStem = "MakeUp/AppledItem",
+                    .categories = kCategoryCount,
+                    .slots = {{{50.82f, 404.71f}, {50.82f, 292.99f}, {50.82f, 186.05f}}}},
+                   *this);
     for (int number = 1; number <= kGirlCount; ++number) {
         const int index = number - 1;
         skeletons_[index] = part(numbered("Girl", number) + "/Girl1");
@@ -84,24 +67,6 @@ void GamePlayScenceMakeUp::loadParts() {
             part(numbered("ButtonBg", row.girl) + "/" + numbered("makebtn", category));
         targets_[category - 1] =
             dynamic_cast<eng::Sprite*>(part(numbered("Girl", row.girl) + "/Girl1/" + row.target));
-    }
-    loadItems();
-}
-
-void GamePlayScenceMakeUp::loadItems() {
-    for (int category = 1; category <= kCategoryCount; ++category) {
-        for (int page = 0; page < kPageCount; ++page) {
-            for (int slot = 0; slot < kSlotCount; ++slot) {
-                const int number = itemNumber(page, slot);
-                eng::Sprite* sprite = eng::Sprite::create(categoryFolder(category) + "Small/" +
-                                                          std::to_string(number) + ".png");
-                sprite->setPosition(kSlots[slot]);
-                sprite->setTag(number - 1);
-                sprite->setVisible(false);
-                grid_->addChild(sprite, kItemZOrder);
-                items_[category - 1][page][slot] = sprite;
-            }
-        }
     }
 }
 
@@ -136,32 +101,26 @@ void GamePlayScenceMakeUp::startIdleLoop(int girlIndex) {
 }
 
 void GamePlayScenceMakeUp::onStepTouchBegan(eng::Vec2 point) {
-    if (cameraStep(point)) {
+    if (cameraReady() && lookChanged && hits(cameraButton(), point)) {
+        forwardButtonTapped();
         return;
     }
-    girlButtonStep(point);
-    if (categoryStep(point) || pageStep(point)) {
-        return;
-    }
-    itemStep(point);
-}
-
-bool GamePlayScenceMakeUp::cameraStep(eng::Vec2 point) {
-    if (!cameraReady || !lookChanged || !hits(cameraButton(), point)) {
-        return false;
-    }
-    forwardButtonTapped();
-    cameraReady = false;
-    return true;
-}
-
-void GamePlayScenceMakeUp::girlButtonStep(eng::Vec2 point) {
     for (int index = 0; index < kGirlCount; ++index) {
         if (girlButtonArmed[index] && hits(girlButtons_[index], point)) {
             playEffect("sounds/selection.mp3", false);
             bringGirlOnStage(index);
-            return;
+            break;
         }
+    }
+    if (categoryStep(point) || itemGrid.turnPage(point)) {
+        declineTouch();
+        return;
+    }
+    if (!itemGrid.gridOpen) {
+        return;
+    }
+    if (std::optional<ItemGrid::Item> item = itemGrid.itemAt(point)) {
+        applyItem(*item);
     }
 }
 
@@ -182,131 +141,44 @@ void GamePlayScenceMakeUp::bringGirlOnStage(int girlIndex) {
 
 bool GamePlayScenceMakeUp::categoryStep(eng::Vec2 point) {
     for (int index = 0; index < kCategoryCount; ++index) {
-        eng::Node* button = categoryButtons_[index];
-        if (categoryArmed[index] && hits(button, point) && button->isVisible()) {
-            currentCategory = index;
-            grid_->setVisible(true);
-            gridFun();
+        if (categoryArmed[index] && hitsShown(categoryButtons_[index], point)) {
+            itemGrid.open(index);
             playEffect("Makeselection.mp3", false);
-            gridOpen = true;
             return true;
         }
     }
     return false;
 }
 
-bool GamePlayScenceMakeUp::pageStep(eng::Vec2 point) {
-    if (pageForward_->isVisible() && gridHits(pageForward_, point)) {
-        currentPage = (currentPage + 1) % kPageCount;
-    } else if (pageBack_->isVisible() && gridHits(pageBack_, point)) {
-        currentPage = currentPage == 0 ? kPageCount - 1 : currentPage - 1;
-    } else {
-        return false;
-    }
-    gridFun();
-    return true;
-}
-
-void GamePlayScenceMakeUp::itemStep(eng::Vec2 point) {
-    if (!gridOpen) {
-        return;
-    }
-    for (int page = 0; page < kPageCount; ++page) {
-        for (int slot = 0; slot < kSlotCount; ++slot) {
-            eng::Sprite* sprite = items_[currentCategory][page][slot];
-            if (sprite->isVisible() && gridHits(sprite, point)) {
-                applyItem(page, slot);
-                return;
-            }
-        }
-    }
-}
-
-void GamePlayScenceMakeUp::applyItem(int page, int slot) {
-    gridOpen = false;
+void GamePlayScenceMakeUp::applyItem(const ItemGrid::Item& item) {
+    itemGrid.gridOpen = false;
     lookChanged = true;
     explode();
-    const Category& row = kCategories[currentCategory];
+    const Category& row = kCategories[item.category];
     playEffect(row.sound, false);
-    eng::Sprite* painted = targets_[currentCategory];
-    if (painted == nullptr) {
-        // The layout lacks the node (the lookup has reported it): nothing to paint.
-        gridFunOut();
-        return;
-    }
-    painted->setVisible(true);
-    changeTexture(painted, categoryFolder(currentCategory + 1) +
-                               std::to_string(itemNumber(page, slot)) + ".png");
-    if (row.scale) {
-        painted->setScale(*row.scale);
-    }
-    painted->setPosition(row.position);
-    gridFunOut();
-}
-
-bool GamePlayScenceMakeUp::gridHits(eng::Node* child, eng::Vec2 point) {
-    return getChildRect(grid_, child).containsPoint(point);
-}
-
-void GamePlayScenceMakeUp::hideEveryItem() {
-    for (auto& category : items_) {
-        for (auto& page : category) {
-            for (eng::Sprite* sprite : page) {
-                sprite->setVisible(false);
-            }
+    if (eng::Sprite* painted = targets_[item.category]) {
+        painted->setVisible(true);
+        changeTexture(painted, item.picture);
+        if (row.scale) {
+            painted->setScale(*row.scale);
         }
+        painted->setPosition(row.position);
     }
-}
-
-void GamePlayScenceMakeUp::gridFun() {
-    hideEveryItem();
-    for (eng::Sprite* sprite : items_[currentCategory][currentPage]) {
-        stopAllEffect();
-        sprite->setVisible(true);
-    }
-}
-
-void GamePlayScenceMakeUp::gridFunOut() {
-    hideEveryItem();
-    grid_->setVisible(false);
-}
-
-void GamePlayScenceMakeUp::showButtons(bool shown) {
-    nextButton()->setVisible(shown);
-    homeButton()->setVisible(shown);
-    cameraButton()->setVisible(shown);
-    for (eng::Node* button : girlButtons_) {
-        button->setVisible(shown);
-    }
-    for (eng::Node* button : categoryButtons_) {
-        button->setVisible(shown);
-    }
+    itemGrid.gridFunOut();
 }
 
 void GamePlayScenceMakeUp::forwardButtonTapped() {
-    playEffect("sounds/camera.mp3", false);
-    showButtons(false);
-    grid_->setVisible(false);
-    photoFrame()->setVisible(true);
-    eng::WeakRef<GamePlayScenceMakeUp> self(this);
-    eng::captureScreen(
-        [self](bool succeeded, const std::string& path) {
-            if (GamePlayScenceMakeUp* scene = self.get()) {
-                scene->onScreenShot(succeeded, path);
-            }
-        },
-        kPhotoFile);
+    std::vector<eng::Node*> hidden(std::begin(girlButtons_), std::end(girlButtons_));
+    hidden.insert(hidden.end(), std::begin(categoryButtons_), std::end(categoryButtons_));
+    hidden.push_back(grid());
+    capturePhoto(std::move(hidden));
 }
 
-void GamePlayScenceMakeUp::onScreenShot(bool succeeded, const std::string&) {
-    if (!succeeded) {
-        return;
+void GamePlayScenceMakeUp::onScreenShot(bool succeeded, const std::string& path) {
+    GamePlayScene::onScreenShot(succeeded, path);
+    if (succeeded) {
+        grid()->setVisible(false);
     }
-    showButtons(true);
-    photoFrame()->setVisible(false);
-    cameraReady = true;
-    grid_->setVisible(false);
-    SendMessageWithParams("savePhoto");
 }
 
 // Girl 1's lipstick and eyeshadow, a photo, girl 2 with lenses from the second page, a photo,

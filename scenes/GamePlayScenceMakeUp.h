@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "scenes/GamePlayScene.h"
+#include "scenes/ItemGrid.h"
 
 class GamePlayScenceMakeUp : public GamePlayScene {
   public:
@@ -22,40 +23,28 @@ class GamePlayScenceMakeUp : public GamePlayScene {
 
     static constexpr int kGirlCount = 3;
     static constexpr int kCategoryCount = 9;
-    static constexpr int kPageCount = 2;
-    static constexpr int kSlotCount = 3;
 
     GamePlayScenceMakeUp() : GamePlayScene(GamePlaySceneId::MakeUp) {}
     ~GamePlayScenceMakeUp() override = default;
 
-    // Shows the slots of the current page of the current category, and nothing else of the grid.
-    void gridFun();
-    // Closes the grid: every item and the grid itself hidden.
-    void gridFunOut();
     // The camera: hides the buttons and the grid, frames the screen and captures it.
     void forwardButtonTapped();
-    void onScreenShot(bool succeeded, const std::string& path);
+    // A photo taken shows the buttons again, but not the grid.
+    void onScreenShot(bool succeeded, const std::string& path) override;
 
     int selectedGirl = 0;
     bool girlButtonArmed[kGirlCount] = {};
     bool categoryArmed[kCategoryCount] = {};
-    int currentCategory = 0;
-    int currentPage = 0;
-    bool gridOpen = false;
-    bool cameraReady = true;
     bool lookChanged = false;
+    // With the grid's own state: currentCategory, currentPage, gridOpen.
+    ItemGrid itemGrid;
 
     eng::Node* girl(int number) const { return girls_[number - 1]; }
     eng::Node* skeleton(int number) const { return skeletons_[number - 1]; }
     eng::Node* girlButton(int number) const { return girlButtons_[number - 1]; }
     eng::Node* categoryButton(int number) const { return categoryButtons_[number - 1]; }
     eng::Sprite* target(int category) const { return targets_[category - 1]; }
-    eng::Node* grid() const { return grid_; }
-    eng::Node* pageForward() const { return pageForward_; }
-    eng::Node* pageBack() const { return pageBack_; }
-    eng::Sprite* item(int category, int page, int slot) const {
-        return items_[category - 1][page][slot];
-    }
+    eng::Node* grid() const { return itemGrid.grid(); }
     eng::Timeline* girlStageTimeline(int number) const { return stageTimelines_[number - 1]; }
     eng::Timeline* panelTimeline(int number) const { return panelTimelines_[number - 1]; }
 
@@ -65,19 +54,10 @@ class GamePlayScenceMakeUp : public GamePlayScene {
     void onStepTouchBegan(eng::Vec2 point) override;
 
   private:
-    void loadItems();
-    void hideEveryItem();
     void startIdleLoop(int girlIndex);
-    // Each step answers whether it took the touch, so that the next checks do not run.
-    bool cameraStep(eng::Vec2 point);
-    void girlButtonStep(eng::Vec2 point);
     bool categoryStep(eng::Vec2 point);
-    bool pageStep(eng::Vec2 point);
-    void itemStep(eng::Vec2 point);
     void bringGirlOnStage(int girlIndex);
-    void applyItem(int page, int slot);
-    bool gridHits(eng::Node* child, eng::Vec2 point);
-    void showButtons(bool shown);
+    void applyItem(const ItemGrid::Item& item);
 
     eng::Node* girls_[kGirlCount] = {};
     eng::Timeline* stageTimelines_[kGirlCount] = {};
@@ -88,9 +68,5 @@ class GamePlayScenceMakeUp : public GamePlayScene {
     eng::Node* girlButtons_[kGirlCount] = {};
     eng::Node* categoryButtons_[kCategoryCount] = {};
     eng::Sprite* targets_[kCategoryCount] = {};
-    eng::Sprite* items_[kCategoryCount][kPageCount][kSlotCount] = {};
-    eng::Node* grid_ = nullptr;
-    eng::Node* pageForward_ = nullptr;
-    eng::Node* pageBack_ = nullptr;
     eng::Timeline* curtainTimeline_ = nullptr;
 };

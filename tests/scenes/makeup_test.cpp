@@ -1,6 +1,9 @@
 // The make-up scene played by touches: the intro, girls taking turns, the categories' grids with
 // their pages, painting items onto the girls, the camera into the gallery, and next.
 
+#include <functional>
+
+#include "eng/event_dispatcher.h"
 #include "eng/node.h"
 #include "eng/sprite.h"
 #include "eng/timeline.h"
@@ -21,15 +24,15 @@ class MakeUpTest : public PhotoScenesTest {
     }
     static eng::Vec2 itemCentre(MakeUp* scene, int category, int page, int slot) {
         return scene->grid()->convertToWorldSpace(
-            scene->item(category, page, slot)->boundingBox().center());
+            scene->itemGrid.item(category - 1, page, slot)->boundingBox().center());
     }
     static std::vector<int> visibleItems(MakeUp* scene) {
         std::vector<int> shown;
         for (int category = 1; category <= MakeUp::kCategoryCount; ++category) {
-            for (int page = 0; page < MakeUp::kPageCount; ++page) {
-                for (int slot = 0; slot < MakeUp::kSlotCount; ++slot) {
-                    if (scene->item(category, page, slot)->isVisible()) {
-                        shown.push_back(category * 10 + page * MakeUp::kSlotCount + slot + 1);
+            for (int page = 0; page < ItemGrid::kPages; ++page) {
+                for (int slot = 0; slot < ItemGrid::kSlots; ++slot) {
+                    if (scene->itemGrid.item(category - 1, page, slot)->isVisible()) {
+                        shown.push_back(category * 10 + page * ItemGrid::kSlots + slot + 1);
                     }
                 }
             }
@@ -75,9 +78,9 @@ TEST_F(MakeUpTest, GirlsTakeTurnsAreMadeUpPhotographedAndNextLeadsToTheTailorSho
 
     // Lipstick for girl 1: the grid opens on the category's first page.
     tap(scene->categoryButton(2));
-    EXPECT_TRUE(scene->gridOpen);
+    EXPECT_TRUE(scene->itemGrid.gridOpen);
     EXPECT_TRUE(scene->grid()->isVisible());
-    EXPECT_EQ(scene->currentCategory, 1);
+    EXPECT_EQ(scene->itemGrid.currentCategory, 1);
     EXPECT_EQ(visibleItems(scene), (std::vector<int>{21, 22, 23}));
     EXPECT_EQ(countEffect("Makeselection.mp3"), 1u);
     tap(itemCentre(scene, 2, 0, 1));
@@ -87,7 +90,7 @@ TEST_F(MakeUpTest, GirlsTakeTurnsAreMadeUpPhotographedAndNextLeadsToTheTailorSho
     EXPECT_FLOAT_EQ(lips->scaleX(), 2.0f);
     EXPECT_EQ(lips->position(), eng::Vec2(7.95f, 4.19f));
     EXPECT_EQ(countEffect("sounds/Make2.mp3"), 1u);
-    EXPECT_FALSE(scene->gridOpen);
+    EXPECT_FALSE(scene->itemGrid.gridOpen);
     EXPECT_FALSE(scene->grid()->isVisible());
     EXPECT_TRUE(visibleItems(scene).empty());
     EXPECT_TRUE(scene->lookChanged);
@@ -98,7 +101,7 @@ TEST_F(MakeUpTest, GirlsTakeTurnsAreMadeUpPhotographedAndNextLeadsToTheTailorSho
     EXPECT_EQ(captures(), 1u);
     EXPECT_EQ(countEffect("sounds/camera.mp3"), 1u);
     EXPECT_EQ(savePhotoMessages(), 1u);
-    EXPECT_TRUE(scene->cameraReady);
+    EXPECT_TRUE(scene->cameraReady());
     EXPECT_TRUE(scene->cameraButton()->isVisible());
     EXPECT_TRUE(scene->categoryButton(1)->isVisible());
     EXPECT_FALSE(scene->photoFrame()->isVisible());
@@ -124,7 +127,7 @@ TEST_F(MakeUpTest, GirlsTakeTurnsAreMadeUpPhotographedAndNextLeadsToTheTailorSho
 
     // Lenses for girl 2, from the second page.
     tap(scene->categoryButton(6));
-    tap(scene->pageForward());
+    tap(scene->itemGrid.pageButton(1));
     EXPECT_EQ(visibleItems(scene), (std::vector<int>{64, 65, 66}));
     press(itemCentre(scene, 6, 1, 2));
     EXPECT_EQ(scene->target(6)->pictureName(), "MakeUp/AppledItem6/6.png");
@@ -175,14 +178,15 @@ TEST_F(MakeUpTest, EveryCategoryPaintsItsNodeWithItsSoundScaleAndPlace) {
         EXPECT_EQ(target->isVisible(), c.category == 6 || c.category == 8);
         tap(scene->categoryButton(c.category));
         const size_t before = countEffect(c.sound);
-        press(itemCentre(scene, c.category, scene->currentPage, 0));
+        press(itemCentre(scene, c.category, scene->itemGrid.currentPage, 0));
         EXPECT_TRUE(target->isVisible());
         EXPECT_EQ(target->pictureName(), "MakeUp/AppledItem" + std::to_string(c.category) + "/" +
-                                             std::to_string(scene->currentPage * 3 + 1) + ".png");
+                                             std::to_string(scene->itemGrid.currentPage * 3 + 1) +
+                                             ".png");
         EXPECT_FLOAT_EQ(target->scaleX(), c.scale > 0 ? c.scale : layoutScale);
         EXPECT_EQ(target->position(), c.position);
         EXPECT_EQ(countEffect(c.sound), before + 1);
-        release(itemCentre(scene, c.category, scene->currentPage, 0));
+        release(itemCentre(scene, c.category, scene->itemGrid.currentPage, 0));
     }
     expectNothingMissing();
 }
@@ -193,7 +197,7 @@ TEST_F(MakeUpTest, DuringTheIntroductionOnlyHomeNextAndSoundReact) {
     tap(scene->girlButton(2));
     tap(scene->categoryButton(1));
     EXPECT_EQ(scene->selectedGirl, 0);
-    EXPECT_FALSE(scene->gridOpen);
+    EXPECT_FALSE(scene->itemGrid.gridOpen);
     EXPECT_EQ(countEffect("sounds/selection.mp3"), 0u);
     tap(centre(scene->homeButton()));
     EXPECT_EQ(replacements(), 1u);
@@ -203,7 +207,7 @@ TEST_F(MakeUpTest, TheCameraWaitsForAFirstItem) {
     MakeUp* scene = startAfterIntro();
     tap(centre(scene->cameraButton()));
     EXPECT_EQ(captures(), 0u);
-    EXPECT_TRUE(scene->cameraReady);
+    EXPECT_TRUE(scene->cameraReady());
     EXPECT_EQ(countEffect("sounds/camera.mp3"), 0u);
 }
 
@@ -214,7 +218,7 @@ TEST_F(MakeUpTest, AFailedCaptureLeavesTheButtonsHiddenAndTheCameraDead) {
     spoilCaptures();
     tap(centre(scene->cameraButton()));
     ASSERT_EQ(captures(), 1u);
-    EXPECT_FALSE(scene->cameraReady);
+    EXPECT_FALSE(scene->cameraReady());
     EXPECT_FALSE(scene->cameraButton()->isVisible());
     EXPECT_FALSE(scene->homeButton()->isVisible());
     EXPECT_FALSE(scene->nextButton()->isVisible());
@@ -232,19 +236,19 @@ TEST_F(MakeUpTest, AFailedCaptureLeavesTheButtonsHiddenAndTheCameraDead) {
 TEST_F(MakeUpTest, ThePageIsKeptAcrossCategoriesAndFlipsEvenWhileTheGridIsClosed) {
     MakeUp* scene = startAfterIntro();
     tap(scene->categoryButton(1));
-    tap(scene->pageForward());
-    EXPECT_EQ(scene->currentPage, 1);
+    tap(scene->itemGrid.pageButton(1));
+    EXPECT_EQ(scene->itemGrid.currentPage, 1);
     EXPECT_EQ(visibleItems(scene), (std::vector<int>{14, 15, 16}));
     tap(scene->categoryButton(3));
     EXPECT_EQ(visibleItems(scene), (std::vector<int>{34, 35, 36}));
-    tap(scene->pageBack());
-    EXPECT_EQ(scene->currentPage, 0);
-    tap(scene->pageBack());
-    EXPECT_EQ(scene->currentPage, 1);
+    tap(scene->itemGrid.pageButton(2));
+    EXPECT_EQ(scene->itemGrid.currentPage, 0);
+    tap(scene->itemGrid.pageButton(2));
+    EXPECT_EQ(scene->itemGrid.currentPage, 1);
 
     // An item chosen closes the grid; where the items were, nothing happens any more.
     tap(itemCentre(scene, 3, 1, 0));
-    EXPECT_FALSE(scene->gridOpen);
+    EXPECT_FALSE(scene->itemGrid.gridOpen);
     const eng::Vec2 firstSlot = itemCentre(scene, 3, 1, 1);
     const size_t explosionsBefore = countEffect("sounds/Make3.mp3");
     tap(firstSlot);
@@ -253,8 +257,8 @@ TEST_F(MakeUpTest, ThePageIsKeptAcrossCategoriesAndFlipsEvenWhileTheGridIsClosed
 
     // The hidden page buttons still flip the page, and silence every effect.
     const size_t stops = events().named("effect").size();
-    tap(scene->grid()->convertToWorldSpace(scene->pageForward()->boundingBox().center()));
-    EXPECT_EQ(scene->currentPage, 0);
+    tap(scene->grid()->convertToWorldSpace(scene->itemGrid.pageButton(1)->boundingBox().center()));
+    EXPECT_EQ(scene->itemGrid.currentPage, 0);
     EXPECT_GT(events().named("effect").size(), stops);
     EXPECT_TRUE(visibleItems(scene).size() == 3u);
 }
@@ -263,11 +267,56 @@ TEST_F(MakeUpTest, SwitchingGirlsWithTheGridOpenLeavesItOpen) {
     MakeUp* scene = startAfterIntro();
     tap(scene->categoryButton(2));
     tap(scene->girlButton(3));
-    EXPECT_TRUE(scene->gridOpen);
+    EXPECT_TRUE(scene->itemGrid.gridOpen);
     EXPECT_TRUE(scene->grid()->isVisible());
     EXPECT_EQ(scene->selectedGirl, 2);
     EXPECT_TRUE(played("Girl3:GirlComing"));
     EXPECT_TRUE(played("ButtonBg3:BUttonComing"));
+}
+
+// Category and page buttons leave their touch to what lies below; items, girl buttons and the
+// camera keep theirs.
+TEST_F(MakeUpTest, CategoryAndPageButtonsLeaveTheTouchToWhatLiesBelow) {
+    MakeUp* scene = startAfterIntro();
+    int heardBelow = 0;
+    auto* below = eng::EventListenerTouchOneByOne::create();
+    below->onTouchBegan = [&](eng::Touch*) {
+        ++heardBelow;
+        return false;
+    };
+    eng::Director::instance().eventDispatcher().addEventListenerWithFixedPriority(below, 1);
+    struct Case {
+        const char* what;
+        std::function<eng::Vec2()> where;
+        int heard;
+    };
+    const Case cases[] = {
+        {"category", [&] { return centre(scene->categoryButton(1)); }, 1},
+        {"page forward", [&] { return centre(scene->itemGrid.pageButton(1)); }, 1},
+        {"page back", [&] { return centre(scene->itemGrid.pageButton(2)); }, 1},
+        {"item", [&] { return itemCentre(scene, 1, scene->itemGrid.currentPage, 0); }, 0},
+        {"girl button", [&] { return centre(scene->girlButton(2)); }, 0},
+        {"camera", [&] { return centre(scene->cameraButton()); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        heardBelow = 0;
+        tap(c.where());
+        EXPECT_EQ(heardBelow, c.heard);
+    }
+    EXPECT_EQ(captures(), 1u);
+}
+
+TEST_F(MakeUpTest, TheNewGirlsPanelBobsExactlyTwoSecondsAfterHerButton) {
+    MakeUp* scene = startAfterIntro();
+    press(centre(scene->girlButton(3)));
+    const uint64_t touchFrame = eng::Director::instance().frameIndex();
+    release(centre(scene->girlButton(3)));
+    while (!played("ButtonBg3:ButtonAni") &&
+           eng::Director::instance().frameIndex() < touchFrame + 100) {
+        eng::Director::instance().stepFrame();
+    }
+    EXPECT_EQ(eng::Director::instance().frameIndex() - touchFrame, 60u);
 }
 
 }  // namespace
