@@ -182,7 +182,7 @@ void GamePlayScenceMakeUp::onScreenShot(bool succeeded, const std::string& path)
 }
 
 // Girl 1's lipstick and eyeshadow, a photo, girl 2 with lenses from the second page, a photo,
-// then next. The camera and next are tapped where they show under the banner's squeeze.
+// then next.
 std::string_view GamePlayScenceMakeUp::autoplaySteps() {
     return R"(wait 8.1
 shot makeup
@@ -196,7 +196,7 @@ wait 0.3
 tapnode grid/#1
 wait 1.5
 shot makeup-girl1
-tap 350 535
+tapnode camera
 wait 0.5
 tapnode GirlBtn2
 wait 2.2
@@ -207,9 +207,9 @@ wait 0.3
 tapnode grid/#5
 wait 1.5
 shot makeup-girl2
-tap 350 535
+tapnode camera
 wait 0.5
-tap 430 535
+tapnode next
 wait 0.6
 )";
 }
