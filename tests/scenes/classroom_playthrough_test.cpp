@@ -11,15 +11,6 @@ namespace {
 
 using ClassRoomPlaythrough = ScenesTest;
 
-LevelUp* popupOf(GamePlayScene* scene) {
-    for (eng::Node* child : scene->children()) {
-        if (auto* popup = dynamic_cast<LevelUp*>(child)) {
-            return popup;
-        }
-    }
-    return nullptr;
-}
-
 // Drags the duster `moves` times across the wrong answer; a move's point alternates so that
 // every event is a real move.
 void rubAcrossText(GamePlayScenceClassRoom* room, int moves) {

@@ -28,6 +28,7 @@
 #include "eng/texture_cache.h"
 #include "scenes/GamePlayScenes.h"
 #include "shell/GameSceneRegistry.h"
+#include "shell/LevelUp.h"
 #include "shell/SettingsKeys.h"
 #include "support/game_stage.h"
 
@@ -87,6 +88,31 @@ class ScenesTest : public ::testing::Test {
         return node->parent()->convertToWorldSpace(node->boundingBox().center());
     }
     static void tap(eng::Node* node) { tap(centre(node)); }
+    // Presses on `item`, moves the finger in `moves` even steps onto `target` and lets go there.
+    static void dragOnto(eng::Node* item, eng::Node* target, int moves = 6) {
+        const eng::Vec2 from = centre(item);
+        const eng::Vec2 to = centre(target);
+        press(from);
+        for (int move = 1; move <= moves; ++move) {
+            moveTo(from + (to - from) * (float(move) / float(moves)));
+        }
+        release(to);
+    }
+
+    // The level-complete popup the scene has opened, if any.
+    static LevelUp* popupOf(eng::Node* scene) {
+        for (eng::Node* child : scene->children()) {
+            if (auto* popup = dynamic_cast<LevelUp*>(child)) {
+                return popup;
+            }
+        }
+        return nullptr;
+    }
+    static size_t popupCount(eng::Node* scene) {
+        return size_t(
+            std::count_if(scene->children().begin(), scene->children().end(),
+                          [](eng::Node* child) { return dynamic_cast<LevelUp*>(child); }));
+    }
 
     // Paths of the effects played, in order.
     std::vector<std::string> effectsPlayed() const {
