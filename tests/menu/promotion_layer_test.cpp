@@ -145,10 +145,12 @@ TEST_F(PromotionLayerTest, TheAdPopupOpensItsAppAndTheCrossOnlyTakesItOut) {
     startServer();
     mainAd* layer = enter();
     eng::Sprite* ad = layer->adPicture();
-    settle();
+    settle();  // its last frame picked the rules answer up
     EXPECT_EQ(ad->pictureName(), data / "adImage.png");
     EXPECT_LE(ad->opacity(), 250) << "out of view the ad is transparent";
-    stepFrames(3);
+    stepFrames(2);
+    EXPECT_FALSE(playedAnim("mainAd:adIncoming")) << "0.1 s after the answer is 3 frames";
+    stepFrames(1);
     EXPECT_TRUE(playedAnim("mainAd:adIncoming"));
     EXPECT_FALSE(layer->privacyButton()->isVisible());
     EXPECT_TRUE(settings::isAdShowing.read());

@@ -191,8 +191,8 @@ TEST_F(ExitDialogTest, BackBackSlidesTheDialogInAndOut) {
     EXPECT_EQ(std::count(closing.begin(), closing.end(), "hideAd"), 0);
     EXPECT_FLOAT_EQ(layer_->scaleY(), kSqueezed);
     EXPECT_FALSE(settings::touchState.read());
-    // The closing frame counts: its own step is the first 1/30 s of the wait.
-    eng::Director::instance().stepFrames(13);
+    // The wait takes its first step on the frame after the closing one: 15 frames later.
+    eng::Director::instance().stepFrames(14);
     EXPECT_FALSE(settings::touchState.read());
     eng::Director::instance().stepFrames(1);
     EXPECT_TRUE(settings::touchState.read()) << "the gate opens again 0.5 s after closing";
