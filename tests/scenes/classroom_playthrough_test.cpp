@@ -140,20 +140,7 @@ TEST_F(ClassRoomPlaythrough, EveryStepInTurnLeadsToThePopupWithLevelOne) {
     EXPECT_TRUE(played("PopUp@60"));
     EXPECT_TRUE(played("PopUp@190"));
     EXPECT_TRUE(played("MobileBg:PopUpOut"));
-    EXPECT_TRUE(played("Book:TickAni"));
-    EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
-    EXPECT_EQ(popupOf(room), nullptr);
-    stepSeconds(4.1);
-    LevelUp* popup = popupOf(room);
-    ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->levelNumber(), 1);
-    EXPECT_EQ(popup->localZOrder(), 20);
-    EXPECT_EQ(room->homeButton()->scale(), 0.0f);
-    EXPECT_EQ(room->nextButton()->scale(), 0.0f);
-
-    EXPECT_TRUE(events().named("missing").empty())
-        << events().named("missing")[0].text("file") << " "
-        << events().named("missing")[0].text("name");
+    expectTickThenPopup(room, 4.1, 1);
 }
 
 }  // namespace

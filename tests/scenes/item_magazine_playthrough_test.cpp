@@ -110,19 +110,7 @@ TEST_F(ItemMagazinePlaythrough, TheMagazineThenEveryGirlsTwoItemsLeadToThePopupW
     // The last group's check ends the scene: tick, then the popup.
     stepSeconds(1.2);
     EXPECT_FALSE(shop->groupDone[0]);
-    EXPECT_TRUE(played("Book:TickAni"));
-    EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
-    EXPECT_EQ(popupOf(shop), nullptr);
-    stepSeconds(4.1);
-    LevelUp* popup = popupOf(shop);
-    ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->levelNumber(), 2);
-    EXPECT_EQ(shop->homeButton()->scale(), 0.0f);
-    EXPECT_EQ(shop->nextButton()->scale(), 0.0f);
-
-    EXPECT_TRUE(events().named("missing").empty())
-        << events().named("missing")[0].text("file") << " "
-        << events().named("missing")[0].text("name");
+    expectTickThenPopup(shop, 4.1, 2);
 }
 
 }  // namespace

@@ -25,7 +25,9 @@
 #include "eng/ref.h"
 #include "eng/scene.h"
 #include "eng/settings_store.h"
+#include "eng/sprite.h"
 #include "eng/texture_cache.h"
+#include "scenes/GamePlayScene.h"
 #include "scenes/GamePlayScenes.h"
 #include "shell/GameSceneRegistry.h"
 #include "shell/LevelUp.h"
@@ -107,6 +109,22 @@ class ScenesTest : public ::testing::Test {
             }
         }
         return nullptr;
+    }
+    // The end every scene with a task book shares: the tick, and `delay` seconds later the popup
+    // with the scene's level, home and next shrunk away; nothing the scene asked for missing.
+    void expectTickThenPopup(GamePlayScene* scene, double delay, int levelNumber) {
+        EXPECT_TRUE(played("Book:TickAni"));
+        EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
+        EXPECT_EQ(popupOf(scene), nullptr);
+        stepSeconds(delay);
+        LevelUp* popup = popupOf(scene);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->levelNumber(), levelNumber);
+        EXPECT_EQ(popup->localZOrder(), 20);
+        EXPECT_EQ(scene->homeButton()->scale(), 0.0f);
+        EXPECT_EQ(scene->nextButton()->scale(), 0.0f);
+        const std::vector<eng::Event> missing = events().named("missing");
+        EXPECT_TRUE(missing.empty()) << missing[0].text("file") << " " << missing[0].text("name");
     }
     static size_t popupCount(eng::Node* scene) {
         return size_t(
