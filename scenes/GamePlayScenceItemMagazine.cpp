@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "eng/action.h"
 #include "eng/timeline.h"
 
 namespace {
@@ -27,10 +26,6 @@ constexpr const char* kDropAnimation[GamePlayScenceItemMagazine::kItemCount] = {
                                                                                 "DropThing2"};
 constexpr eng::Vec2 kBagDrop{0, -300};
 
-std::string numbered(const char* stem, int number) {
-    return stem + std::to_string(number);
-}
-
 }  // namespace
 
 void GamePlayScenceItemMagazine::loadParts() {
@@ -51,10 +46,8 @@ void GamePlayScenceItemMagazine::loadParts() {
         frames_[group] = part("ItemBg2/" + frame);
         frameTimelines_[group] =
             runPartTimeline(frames_[group], numbered("ItemFrame", group + 1) + ".csb");
-        hands_[group] = part("ItemBg2/" + numbered("Hand", group + 1));
-        runPartTimeline(hands_[group], numbered("HandAni", group + 1) + ".csb")
-            ->play("HandAni", true);
-        hands_[group]->setVisible(false);
+        hands_[group] = "ItemBg2/" + numbered("Hand", group + 1);
+        loadHandHint(hands_[group], numbered("HandAni", group + 1) + ".csb");
     }
 }
 
@@ -105,7 +98,7 @@ void GamePlayScenceItemMagazine::openMagazineStep() {
 }
 
 void GamePlayScenceItemMagazine::pickUpItem(int group, int item) {
-    hands_[group]->setVisible(true);
+    showHandHint(hands_[group]);
     playEffect("sounds/selection.mp3", false);
     stopAt(groupTimelines_[group], kHeldFrame[item]);
     pickUp(items_[group][item]);
@@ -127,7 +120,7 @@ void GamePlayScenceItemMagazine::onStepTouchMoved(eng::Vec2 point) {
 }
 
 void GamePlayScenceItemMagazine::placeItem(int group, int item) {
-    hands_[group]->setVisible(false);
+    hideHandHint(hands_[group]);
     items_[group][item]->setVisible(false);
     itemArmed[group][item] = false;
     itemDragging[group][item] = false;
@@ -153,8 +146,7 @@ void GamePlayScenceItemMagazine::secondItemPlaced(int group) {
            [this, group] {
                playEffect(kGroups[group].secondPlacedSound, false);
                explode();
-               frames_[group]->runAction(
-                   eng::MoveBy::create(kGroups[group].bagDropSeconds, kBagDrop));
+               moveBy(frames_[group], kBagDrop, kGroups[group].bagDropSeconds);
                groupTimelines_[group]->play("GirlComing", false);
            }},
           {1.0f, [this, group] { girlTimelines_[group]->play(kGroups[group].wave, false); }},
@@ -186,7 +178,7 @@ void GamePlayScenceItemMagazine::onStepTouchEnded() {
                 continue;
             }
             itemDragging[group][item] = false;
-            hands_[group]->setVisible(false);
+            hideHandHint(hands_[group]);
             sendHome(items_[group][item], kItemHome[group][item],
                      [this, group, item] { groupTimelines_[group]->play(kItemHint[item], true); });
         }

@@ -5,6 +5,7 @@
 // have left the task book ticks. The girls here do not follow the finger with their eyes.
 // Everything else is the frame (GamePlayScene).
 
+#include <string>
 #include <string_view>
 
 #include "scenes/GamePlayScene.h"
@@ -39,7 +40,7 @@ class GamePlayScenceItemMagazine : public GamePlayScene {
     eng::Node* magazineButton() const { return magazineButton_; }
     eng::Node* item(int group, int item) const { return items_[group][item]; }
     eng::Node* bag(int group) const { return frames_[group]; }
-    eng::Node* groupHand(int group) const { return hands_[group]; }
+    eng::Node* groupHand(int group) const { return handHint(hands_[group]); }
     eng::Node* girl(int group) const { return girls_[group]; }
 
   protected:
@@ -65,5 +66,6 @@ class GamePlayScenceItemMagazine : public GamePlayScene {
     eng::Timeline* girlTimelines_[kGroupCount] = {};
     eng::Node* frames_[kGroupCount] = {};
     eng::Timeline* frameTimelines_[kGroupCount] = {};
-    eng::Node* hands_[kGroupCount] = {};
+    // The hint names: "ItemBg2/Hand1" ...
+    std::string hands_[kGroupCount];
 };

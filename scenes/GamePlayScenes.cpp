@@ -1,12 +1,16 @@
 #include "scenes/GamePlayScenes.h"
 
 #include "scenes/GamePlayScenceClassRoom.h"
+#include "scenes/GamePlayScenceHairStyling.h"
 #include "scenes/GamePlayScenceItemMagazine.h"
+#include "scenes/GamePlayScenceShoeaMaking.h"
 #include "shell/GameSceneRegistry.h"
 
 void registerGamePlayScenes() {
     GameSceneRegistry::add("GamePlayScenceClassRoom", &GamePlayScenceClassRoom::createScene);
     GameSceneRegistry::add("GamePlayScenceItemMagazine", &GamePlayScenceItemMagazine::createScene);
+    GameSceneRegistry::add("GamePlayScenceHairStyling", &GamePlayScenceHairStyling::createScene);
+    GameSceneRegistry::add("GamePlayScenceShoeaMaking", &GamePlayScenceShoeaMaking::createScene);
 }
 
 std::string_view gamePlaySceneAutoplay(int sceneNumber) {
@@ -15,6 +19,10 @@ std::string_view gamePlaySceneAutoplay(int sceneNumber) {
             return GamePlayScenceClassRoom::autoplaySteps();
         case 2:
             return GamePlayScenceItemMagazine::autoplaySteps();
+        case 4:
+            return GamePlayScenceHairStyling::autoplaySteps();
+        case 8:
+            return GamePlayScenceShoeaMaking::autoplaySteps();
         default:
             return {};
     }

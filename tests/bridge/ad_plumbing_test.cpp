@@ -172,17 +172,40 @@ TEST_F(AdPlumbingTest, HostMenuIsDisabledWhileTheOverlayShows) {
     EXPECT_TRUE(menu->isEnabled());
 }
 
-TEST_F(AdPlumbingTest, OtherSchemesNeverClose) {
+TEST_F(AdPlumbingTest, OtherSchemesRunAsTheDefaultOne) {
+    javaNeverCloses();
     for (int useCase : {0, 4, -1}) {
+        SCOPED_TRACE(useCase);
         setTiming(useCase, 5, 1);
         screen_->loadInterAd(screen_, nullptr);
-        step(30 * 30);
-        EXPECT_TRUE(overlayUp()) << useCase;
-        EXPECT_EQ(sentCount("loadAdMobInterstitial"), 0) << useCase;
-        EXPECT_EQ(sentCount("requestAdMobInterstitial"), 1) << useCase;
-        screen_->removeAllChildren();
+        const std::vector<std::string> said = logLines();
+        EXPECT_NE(std::find(said.begin(), said.end(),
+                            "loading overlay: useCase " + std::to_string(useCase) +
+                                " is not 1, 2 or 3; it runs as 2"),
+                  said.end());
+        step(59);
+        EXPECT_EQ(sentCount("loadAdMobInterstitial"), 0);
+        step(1);
+        EXPECT_EQ(sentCount("loadAdMobInterstitial"), 1);
+        step(125);
+        EXPECT_TRUE(overlayUp());
+        step(1);
+        EXPECT_FALSE(overlayUp()) << "closed 6.2 s after it appeared";
+        EXPECT_FALSE(eng::SettingsStore::instance().getBool("isOnLoading", true));
+        JavaSide::configure(javaDef());
+        javaNeverCloses();
         events_.clear();
     }
+}
+
+TEST_F(AdPlumbingTest, LeavingTheScreenWhileTheOverlayIsUpEndsItsLoadingState) {
+    javaNeverCloses();
+    setTiming(2, 5, 1);
+    screen_->loadInterAd(screen_, nullptr);
+    step(30);
+    ASSERT_TRUE(eng::SettingsStore::instance().getBool("isOnLoading", false));
+    eng::Director::instance().replaceScene(eng::Scene::create(), 0.5f);
+    EXPECT_FALSE(eng::SettingsStore::instance().getBool("isOnLoading", true));
 }
 
 TEST_F(AdPlumbingTest, CloseDuringTheFillClosesAtOnceAndShowsTheBannerOnlyWhenItsHeightIsKnown) {

@@ -140,7 +140,12 @@ TEST_F(ClassRoomPlaythrough, EveryStepInTurnLeadsToThePopupWithLevelOne) {
     EXPECT_TRUE(played("PopUp@60"));
     EXPECT_TRUE(played("PopUp@190"));
     EXPECT_TRUE(played("MobileBg:PopUpOut"));
-    expectTickThenPopup(room, 4.1, 1);
+    EXPECT_TRUE(played("Book:TickAni"));
+    EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
+    EXPECT_EQ(popupOf(room), nullptr);
+    stepSeconds(4.1);
+    expectLevelComplete(room, 1);
+    expectNothingMissing();
 }
 
 }  // namespace

@@ -110,7 +110,12 @@ TEST_F(ItemMagazinePlaythrough, TheMagazineThenEveryGirlsTwoItemsLeadToThePopupW
     // The last group's check ends the scene: tick, then the popup.
     stepSeconds(1.2);
     EXPECT_FALSE(shop->groupDone[0]);
-    expectTickThenPopup(shop, 4.1, 2);
+    EXPECT_TRUE(played("Book:TickAni"));
+    EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
+    EXPECT_EQ(popupOf(shop), nullptr);
+    stepSeconds(4.1);
+    expectLevelComplete(shop, 2);
+    expectNothingMissing();
 }
 
 }  // namespace

@@ -72,6 +72,17 @@ class ScenesTest : public ::testing::Test {
     }
 
     static void stepSeconds(double seconds) { eng::Director::instance().stepSeconds(seconds); }
+    static void stepFrames(int count) { eng::Director::instance().stepFrames(count); }
+
+    // The level-complete popup the scene has opened over itself, if any.
+    static LevelUp* popupOf(GamePlayScene* scene) {
+        for (eng::Node* child : scene->children()) {
+            if (auto* popup = dynamic_cast<LevelUp*>(child)) {
+                return popup;
+            }
+        }
+        return nullptr;
+    }
 
     // One finger, as the host queues it: view pixels, origin top left.
     static void queue(eng::TouchPhase phase, eng::Vec2 point) {
@@ -101,32 +112,7 @@ class ScenesTest : public ::testing::Test {
         release(to);
     }
 
-    // The level-complete popup the scene has opened, if any.
-    static LevelUp* popupOf(eng::Node* scene) {
-        for (eng::Node* child : scene->children()) {
-            if (auto* popup = dynamic_cast<LevelUp*>(child)) {
-                return popup;
-            }
-        }
-        return nullptr;
-    }
-    // The end every scene with a task book shares: the tick, and `delay` seconds later the popup
-    // with the scene's level, home and next shrunk away; nothing the scene asked for missing.
-    void expectTickThenPopup(GamePlayScene* scene, double delay, int levelNumber) {
-        EXPECT_TRUE(played("Book:TickAni"));
-        EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
-        EXPECT_EQ(popupOf(scene), nullptr);
-        stepSeconds(delay);
-        LevelUp* popup = popupOf(scene);
-        ASSERT_NE(popup, nullptr);
-        EXPECT_EQ(popup->levelNumber(), levelNumber);
-        EXPECT_EQ(popup->localZOrder(), 20);
-        EXPECT_EQ(scene->homeButton()->scale(), 0.0f);
-        EXPECT_EQ(scene->nextButton()->scale(), 0.0f);
-        const std::vector<eng::Event> missing = events().named("missing");
-        EXPECT_TRUE(missing.empty()) << missing[0].text("file") << " " << missing[0].text("name");
-    }
-    static size_t popupCount(eng::Node* scene) {
+    static size_t popupCount(GamePlayScene* scene) {
         return size_t(
             std::count_if(scene->children().begin(), scene->children().end(),
                           [](eng::Node* child) { return dynamic_cast<LevelUp*>(child); }));
@@ -175,6 +161,20 @@ class ScenesTest : public ::testing::Test {
     }
 
     eng::EventRecorder& events() { return *recorder_; }
+
+    // The popup is open over the scene with its level, and home and next have shrunk away.
+    static void expectLevelComplete(GamePlayScene* scene, int levelNumber) {
+        LevelUp* popup = popupOf(scene);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->levelNumber(), levelNumber);
+        EXPECT_EQ(popup->localZOrder(), 20);
+        EXPECT_EQ(scene->homeButton()->scale(), 0.0f);
+        EXPECT_EQ(scene->nextButton()->scale(), 0.0f);
+    }
+    void expectNothingMissing() {
+        const std::vector<eng::Event> missing = events().named("missing");
+        EXPECT_TRUE(missing.empty()) << missing[0].text("file") << " " << missing[0].text("name");
+    }
 
     std::string dataDir_;
     std::unique_ptr<eng::EventRecorder> recorder_;
