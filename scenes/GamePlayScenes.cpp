@@ -3,6 +3,7 @@
 #include "scenes/GamePlayScenceClassRoom.h"
 #include "scenes/GamePlayScenceHairStyling.h"
 #include "scenes/GamePlayScenceItemMagazine.h"
+#include "scenes/GamePlayScenceParty.h"
 #include "scenes/GamePlayScenceShoeaMaking.h"
 #include "shell/GameSceneRegistry.h"
 
@@ -11,6 +12,7 @@ void registerGamePlayScenes() {
     GameSceneRegistry::add("GamePlayScenceItemMagazine", &GamePlayScenceItemMagazine::createScene);
     GameSceneRegistry::add("GamePlayScenceHairStyling", &GamePlayScenceHairStyling::createScene);
     GameSceneRegistry::add("GamePlayScenceShoeaMaking", &GamePlayScenceShoeaMaking::createScene);
+    GameSceneRegistry::add("GamePlayScenceParty", &GamePlayScenceParty::createScene);
 }
 
 std::string_view gamePlaySceneAutoplay(int sceneNumber) {
@@ -23,6 +25,8 @@ std::string_view gamePlaySceneAutoplay(int sceneNumber) {
             return GamePlayScenceHairStyling::autoplaySteps();
         case 8:
             return GamePlayScenceShoeaMaking::autoplaySteps();
+        case 10:
+            return GamePlayScenceParty::autoplaySteps();
         default:
             return {};
     }
