@@ -2,7 +2,11 @@
 
 #include "scenes/GamePlayScenceClassRoom.h"
 #include "scenes/GamePlayScenceHairStyling.h"
+<<<<<<< HEAD
 #include "scenes/GamePlayScenceItemMagazine.h"
+=======
+#include "scenes/GamePlayScenceMakeUp.h"
+>>>>>>> main
 #include "scenes/GamePlayScenceParty.h"
 #include "scenes/GamePlayScenceShoeaMaking.h"
 #include "shell/GameSceneRegistry.h"
@@ -11,6 +15,7 @@ void registerGamePlayScenes() {
     GameSceneRegistry::add("GamePlayScenceClassRoom", &GamePlayScenceClassRoom::createScene);
     GameSceneRegistry::add("GamePlayScenceItemMagazine", &GamePlayScenceItemMagazine::createScene);
     GameSceneRegistry::add("GamePlayScenceHairStyling", &GamePlayScenceHairStyling::createScene);
+    GameSceneRegistry::add("GamePlayScenceMakeUp", &GamePlayScenceMakeUp::createScene);
     GameSceneRegistry::add("GamePlayScenceShoeaMaking", &GamePlayScenceShoeaMaking::createScene);
     GameSceneRegistry::add("GamePlayScenceParty", &GamePlayScenceParty::createScene);
 }
@@ -23,6 +28,8 @@ std::string_view gamePlaySceneAutoplay(int sceneNumber) {
             return GamePlayScenceItemMagazine::autoplaySteps();
         case 4:
             return GamePlayScenceHairStyling::autoplaySteps();
+        case 6:
+            return GamePlayScenceMakeUp::autoplaySteps();
         case 8:
             return GamePlayScenceShoeaMaking::autoplaySteps();
         case 10:
