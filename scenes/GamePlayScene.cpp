@@ -137,10 +137,12 @@ void GamePlayScene::LoadButton() {
     addCameraButton();
     if (settings_.hasNextButton()) {
         next_ = eng::Sprite::create("next.png");
+        next_->setName("next");
         next_->setPosition(settings_.next);
         addChild(next_, 1);
     }
     home_ = eng::Sprite::create("home.png");
+    home_->setName("home");
     home_->setPosition(settings_.home);
     addChild(home_, 1);
     addSoundButton(settings_.soundButton, this);
@@ -170,6 +172,8 @@ void GamePlayScene::addCameraButton() {
         return;
     }
     camera_ = eng::Sprite::create("camera.png");
+    // Named so that scripts reach the buttons wherever a banner squeeze puts them.
+    camera_->setName("camera");
     camera_->setPosition(settings_.cameraAt);
     camera_->setVisible(settings_.camera == CameraButton::Shown);
     addChild(camera_, 1);
