@@ -82,11 +82,12 @@ TEST_P(SceneAutoplayTest, TheStepsReachTheLevelCompletePopupOrTheNextScene) {
     EXPECT_NE(std::find(std::next(scene), screens.end(), endsOn), screens.end());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, SceneAutoplayTest,
-                         ::testing::Values(SceneRun{2, "GamePlayScenceItemMagazine"},
-                                           SceneRun{6, "GamePlayScenceMakeUp",
-                                                    "GamePlayScenceTailorShop"},
-                                           SceneRun{8, "GamePlayScenceShoeaMaking"}),
-                         [](const auto& info) { return std::string(info.param.className); });
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, SceneAutoplayTest,
+    ::testing::Values(SceneRun{2, "GamePlayScenceItemMagazine"},
+                      SceneRun{4, "GamePlayScenceHairStyling"}, SceneRun{5, "GamePlayScenceSpa"},
+                      SceneRun{6, "GamePlayScenceMakeUp", "GamePlayScenceTailorShop"},
+                      SceneRun{8, "GamePlayScenceShoeaMaking"}),
+    [](const auto& info) { return std::string(info.param.className); });
 
 }  // namespace
