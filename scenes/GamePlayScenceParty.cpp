@@ -358,7 +358,9 @@ wait 4.1
 tapnode workingItem5
 wait 1.6
 tapnode workingItem6
-wait 4.1
+wait 5.5
 shot party-table
+# The camera, created without a name: a point inside it whether a banner squeezes the layer or not.
+tap 180 555
 )";
 }

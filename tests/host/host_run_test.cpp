@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <jansson.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -179,40 +180,32 @@ TEST_F(HostRunTest, GameStartsWithTheStartScreen) {
     EXPECT_TRUE(startScreenBuilt);
 }
 
-// The game's own demo: launch, menu, selection, the classroom played through to its popup, and
-// the popup's next into the following scene, with a picture at every step worth seeing.
-TEST_F(HostRunTest, GameAutoplayPlaysTheClassroomIntoTheNextScene) {
+// --autoplay runs the game's own demo (its script is checked scene by scene in
+// whole_game_autoplay_test.cpp): a numbered picture at every step worth seeing, from the main
+// menu to the main menu again after the photo screen.
+TEST_F(HostRunTest, GameAutoplayPlaysFromTheLaunchBackToTheMainMenu) {
     options.demo = false;
     options.headless = true;
     options.scriptPath.clear();
     options.autoplay = true;
     options.shotsDir = (folder / "shots").string();
+    options.galleryDir = (folder / "gallery").string();
     EXPECT_EQ(app::Host(options).run(), 0);
 
-    for (const char* shot : {"01-main-menu.png", "02-scene-selection.png", "03-classroom.png",
-                             "07-level-complete.png", "08-next-scene.png"}) {
-        EXPECT_TRUE(fs::exists(folder / "shots" / shot)) << shot;
+    std::vector<std::string> shots;
+    for (const fs::directory_entry& shot : fs::directory_iterator(folder / "shots")) {
+        shots.push_back(shot.path().filename().string());
     }
+    std::sort(shots.begin(), shots.end());
+    ASSERT_GE(shots.size(), 3u);
+    EXPECT_EQ(shots.front(), "01-main-menu.png");
+    EXPECT_EQ(shots.back().substr(2), "-main-menu-again.png");
     std::vector<std::string> screens;
-    int missing = 0;
     for (json_t* event : events()) {
-        std::string_view name = json_string_value(json_object_get(event, "ev"));
-        if (name == "screen")
+        if (std::string_view(json_string_value(json_object_get(event, "ev"))) == "screen")
             screens.push_back(json_string_value(json_object_get(event, "name")));
-        if (name == "missing")
-            ++missing;
         json_decref(event);
     }
-    EXPECT_EQ(missing, 0);
-    const std::vector<std::string> expected = {"Policy",
-                                               "Splash",
-                                               "MainMenu",
-                                               "mainAd",
-                                               "GamePlaySceneSelection",
-                                               "exitMenu",
-                                               "GamePlayScenceClassRoom",
-                                               "exitMenu",
-                                               "LevelUp",
-                                               "GamePlayScenceItemMagazine"};
-    EXPECT_EQ(screens, expected);
+    ASSERT_GE(screens.size(), 2u);
+    EXPECT_EQ(screens[screens.size() - 2], "MainMenu");
 }

@@ -2,7 +2,6 @@
 // bring the scene to its level-complete popup without a missing asset.
 
 #include <gtest/gtest.h>
-#include <jansson.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "event_log_summary.h"
 #include "host.h"
 #include "scenes/GamePlayScenes.h"
 
@@ -58,23 +58,11 @@ TEST_P(SceneAutoplayTest, TheStepsReachTheLevelCompletePopup) {
     ASSERT_FALSE(gamePlaySceneAutoplay(GetParam().number).empty());
     writeScript(GetParam().number);
     EXPECT_EQ(app::Host(options).run(), 0);
-    std::vector<std::string> screens;
-    int missing = 0;
-    std::ifstream log(options.eventsPath);
-    for (std::string line; std::getline(log, line);) {
-        json_error_t error;
-        json_t* event = json_loads(line.c_str(), 0, &error);
-        ASSERT_NE(event, nullptr) << line;
-        const std::string name = json_string_value(json_object_get(event, "ev"));
-        if (name == "screen")
-            screens.push_back(json_string_value(json_object_get(event, "name")));
-        missing += name == "missing";
-        json_decref(event);
-    }
-    EXPECT_EQ(missing, 0);
-    ASSERT_GE(screens.size(), 3u);
-    EXPECT_EQ(screens[screens.size() - 3], GetParam().className);
-    EXPECT_EQ(screens.back(), "LevelUp");
+    const EventLogSummary run = summariseEventLog(options.eventsPath);
+    EXPECT_EQ(run.missing, 0);
+    ASSERT_GE(run.screens.size(), 3u);
+    EXPECT_EQ(run.screens[run.screens.size() - 3], GetParam().className);
+    EXPECT_EQ(run.screens.back(), "LevelUp");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneAutoplayTest,
