@@ -360,7 +360,6 @@ wait 1.6
 tapnode workingItem6
 wait 5.5
 shot party-table
-# The camera, created without a name: a point inside it whether a banner squeezes the layer or not.
-tap 180 555
+tapnode camera
 )";
 }

@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "host.h"
+#include "scenes/GamePlayScenes.h"
+#include "shell/GameSceneRegistry.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
 // Each scene's own autoplay steps, run through the program's script path from scene selection,
-// bring the scene to its level-complete popup without a missing asset.
+// bring the scene to its level-complete popup (or, without one, to the next scene) without a
+// missing asset.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +23,8 @@ namespace fs = std::filesystem;
 struct SceneRun {
     int number;
     const char* className;
+    // The screen the steps end on; none: the level-complete popup.
+    const char* endsOn = nullptr;
 };
 
 class SceneAutoplayTest : public ::testing::TestWithParam<SceneRun> {
@@ -54,19 +58,23 @@ class SceneAutoplayTest : public ::testing::TestWithParam<SceneRun> {
     app::Options options;
 };
 
-TEST_P(SceneAutoplayTest, TheStepsReachTheLevelCompletePopup) {
+TEST_P(SceneAutoplayTest, TheStepsReachTheLevelCompletePopupOrTheNextScene) {
     ASSERT_FALSE(gamePlaySceneAutoplay(GetParam().number).empty());
     writeScript(GetParam().number);
     EXPECT_EQ(app::Host(options).run(), 0);
     const EventLogSummary run = summariseEventLog(options.eventsPath);
     EXPECT_EQ(run.missing, 0);
-    ASSERT_GE(run.screens.size(), 3u);
-    EXPECT_EQ(run.screens[run.screens.size() - 3], GetParam().className);
-    EXPECT_EQ(run.screens.back(), "LevelUp");
+    const std::string endsOn = GetParam().endsOn ? GetParam().endsOn : "LevelUp";
+    const auto scene = std::find(run.screens.begin(), run.screens.end(), GetParam().className);
+    ASSERT_NE(scene, run.screens.end());
+    EXPECT_NE(std::find(std::next(scene), run.screens.end(), endsOn), run.screens.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneAutoplayTest,
-                         ::testing::Values(SceneRun{8, "GamePlayScenceShoeaMaking"}),
+                         ::testing::Values(SceneRun{2, "GamePlayScenceItemMagazine"},
+                                           SceneRun{6, "GamePlayScenceMakeUp",
+                                                    "GamePlayScenceTailorShop"},
+                                           SceneRun{8, "GamePlayScenceShoeaMaking"}),
                          [](const auto& info) { return std::string(info.param.className); });
 
 }  // namespace
