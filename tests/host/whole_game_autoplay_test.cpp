@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,6 +71,11 @@ class WholeGameAutoplayTest : public ::testing::Test {
         return "";
     }
 
+    static std::string fileBytes(const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
     fs::path folder;
     app::Options options;
     std::vector<std::string> popupTrees;
@@ -110,10 +117,16 @@ TEST_F(WholeGameAutoplayTest, PlaysEverySceneToThePhotoScreenSavesItAndGoesHome)
     const EventLogSummary run = summariseEventLog(options.eventsPath);
     EXPECT_EQ(run.screens, expected);
     EXPECT_EQ(run.missing, 0);
-    EXPECT_EQ(std::count(run.bridgeOut.begin(), run.bridgeOut.end(),
-                         R"({"calling_method_name":"savePhoto"})"),
-              1);
-    EXPECT_TRUE(fs::exists(folder / "gallery" / "Quillmarr_0001.png"));
+    // The photo screen's save comes last (the make-up may have saved photos before): the newest
+    // picture of the gallery is the party's photo as the photo screen captured it.
+    const auto saves = std::count(run.bridgeOut.begin(), run.bridgeOut.end(),
+                                  R"({"calling_method_name":"savePhoto"})");
+    ASSERT_GE(saves, 1);
+    char newest[32];
+    std::snprintf(newest, sizeof newest, "Quillmarr_%04d.png", int(saves));
+    EXPECT_EQ(fileBytes(folder / "gallery" / newest),
+              fileBytes(folder / "data" / "GalleryImageName.png"));
+    EXPECT_GT(fileBytes(folder / "gallery" / newest).size(), 0u);
 
     // Every popup shows its level over the scene's task book with its tick picture.
     ASSERT_EQ(popupTrees.size(), levels.size());
