@@ -194,9 +194,12 @@ TEST_F(HostRunTest, GameAutoplayPlaysFromTheLaunchBackToTheMainMenu) {
     options.galleryDir = (folder / "gallery").string();
     EXPECT_EQ(app::Host(options).run(), 0);
 
+    // The numbered shots, and the contact sheet of them all.
+    EXPECT_TRUE(fs::exists(folder / "shots" / "contact-sheet.png"));
     std::vector<std::string> shots;
     for (const fs::directory_entry& shot : fs::directory_iterator(folder / "shots")) {
-        shots.push_back(shot.path().filename().string());
+        if (shot.path().filename() != "contact-sheet.png")
+            shots.push_back(shot.path().filename().string());
     }
     std::sort(shots.begin(), shots.end());
     ASSERT_GE(shots.size(), 3u);
