@@ -7,8 +7,6 @@
 #include <optional>
 
 #include "host.h"
-#include "scenes/GamePlayScenes.h"
-#include "shell/GameSceneRegistry.h"
 
 namespace {
 
