@@ -307,9 +307,9 @@ void GamePlayScenceShoeaMaking::releaseTool(Object object, int number) {
 // counted moves), the spray can in two goes (the tool let go half way), the stone, then the bag
 // the same way, each as soon as its step is armed.
 std::string_view GamePlayScenceShoeaMaking::autoplaySteps() {
-    return R"(wait 5
+    return R"(wait 6
 shot shoe-order-book
-wait 7.8
+wait 6.8
 tapnode ShoesBg/grid/Puz1
 wait 1.1
 tapnode ShoesBg/grid/Puz2

@@ -78,7 +78,8 @@ TEST_P(SceneAutoplayTest, TheStepsReachTheLevelCompletePopup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneAutoplayTest,
-                         ::testing::Values(SceneRun{8, "GamePlayScenceShoeaMaking"}),
+                         ::testing::Values(SceneRun{8, "GamePlayScenceShoeaMaking"},
+                                           SceneRun{9, "GamePlayScenceJewelleryMaking"}),
                          [](const auto& info) { return std::string(info.param.className); });
 
 }  // namespace
