@@ -449,6 +449,20 @@ TEST_F(PromotionLayerTest, AnUnreadableAdPictureKeepsThePopupOut) {
     EXPECT_FALSE(playedAnim("mainAd:adIncoming"));
 }
 
+// An exit picture flagged complete that cannot be shown counts as not arrived: the default exit
+// dialog, not the promotion one with placeholder icons.
+TEST_F(PromotionLayerTest, AnUnreadableExitPictureGivesTheDefaultExitDialog) {
+    storeExitPicture();
+    data.write("exitImage.png", "<html>no picture</html>");
+    startServer();
+    mainAd* layer = enter();
+    settle();
+    stepSeconds(1);
+    ASSERT_NE(layer->exitLayout(), nullptr);
+    EXPECT_EQ(layer->exitLayout()->name(), "exitMenu");
+    EXPECT_EQ(layer->exitApp(0), nullptr);
+}
+
 TEST_F(PromotionLayerTest, AfterTheDownloadsOfTheSampleServerEveryPromotionShows) {
     server = std::make_unique<qmtools::PromoServer>(QM_PROMO_SAMPLE_DIR);
     ASSERT_TRUE(server->start());
