@@ -137,10 +137,12 @@ void GamePlayScene::LoadButton() {
     addCameraButton();
     if (settings_.hasNextButton()) {
         next_ = eng::Sprite::create("next.png");
+        next_->setName("next");
         next_->setPosition(settings_.next);
         addChild(next_, 1);
     }
     home_ = eng::Sprite::create("home.png");
+    home_->setName("home");
     home_->setPosition(settings_.home);
     addChild(home_, 1);
     addSoundButton(settings_.soundButton, this);
@@ -170,6 +172,8 @@ void GamePlayScene::addCameraButton() {
         return;
     }
     camera_ = eng::Sprite::create("camera.png");
+    // Named so that scripts reach the buttons wherever a banner squeeze puts them.
+    camera_->setName("camera");
     camera_->setPosition(settings_.cameraAt);
     camera_->setVisible(settings_.camera == CameraButton::Shown);
     addChild(camera_, 1);
@@ -357,7 +361,28 @@ eng::Timeline* GamePlayScene::loadPart(std::string_view path, std::string_view f
 
 eng::Timeline* GamePlayScene::loadPart(eng::Node* root, std::string_view path,
                                        std::string_view file) {
-    return runPartTimeline(part(root, path), file);
+    return animatedPart(root, path, file).timeline;
+}
+
+GamePlayScene::AnimatedNode GamePlayScene::animatedPart(std::string_view path,
+                                                        std::string_view file) {
+    return animatedPart(mainLayout_, path, file);
+}
+
+GamePlayScene::AnimatedNode GamePlayScene::animatedPart(eng::Node* root, std::string_view path,
+                                                        std::string_view file) {
+    eng::Node* node = part(root, path);
+    return {node, runPartTimeline(node, file)};
+}
+
+GamePlayScene::AnimatedNode GamePlayScene::loadGirl(std::string_view path) {
+    return loadGirl(mainLayout_, path);
+}
+
+GamePlayScene::AnimatedNode GamePlayScene::loadGirl(eng::Node* root, std::string_view path) {
+    const size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return animatedPart(root, path, std::string(name) + ".csb");
 }
 
 void GamePlayScene::addPupil(eng::Node* girl, std::string_view bonePath) {

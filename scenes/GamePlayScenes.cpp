@@ -2,13 +2,17 @@
 
 #include "scenes/GamePlayScenceClassRoom.h"
 #include "scenes/GamePlayScenceHairStyling.h"
+#include "scenes/GamePlayScenceItemMagazine.h"
+#include "scenes/GamePlayScenceMakeUp.h"
 #include "scenes/GamePlayScenceParty.h"
 #include "scenes/GamePlayScenceShoeaMaking.h"
 #include "shell/GameSceneRegistry.h"
 
 void registerGamePlayScenes() {
     GameSceneRegistry::add("GamePlayScenceClassRoom", &GamePlayScenceClassRoom::createScene);
+    GameSceneRegistry::add("GamePlayScenceItemMagazine", &GamePlayScenceItemMagazine::createScene);
     GameSceneRegistry::add("GamePlayScenceHairStyling", &GamePlayScenceHairStyling::createScene);
+    GameSceneRegistry::add("GamePlayScenceMakeUp", &GamePlayScenceMakeUp::createScene);
     GameSceneRegistry::add("GamePlayScenceShoeaMaking", &GamePlayScenceShoeaMaking::createScene);
     GameSceneRegistry::add("GamePlayScenceParty", &GamePlayScenceParty::createScene);
 }
@@ -17,8 +21,12 @@ std::string_view gamePlaySceneAutoplay(int sceneNumber) {
     switch (sceneNumber) {
         case 1:
             return GamePlayScenceClassRoom::autoplaySteps();
+        case 2:
+            return GamePlayScenceItemMagazine::autoplaySteps();
         case 4:
             return GamePlayScenceHairStyling::autoplaySteps();
+        case 6:
+            return GamePlayScenceMakeUp::autoplaySteps();
         case 8:
             return GamePlayScenceShoeaMaking::autoplaySteps();
         case 10:

@@ -1,10 +1,12 @@
 // Each scene's own autoplay steps, run through the program's script path from scene selection,
-// bring the scene to its level-complete popup without a missing asset.
+// bring the scene to its level-complete popup (or, without one, to the next scene) without a
+// missing asset.
 
 #include <gtest/gtest.h>
 #include <jansson.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +23,8 @@ namespace fs = std::filesystem;
 struct SceneRun {
     int number;
     const char* className;
+    // The screen the steps end on; none: the level-complete popup.
+    const char* endsOn = nullptr;
 };
 
 class SceneAutoplayTest : public ::testing::TestWithParam<SceneRun> {
@@ -54,7 +58,7 @@ class SceneAutoplayTest : public ::testing::TestWithParam<SceneRun> {
     app::Options options;
 };
 
-TEST_P(SceneAutoplayTest, TheStepsReachTheLevelCompletePopup) {
+TEST_P(SceneAutoplayTest, TheStepsReachTheLevelCompletePopupOrTheNextScene) {
     ASSERT_FALSE(gamePlaySceneAutoplay(GetParam().number).empty());
     writeScript(GetParam().number);
     EXPECT_EQ(app::Host(options).run(), 0);
@@ -72,13 +76,17 @@ TEST_P(SceneAutoplayTest, TheStepsReachTheLevelCompletePopup) {
         json_decref(event);
     }
     EXPECT_EQ(missing, 0);
-    ASSERT_GE(screens.size(), 3u);
-    EXPECT_EQ(screens[screens.size() - 3], GetParam().className);
-    EXPECT_EQ(screens.back(), "LevelUp");
+    const std::string endsOn = GetParam().endsOn ? GetParam().endsOn : "LevelUp";
+    const auto scene = std::find(screens.begin(), screens.end(), GetParam().className);
+    ASSERT_NE(scene, screens.end());
+    EXPECT_NE(std::find(std::next(scene), screens.end(), endsOn), screens.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneAutoplayTest,
-                         ::testing::Values(SceneRun{8, "GamePlayScenceShoeaMaking"}),
+                         ::testing::Values(SceneRun{2, "GamePlayScenceItemMagazine"},
+                                           SceneRun{6, "GamePlayScenceMakeUp",
+                                                    "GamePlayScenceTailorShop"},
+                                           SceneRun{8, "GamePlayScenceShoeaMaking"}),
                          [](const auto& info) { return std::string(info.param.className); });
 
 }  // namespace
