@@ -5,12 +5,14 @@
 #include "scenes/GamePlayScenceMakeUp.h"
 #include "scenes/GamePlayScenceParty.h"
 #include "scenes/GamePlayScenceShoeaMaking.h"
+#include "scenes/GamePlayScenceTailorShop.h"
 #include "shell/GameSceneRegistry.h"
 
 void registerGamePlayScenes() {
     GameSceneRegistry::add("GamePlayScenceClassRoom", &GamePlayScenceClassRoom::createScene);
     GameSceneRegistry::add("GamePlayScenceHairStyling", &GamePlayScenceHairStyling::createScene);
     GameSceneRegistry::add("GamePlayScenceMakeUp", &GamePlayScenceMakeUp::createScene);
+    GameSceneRegistry::add("GamePlayScenceTailorShop", &GamePlayScenceTailorShop::createScene);
     GameSceneRegistry::add("GamePlayScenceShoeaMaking", &GamePlayScenceShoeaMaking::createScene);
     GameSceneRegistry::add("GamePlayScenceParty", &GamePlayScenceParty::createScene);
 }
@@ -23,6 +25,8 @@ std::string_view gamePlaySceneAutoplay(int sceneNumber) {
             return GamePlayScenceHairStyling::autoplaySteps();
         case 6:
             return GamePlayScenceMakeUp::autoplaySteps();
+        case 7:
+            return GamePlayScenceTailorShop::autoplaySteps();
         case 8:
             return GamePlayScenceShoeaMaking::autoplaySteps();
         case 10:
