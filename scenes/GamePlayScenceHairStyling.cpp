@@ -17,10 +17,6 @@ constexpr int kShowerStopFrame = 210;
 constexpr float kHandOverSeconds = 0.6f;
 constexpr uint8_t kOpaque = 255;
 
-std::string numbered(const char* stem, int number) {
-    return stem + std::to_string(number);
-}
-
 }  // namespace
 
 eng::Sprite* GamePlayScenceHairStyling::spritePart(std::string_view path) {

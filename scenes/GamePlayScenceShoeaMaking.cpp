@@ -19,10 +19,6 @@ constexpr int kToolInHandFrame[GamePlayScenceShoeaMaking::kToolCount] = {420, 58
 constexpr eng::Vec2 kGirl1Away{1150, 326.53f};
 constexpr eng::Vec2 kGirl2AtCounter{858.66f, 324.97f};
 
-std::string numbered(const char* stem, int number) {
-    return stem + std::to_string(number);
-}
-
 }  // namespace
 
 void GamePlayScenceShoeaMaking::loadParts() {

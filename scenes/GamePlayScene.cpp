@@ -361,7 +361,28 @@ eng::Timeline* GamePlayScene::loadPart(std::string_view path, std::string_view f
 
 eng::Timeline* GamePlayScene::loadPart(eng::Node* root, std::string_view path,
                                        std::string_view file) {
-    return runPartTimeline(part(root, path), file);
+    return animatedPart(root, path, file).timeline;
+}
+
+GamePlayScene::AnimatedNode GamePlayScene::animatedPart(std::string_view path,
+                                                        std::string_view file) {
+    return animatedPart(mainLayout_, path, file);
+}
+
+GamePlayScene::AnimatedNode GamePlayScene::animatedPart(eng::Node* root, std::string_view path,
+                                                        std::string_view file) {
+    eng::Node* node = part(root, path);
+    return {node, runPartTimeline(node, file)};
+}
+
+GamePlayScene::AnimatedNode GamePlayScene::loadGirl(std::string_view path) {
+    return loadGirl(mainLayout_, path);
+}
+
+GamePlayScene::AnimatedNode GamePlayScene::loadGirl(eng::Node* root, std::string_view path) {
+    const size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return animatedPart(root, path, std::string(name) + ".csb");
 }
 
 void GamePlayScene::addPupil(eng::Node* girl, std::string_view bonePath) {

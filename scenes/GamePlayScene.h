@@ -151,13 +151,22 @@ class GamePlayScene : public loadAd {
     // A part found by path with its own layout's timeline.
     eng::Timeline* loadPart(std::string_view path, std::string_view file);
     eng::Timeline* loadPart(eng::Node* root, std::string_view path, std::string_view file);
-    // A further layout root on the scene layer (tailor shop B, the party's eating layout, a
-    // dress-up panel) with its own timeline paused at frame 0; parts are found below it with
-    // part(root, path).
-    struct LayoutRoot {
+    // A node with the timeline run on it.
+    struct AnimatedNode {
         eng::Node* node;
         eng::Timeline* timeline;
     };
+    // loadPart, handing back the part as well.
+    AnimatedNode animatedPart(std::string_view path, std::string_view file);
+    AnimatedNode animatedPart(eng::Node* root, std::string_view path, std::string_view file);
+    // A girl at `path` with the timeline of the layout she is named after ("GirlBg/Girl2" runs
+    // "Girl2.csb").
+    AnimatedNode loadGirl(std::string_view path);
+    AnimatedNode loadGirl(eng::Node* root, std::string_view path);
+    // A further layout root on the scene layer (tailor shop B, the party's eating layout, a
+    // dress-up panel) with its own timeline paused at frame 0; parts are found below it with
+    // part(root, path).
+    using LayoutRoot = AnimatedNode;
     static constexpr eng::Vec2 kLayoutCentre{480, 320};
     LayoutRoot addLayout(std::string_view file, eng::Vec2 position, eng::Vec2 anchor, int z);
     // Finds the pupil at `bonePath` below `girl` and keeps its position as its rest position;

@@ -2,6 +2,7 @@
 
 #include "scenes/GamePlayScenceClassRoom.h"
 #include "scenes/GamePlayScenceHairStyling.h"
+#include "scenes/GamePlayScenceItemMagazine.h"
 #include "scenes/GamePlayScenceMakeUp.h"
 #include "scenes/GamePlayScenceParty.h"
 #include "scenes/GamePlayScenceShoeaMaking.h"
@@ -10,6 +11,7 @@
 
 void registerGamePlayScenes() {
     GameSceneRegistry::add("GamePlayScenceClassRoom", &GamePlayScenceClassRoom::createScene);
+    GameSceneRegistry::add("GamePlayScenceItemMagazine", &GamePlayScenceItemMagazine::createScene);
     GameSceneRegistry::add("GamePlayScenceHairStyling", &GamePlayScenceHairStyling::createScene);
     GameSceneRegistry::add("GamePlayScenceMakeUp", &GamePlayScenceMakeUp::createScene);
     GameSceneRegistry::add("GamePlayScenceTailorShop", &GamePlayScenceTailorShop::createScene);
@@ -21,6 +23,8 @@ std::string_view gamePlaySceneAutoplay(int sceneNumber) {
     switch (sceneNumber) {
         case 1:
             return GamePlayScenceClassRoom::autoplaySteps();
+        case 2:
+            return GamePlayScenceItemMagazine::autoplaySteps();
         case 4:
             return GamePlayScenceHairStyling::autoplaySteps();
         case 6:

@@ -83,7 +83,8 @@ TEST_P(SceneAutoplayTest, TheStepsReachTheLevelCompletePopupOrTheNextScene) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneAutoplayTest,
-                         ::testing::Values(SceneRun{6, "GamePlayScenceMakeUp",
+                         ::testing::Values(SceneRun{2, "GamePlayScenceItemMagazine"},
+                                           SceneRun{6, "GamePlayScenceMakeUp",
                                                     "GamePlayScenceTailorShop"},
                                            SceneRun{8, "GamePlayScenceShoeaMaking"}),
                          [](const auto& info) { return std::string(info.param.className); });

@@ -16,10 +16,6 @@ using FrameHelpersTest = HelperSceneTest;
 
 constexpr eng::Vec2 kNothing{900, 250};
 
-void stepFrames(int count) {
-    eng::Director::instance().stepFrames(count);
-}
-
 std::vector<std::string> logLines(eng::EventRecorder& events) {
     std::vector<std::string> lines;
     for (const eng::Event& event : events.named("log")) {
@@ -162,6 +158,17 @@ TEST_F(FrameHelpersTest, AScenewithoutHintsCarriesOn) {
     tap(kNothing);
     EXPECT_EQ(runningScreen<BareScene>(), scene);
     EXPECT_TRUE(logged(events(), "no hand hint"));
+}
+
+TEST_F(FrameHelpersTest, AGirlRunsTheTimelineOfTheLayoutSheIsNamedAfter) {
+    auto* scene = start<HelperScene>();
+    const HelperScene::AnimatedNode girl = scene->loadGirl(scene->second.node, "Girl2");
+    EXPECT_EQ(girl.node->parent(), scene->second.node);
+    EXPECT_EQ(girl.timeline->file(), "Girl2.csb");
+    EXPECT_TRUE(girl.timeline->hasAnimation("BreathAni"));
+    const HelperScene::AnimatedNode part = scene->animatedPart("Hand", "HelperHand.csb");
+    EXPECT_EQ(part.node, scene->handHint("Hand"));
+    EXPECT_EQ(part.timeline->file(), "HelperHand.csb");
 }
 
 TEST_F(FrameHelpersTest, NumberedNamesJoinStemAndNumber) {

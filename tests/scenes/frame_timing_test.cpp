@@ -10,10 +10,6 @@ namespace {
 
 constexpr eng::Vec2 kNothing{900, 250};
 
-void stepFrames(int count) {
-    eng::Director::instance().stepFrames(count);
-}
-
 using FrameTimingTest = HelperSceneTest;
 
 TEST_F(FrameTimingTest, AFadeInAChainWaitsThenFadesOnExactFrames) {

@@ -53,6 +53,8 @@ class HelperScene : public GamePlayScene {
     eng::Node* stage(const char* path) { return part(path); }
 
     using GamePlayScene::addHandHint;
+    using GamePlayScene::AnimatedNode;
+    using GamePlayScene::animatedPart;
     using GamePlayScene::capturePhoto;
     using GamePlayScene::declineTouch;
     using GamePlayScene::dragTo;
@@ -64,6 +66,7 @@ class HelperScene : public GamePlayScene {
     using GamePlayScene::hideHandHint;
     using GamePlayScene::hideHandHintAt;
     using GamePlayScene::kDropBackSeconds;
+    using GamePlayScene::loadGirl;
     using GamePlayScene::moveBy;
     using GamePlayScene::moveHandHint;
     using GamePlayScene::moveTo;

@@ -1,5 +1,5 @@
-// Scene selection's fourth and fifth buttons and the chain reach the hair styling scene and the
-// spa, and their level-complete popups lead on to the scene after each.
+// Scene selection's buttons and the chain reach the scenes built so far (the item magazine, the
+// hair styling scene, ...), and their level-complete popups lead on to the scene after each.
 
 #include <string>
 #include <vector>
@@ -60,7 +60,9 @@ TEST_P(SalonSpaNavigation, SelectionReachesTheSceneWhosePopupLeadsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SalonSpaNavigation,
-                         ::testing::Values(Place{"HairStyling", 3, "GamePlayScenceHairStyling",
+                         ::testing::Values(Place{"ItemMagazine", 1, "GamePlayScenceItemMagazine",
+                                                 "GamePlayScenceFirstClass"},
+                                           Place{"HairStyling", 3, "GamePlayScenceHairStyling",
                                                  "GamePlayScenceSpa"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -101,6 +101,22 @@ class ScenesTest : public ::testing::Test {
         return node->parent()->convertToWorldSpace(node->boundingBox().center());
     }
     static void tap(eng::Node* node) { tap(centre(node)); }
+    // Presses on `item`, moves the finger in `moves` even steps onto `target` and lets go there.
+    static void dragOnto(eng::Node* item, eng::Node* target, int moves = 6) {
+        const eng::Vec2 from = centre(item);
+        const eng::Vec2 to = centre(target);
+        press(from);
+        for (int move = 1; move <= moves; ++move) {
+            moveTo(from + (to - from) * (float(move) / float(moves)));
+        }
+        release(to);
+    }
+
+    static size_t popupCount(GamePlayScene* scene) {
+        return size_t(
+            std::count_if(scene->children().begin(), scene->children().end(),
+                          [](eng::Node* child) { return dynamic_cast<LevelUp*>(child); }));
+    }
 
     // Paths of the effects played, in order.
     std::vector<std::string> effectsPlayed() const {
