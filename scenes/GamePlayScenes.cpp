@@ -3,6 +3,7 @@
 #include "scenes/GamePlayScenceClassRoom.h"
 #include "scenes/GamePlayScenceHairStyling.h"
 #include "scenes/GamePlayScenceItemMagazine.h"
+#include "scenes/GamePlayScenceJewelleryMaking.h"
 #include "scenes/GamePlayScenceMakeUp.h"
 #include "scenes/GamePlayScenceParty.h"
 #include "scenes/GamePlayScenceShoeaMaking.h"
@@ -16,6 +17,8 @@ void registerGamePlayScenes() {
     GameSceneRegistry::add("GamePlayScenceMakeUp", &GamePlayScenceMakeUp::createScene);
     GameSceneRegistry::add("GamePlayScenceTailorShop", &GamePlayScenceTailorShop::createScene);
     GameSceneRegistry::add("GamePlayScenceShoeaMaking", &GamePlayScenceShoeaMaking::createScene);
+    GameSceneRegistry::add("GamePlayScenceJewelleryMaking",
+                           &GamePlayScenceJewelleryMaking::createScene);
     GameSceneRegistry::add("GamePlayScenceParty", &GamePlayScenceParty::createScene);
 }
 
@@ -33,6 +36,8 @@ std::string_view gamePlaySceneAutoplay(int sceneNumber) {
             return GamePlayScenceTailorShop::autoplaySteps();
         case 8:
             return GamePlayScenceShoeaMaking::autoplaySteps();
+        case 9:
+            return GamePlayScenceJewelleryMaking::autoplaySteps();
         case 10:
             return GamePlayScenceParty::autoplaySteps();
         default:
