@@ -3,6 +3,7 @@
 #include "scenes/GamePlayScenceClassRoom.h"
 #include "scenes/GamePlayScenceHairStyling.h"
 #include "scenes/GamePlayScenceItemMagazine.h"
+#include "scenes/GamePlayScenceJewelleryMaking.h"
 #include "scenes/GamePlayScenceMakeUp.h"
 #include "scenes/GamePlayScenceParty.h"
 #include "scenes/GamePlayScenceShoeaMaking.h"
@@ -14,6 +15,8 @@ void registerGamePlayScenes() {
     GameSceneRegistry::add("GamePlayScenceHairStyling", &GamePlayScenceHairStyling::createScene);
     GameSceneRegistry::add("GamePlayScenceMakeUp", &GamePlayScenceMakeUp::createScene);
     GameSceneRegistry::add("GamePlayScenceShoeaMaking", &GamePlayScenceShoeaMaking::createScene);
+    GameSceneRegistry::add("GamePlayScenceJewelleryMaking",
+                           &GamePlayScenceJewelleryMaking::createScene);
     GameSceneRegistry::add("GamePlayScenceParty", &GamePlayScenceParty::createScene);
 }
 
@@ -29,6 +32,8 @@ std::string_view gamePlaySceneAutoplay(int sceneNumber) {
             return GamePlayScenceMakeUp::autoplaySteps();
         case 8:
             return GamePlayScenceShoeaMaking::autoplaySteps();
+        case 9:
+            return GamePlayScenceJewelleryMaking::autoplaySteps();
         case 10:
             return GamePlayScenceParty::autoplaySteps();
         default:

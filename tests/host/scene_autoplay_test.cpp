@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SceneAutoplayTest,
                          ::testing::Values(SceneRun{2, "GamePlayScenceItemMagazine"},
                                            SceneRun{6, "GamePlayScenceMakeUp",
                                                     "GamePlayScenceTailorShop"},
-                                           SceneRun{8, "GamePlayScenceShoeaMaking"}),
+                                           SceneRun{8, "GamePlayScenceShoeaMaking"},
+                                           SceneRun{9, "GamePlayScenceJewelleryMaking"}),
                          [](const auto& info) { return std::string(info.param.className); });
 
 }  // namespace
