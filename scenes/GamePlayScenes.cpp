@@ -7,6 +7,7 @@
 #include "scenes/GamePlayScenceMakeUp.h"
 #include "scenes/GamePlayScenceParty.h"
 #include "scenes/GamePlayScenceShoeaMaking.h"
+#include "scenes/GamePlayScenceTailorShop.h"
 #include "shell/GameSceneRegistry.h"
 
 void registerGamePlayScenes() {
@@ -14,6 +15,7 @@ void registerGamePlayScenes() {
     GameSceneRegistry::add("GamePlayScenceItemMagazine", &GamePlayScenceItemMagazine::createScene);
     GameSceneRegistry::add("GamePlayScenceHairStyling", &GamePlayScenceHairStyling::createScene);
     GameSceneRegistry::add("GamePlayScenceMakeUp", &GamePlayScenceMakeUp::createScene);
+    GameSceneRegistry::add("GamePlayScenceTailorShop", &GamePlayScenceTailorShop::createScene);
     GameSceneRegistry::add("GamePlayScenceShoeaMaking", &GamePlayScenceShoeaMaking::createScene);
     GameSceneRegistry::add("GamePlayScenceJewelleryMaking",
                            &GamePlayScenceJewelleryMaking::createScene);
@@ -30,6 +32,8 @@ std::string_view gamePlaySceneAutoplay(int sceneNumber) {
             return GamePlayScenceHairStyling::autoplaySteps();
         case 6:
             return GamePlayScenceMakeUp::autoplaySteps();
+        case 7:
+            return GamePlayScenceTailorShop::autoplaySteps();
         case 8:
             return GamePlayScenceShoeaMaking::autoplaySteps();
         case 9:
