@@ -567,12 +567,17 @@ void stepOpacity(eng::Node* node, int step) {
 
 }  // namespace
 
-bool GamePlayScene::rub(const RubDef& rubbing, int& moveCount) {
+bool GamePlayScene::atRubLimit(const RubDef& rubbing) {
     const int opacity = rubbing.target->opacity();
-    const bool removing = rubbing.direction == Rub::Remove;
-    if (removing ? opacity <= kRubRemovedOpacity : opacity >= kRubAppliedOpacity) {
+    return rubbing.direction == Rub::Remove ? opacity <= kRubRemovedOpacity
+                                            : opacity >= kRubAppliedOpacity;
+}
+
+bool GamePlayScene::rub(const RubDef& rubbing, int& moveCount) {
+    if (atRubLimit(rubbing)) {
         return true;
     }
+    const bool removing = rubbing.direction == Rub::Remove;
     ++moveCount;
     if (moveCount % kRubSoundEvery == 0) {
         playEffect(rubbing.sound, false);
@@ -588,7 +593,7 @@ bool GamePlayScene::rub(const RubDef& rubbing, int& moveCount) {
     for (eng::Node* node : rubbing.appearing) {
         stepOpacity(node, -step);
     }
-    return false;
+    return rubbing.endsOnReaching && atRubLimit(rubbing);
 }
 
 bool GamePlayScene::rub(eng::Node* target, Rub direction, int& moveCount, std::string_view sound) {

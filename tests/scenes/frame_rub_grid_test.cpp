@@ -58,6 +58,7 @@ struct RubCase {
     int countedMoves;
     uint8_t reached;
     int sounds;
+    bool endsOnReaching = false;
 };
 
 class FrameRubCases : public HelperSceneTest, public ::testing::WithParamInterface<RubCase> {};
@@ -76,12 +77,16 @@ TEST_P(FrameRubCases, EachCountedMoveStepsTheTargetAndWhatGoesWithIt) {
     rubbing.alongside = {along};
     rubbing.appearing = {appearing};
     rubbing.onSound = [&] { ++stage.sounds; };
+    rubbing.endsOnReaching = c.endsOnReaching;
     stage.wire({rubbing});
 
     press(centre(stage.item));
     const eng::Vec2 spot = centre(target);
     rubAround(spot, c.countedMoves + 1);
-    EXPECT_EQ(stage.doneAt, c.countedMoves + 1) << "the first move that finds the limit";
+    // The first move that finds the limit, or the one that reaches it.
+    const int endingMove =
+        c.endsOnReaching && c.countedMoves > 0 ? c.countedMoves : c.countedMoves + 1;
+    EXPECT_EQ(stage.doneAt, endingMove);
     EXPECT_EQ(stage.count, c.countedMoves);
     EXPECT_EQ(target->opacity(), c.reached);
     EXPECT_EQ(along->opacity(), c.reached);
@@ -101,10 +106,14 @@ TEST_P(FrameRubCases, EachCountedMoveStepsTheTargetAndWhatGoesWithIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rubs, FrameRubCases,
-    ::testing::Values(RubCase{"RemoveFromFull", HelperScene::Rub::Remove, 255, 235, 20, 5},
-                      RubCase{"ApplyFromNothing", HelperScene::Rub::Apply, 0, 240, 240, 6},
-                      RubCase{"RemoveAtItsLimit", HelperScene::Rub::Remove, 20, 0, 20, 0},
-                      RubCase{"ApplyAtItsLimit", HelperScene::Rub::Apply, 250, 0, 250, 0}),
+    ::testing::Values(
+        RubCase{"RemoveFromFull", HelperScene::Rub::Remove, 255, 235, 20, 5},
+        RubCase{"ApplyFromNothing", HelperScene::Rub::Apply, 0, 240, 240, 6},
+        RubCase{"RemoveAtItsLimit", HelperScene::Rub::Remove, 20, 0, 20, 0},
+        RubCase{"ApplyAtItsLimit", HelperScene::Rub::Apply, 250, 0, 250, 0},
+        RubCase{"ApplyEndingOnReaching", HelperScene::Rub::Apply, 0, 240, 240, 6, true},
+        RubCase{"RemoveEndingOnReaching", HelperScene::Rub::Remove, 255, 235, 20, 5, true},
+        RubCase{"ReachedAlreadyEndsAtOnce", HelperScene::Rub::Remove, 20, 0, 20, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameRubTest, TwoSpotsShareOneCounterAndEachFinishesOnItsOwn) {
