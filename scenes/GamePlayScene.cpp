@@ -567,17 +567,15 @@ void stepOpacity(eng::Node* node, int step) {
 
 }  // namespace
 
-bool GamePlayScene::atRubLimit(const RubDef& rubbing) {
-    const int opacity = rubbing.target->opacity();
-    return rubbing.direction == Rub::Remove ? opacity <= kRubRemovedOpacity
-                                            : opacity >= kRubAppliedOpacity;
-}
-
 bool GamePlayScene::rub(const RubDef& rubbing, int& moveCount) {
-    if (atRubLimit(rubbing)) {
+    const bool removing = rubbing.direction == Rub::Remove;
+    auto atLimit = [&] {
+        const int opacity = rubbing.target->opacity();
+        return removing ? opacity <= kRubRemovedOpacity : opacity >= kRubAppliedOpacity;
+    };
+    if (atLimit()) {
         return true;
     }
-    const bool removing = rubbing.direction == Rub::Remove;
     ++moveCount;
     if (moveCount % kRubSoundEvery == 0) {
         playEffect(rubbing.sound, false);
@@ -593,7 +591,7 @@ bool GamePlayScene::rub(const RubDef& rubbing, int& moveCount) {
     for (eng::Node* node : rubbing.appearing) {
         stepOpacity(node, -step);
     }
-    return rubbing.endsOnReaching && atRubLimit(rubbing);
+    return rubbing.doneOnReaching && atLimit();
 }
 
 bool GamePlayScene::rub(eng::Node* target, Rub direction, int& moveCount, std::string_view sound) {

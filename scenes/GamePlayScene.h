@@ -273,9 +273,9 @@ class GamePlayScene : public loadAd {
         std::vector<eng::Node*> appearing;
         // With every sound: restart an emitter, show a paint drop.
         std::function<void()> onSound;
-        // The move that brings the target to its limit ends the rub too (the hair styling's
-        // lather: 240 moves from nothing), rather than the next move that finds it there.
-        bool endsOnReaching = false;
+        // Done on the counted move that reaches the limit rather than on the move after it
+        // (the hair styling's and the spa's rubs).
+        bool doneOnReaching = false;
     };
     // True when the rub is done (see above). Several spots may share one counter.
     bool rub(const RubDef& rubbing, int& moveCount);
@@ -304,7 +304,6 @@ class GamePlayScene : public loadAd {
         eng::Node* root;
         std::string file;
     };
-    static bool atRubLimit(const RubDef& rubbing);
     eng::Node* placeLayout(std::string_view file, eng::Vec2 position, eng::Vec2 anchor, int z);
     void addListeners();
     void loadMainLayout();

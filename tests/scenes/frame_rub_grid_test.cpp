@@ -58,7 +58,6 @@ struct RubCase {
     int countedMoves;
     uint8_t reached;
     int sounds;
-    bool endsOnReaching = false;
 };
 
 class FrameRubCases : public HelperSceneTest, public ::testing::WithParamInterface<RubCase> {};
@@ -77,16 +76,12 @@ TEST_P(FrameRubCases, EachCountedMoveStepsTheTargetAndWhatGoesWithIt) {
     rubbing.alongside = {along};
     rubbing.appearing = {appearing};
     rubbing.onSound = [&] { ++stage.sounds; };
-    rubbing.endsOnReaching = c.endsOnReaching;
     stage.wire({rubbing});
 
     press(centre(stage.item));
     const eng::Vec2 spot = centre(target);
     rubAround(spot, c.countedMoves + 1);
-    // The first move that finds the limit, or the one that reaches it.
-    const int endingMove =
-        c.endsOnReaching && c.countedMoves > 0 ? c.countedMoves : c.countedMoves + 1;
-    EXPECT_EQ(stage.doneAt, endingMove);
+    EXPECT_EQ(stage.doneAt, c.countedMoves + 1) << "the first move that finds the limit";
     EXPECT_EQ(stage.count, c.countedMoves);
     EXPECT_EQ(target->opacity(), c.reached);
     EXPECT_EQ(along->opacity(), c.reached);
@@ -106,14 +101,49 @@ TEST_P(FrameRubCases, EachCountedMoveStepsTheTargetAndWhatGoesWithIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rubs, FrameRubCases,
-    ::testing::Values(
-        RubCase{"RemoveFromFull", HelperScene::Rub::Remove, 255, 235, 20, 5},
-        RubCase{"ApplyFromNothing", HelperScene::Rub::Apply, 0, 240, 240, 6},
-        RubCase{"RemoveAtItsLimit", HelperScene::Rub::Remove, 20, 0, 20, 0},
-        RubCase{"ApplyAtItsLimit", HelperScene::Rub::Apply, 250, 0, 250, 0},
-        RubCase{"ApplyEndingOnReaching", HelperScene::Rub::Apply, 0, 240, 240, 6, true},
-        RubCase{"RemoveEndingOnReaching", HelperScene::Rub::Remove, 255, 235, 20, 5, true},
-        RubCase{"ReachedAlreadyEndsAtOnce", HelperScene::Rub::Remove, 20, 0, 20, 0, true}),
+    ::testing::Values(RubCase{"RemoveFromFull", HelperScene::Rub::Remove, 255, 235, 20, 5},
+                      RubCase{"ApplyFromNothing", HelperScene::Rub::Apply, 0, 240, 240, 6},
+                      RubCase{"RemoveAtItsLimit", HelperScene::Rub::Remove, 20, 0, 20, 0},
+                      RubCase{"ApplyAtItsLimit", HelperScene::Rub::Apply, 250, 0, 250, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ReachingCase {
+    const char* name;
+    HelperScene::Rub direction;
+    uint8_t start;
+    int doneAt;
+    uint8_t reached;
+};
+
+class FrameRubReaching : public HelperSceneTest,
+                         public ::testing::WithParamInterface<ReachingCase> {};
+
+// A rub done on reaching its limit ends on the counted move that gets there; one already at its
+// limit ends on the first move, changing nothing.
+TEST_P(FrameRubReaching, EndsOnTheMoveThatReachesTheLimit) {
+    const ReachingCase& c = GetParam();
+    auto* scene = start<HelperScene>();
+    eng::Node* target = scene->stage("Target");
+    target->setOpacity(c.start);
+    RubStage stage{scene, scene->stage("Item")};
+    HelperScene::RubDef rubbing(target, c.direction, "sounds/duster.mp3");
+    rubbing.doneOnReaching = true;
+    stage.wire({rubbing});
+
+    press(centre(stage.item));
+    rubAround(centre(target), c.doneAt + 1);
+    EXPECT_EQ(stage.doneAt, c.doneAt);
+    EXPECT_EQ(target->opacity(), c.reached);
+    release(centre(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rubs, FrameRubReaching,
+    ::testing::Values(ReachingCase{"ApplyFromNothing", HelperScene::Rub::Apply, 0, 240, 240},
+                      ReachingCase{"RemoveFromFull", HelperScene::Rub::Remove, 255, 235, 20},
+                      ReachingCase{"ApplyOneShort", HelperScene::Rub::Apply, 239, 1, 240},
+                      ReachingCase{"RemoveAtItsLimit", HelperScene::Rub::Remove, 20, 1, 20},
+                      ReachingCase{"ApplyPastItsLimit", HelperScene::Rub::Apply, 250, 1, 250}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameRubTest, TwoSpotsShareOneCounterAndEachFinishesOnItsOwn) {
