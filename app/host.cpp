@@ -22,6 +22,7 @@
 #include "eng/renderer.h"
 #include "eng/scene.h"
 #include "event_log_writer.h"
+#include "frame_times.h"
 #include "script.h"
 #include "script_runner.h"
 #include "sdl_mixer_audio.h"
@@ -129,6 +130,15 @@ int Host::runToEnd() {
         }
     }
 
+    if (!options_.frameTimesPath.empty()) {
+        std::string error;
+        frameTimes_ = FrameTimes::open(options_.frameTimesPath, &error);
+        if (!frameTimes_) {
+            std::fprintf(stderr, "quillmarr: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
     int status = start();
     if (status == 0) {
         if (script)
@@ -230,6 +240,8 @@ void Host::stepFrame() {
         director.end(128 + stopSignal);
         return;
     }
+    if (frameTimes_)
+        frameTimes_->begin(renderer_.get());
     if (window_) {
         window_->pumpEvents(application_.delegate.get());
         if (window_->closeRequested()) {
@@ -238,11 +250,15 @@ void Host::stepFrame() {
         }
     }
     director.stepFrame();
+    if (frameTimes_)
+        frameTimes_->afterStep(renderer_.get());
     if (window_ && director.isAnimating()) {
         if (renderer_)
             AdView::drawOver(*renderer_);
         window_->present();
     }
+    if (frameTimes_)
+        frameTimes_->end(director.frameIndex());
 }
 
 bool Host::writeShot(const std::string& file, std::string* error) {
@@ -342,6 +358,7 @@ void Host::shutDown() {
     }
     application_ = {};
     eventLog_.reset();
+    frameTimes_.reset();
     SDL_Quit();
 }
 

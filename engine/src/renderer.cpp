@@ -529,6 +529,7 @@ void Renderer::renderFrame(Node* root, float fadeDarkness) {
     // A frame ends as a swap would end it: without a window nothing else hands the driver its
     // commands, and a software driver then keeps every frame's work queued.
     glFinish();
+    ++framesDrawn_;
 }
 
 void Renderer::readPixels(int x, int y, int width, int height, uint8_t* rgba) const {

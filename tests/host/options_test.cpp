@@ -36,7 +36,9 @@ TEST(Options, EveryOptionIsStored) {
                                                               "--draw-every-frame",
                                                               "--autoplay",
                                                               "--shots",
-                                                              "/s"});
+                                                              "/s",
+                                                              "--frame-times",
+                                                              "/f.tsv"});
     ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
     const app::Options& o = c.options;
     EXPECT_TRUE(o.headless);
@@ -56,6 +58,7 @@ TEST(Options, EveryOptionIsStored) {
     EXPECT_TRUE(o.drawEveryFrame);
     EXPECT_TRUE(o.autoplay);
     EXPECT_EQ(o.shotsDir, "/s");
+    EXPECT_EQ(o.frameTimesPath, "/f.tsv");
 }
 
 TEST(Options, DefaultsWithoutArguments) {
@@ -83,7 +86,8 @@ TEST(Options, HelpAndVersion) {
     for (const char* option :
          {"--headless", "--screen", "--data-dir", "--assets", "--script", "--events", "--seed",
           "--promo-server", "--privacy-url", "--no-java", "--banner-height", "--interstitial-close",
-          "--gallery", "--draw-every-frame", "--autoplay", "--shots", "--version"}) {
+          "--gallery", "--draw-every-frame", "--autoplay", "--shots", "--frame-times",
+          "--version"}) {
         EXPECT_NE(app::helpText().find(option), std::string::npos) << option;
     }
 }
@@ -115,6 +119,7 @@ TEST(Options, BadCommandLinesNameTheProblem) {
         {{"--headless=yes"}, "--headless"},
         {{"--script="}, "--script"},
         {{"--shots", "/s"}, "--shots"},
+        {{"--frame-times="}, "--frame-times"},
     };
     for (const Case& c : cases) {
         CommandLine result = parseCommandLine(c.arguments);

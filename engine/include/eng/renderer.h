@@ -146,6 +146,8 @@ class Renderer {
     static bool skipsUnseen();
     // Totals of the last renderFrame or render.
     const Stats& lastStats() const { return stats_; }
+    // How many times renderFrame has run, so a host can tell whether a step drew.
+    uint64_t framesDrawn() const { return framesDrawn_; }
 
   private:
     struct Impl;
@@ -157,6 +159,7 @@ class Renderer {
     Color4F clearColor_{0, 0, 0, 1};
     ColorMask colorMask_;
     Stats stats_;
+    uint64_t framesDrawn_ = 0;
 };
 
 }  // namespace eng
