@@ -1,6 +1,9 @@
 #include "host.h"
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -159,6 +162,12 @@ int Host::runToEnd() {
 }
 
 int Host::start() {
+#ifdef __GLIBC__
+    // Pictures are large buffers made on the decoding threads and freed on the engine thread.
+    // glibc's sliding threshold soon serves such sizes from per-thread heaps that never give
+    // memory back (15 MB more at the demo's peak); mapped one by one, each goes back when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     eng::FileUtils& files = eng::FileUtils::instance();
     files.setWritablePath(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir);
     std::string assets = options_.assetsDir.empty() ? defaultAssetRoot() : options_.assetsDir;
