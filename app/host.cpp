@@ -164,9 +164,9 @@ int Host::runToEnd() {
 int Host::start() {
 #ifdef __GLIBC__
     // Pictures are large buffers made on the decoding threads and freed on the engine thread.
-    // glibc's sliding threshold soon serves such sizes from per-thread heaps that never give
-    // memory back (15 MB more at the demo's peak); mapped one by one, each goes back when freed.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // In per-thread heaps, which never give memory back, they cost 15 MB more at the demo's
+    // peak; one heap for all reuses what any thread freed.
+    mallopt(M_ARENA_MAX, 1);
 #endif
     eng::FileUtils& files = eng::FileUtils::instance();
     files.setWritablePath(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir);
