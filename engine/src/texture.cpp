@@ -246,6 +246,11 @@ Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> r
     texture->height_ = height;
     texture->pixels_ = std::move(rgba);
     texture->label_ = label;
+    const std::vector<uint8_t>& pixels = texture->pixels_;
+    bool opaque = !pixels.empty();
+    for (size_t i = 3; opaque && i < pixels.size(); i += 4)
+        opaque = pixels[i] == 255;
+    texture->opaque_ = opaque;
     return texture;
 }
 

@@ -141,7 +141,11 @@ class Renderer {
     };
     // On by default: runs of quads that cannot change a pixel are not sent to GL -- drawn by the
     // standard program either fully transparent (every vertex colour zero) over a blend that
-    // keeps what is below, or wholly outside the view. Off draws everything, for comparisons.
+    // keeps what is below, or wholly outside the view -- nor quads of a target that a quad drawn
+    // later hides: one over the whole view, axis-aligned, of an opaque picture (or none) in an
+    // opaque colour, with the standard program and a blend that writes the source as it is
+    // (custom commands and targets in between stop the hiding). Off draws everything, for
+    // comparisons.
     static void setSkipsUnseen(bool on);
     static bool skipsUnseen();
     // Totals of the last renderFrame or render.
