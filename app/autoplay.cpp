@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "scenes/GamePlaySceneSettings.h"
 #include "scenes/GamePlayScenes.h"
 
 namespace app {
@@ -67,7 +68,10 @@ std::string autoplayScript(const std::string& shotsFolder) {
             break;
         }
         script.append(steps);
-        script.append(kPopupToNextScene);
+        // A scene without a level-complete popup leaves by its own steps.
+        if (gamePlaySceneSettings(GamePlaySceneId(scene - 1)).levelNumber != 0) {
+            script.append(kPopupToNextScene);
+        }
     }
     script.append("quit\n");
     return script.text();

@@ -18,7 +18,6 @@
 #include "eng/file_utils.h"
 #include "eng/gl_context.h"
 #include "eng/log.h"
-#include "eng/network_activity.h"
 #include "eng/platform.h"
 #include "eng/renderer.h"
 #include "eng/scene.h"
@@ -165,7 +164,9 @@ int Host::start() {
     openAudio();
 
     bool scripted = !options_.scriptPath.empty() || (options_.autoplay && !options_.demo);
-    simulatedTime_ = scripted || (!window_ && options_.autoplay);
+    // Simulated time stands still while a transfer is in flight, so a run replays to the same
+    // frames; a paced run keeps the wall's pace.
+    director.setSettlesTransfers(scripted || (!window_ && options_.autoplay));
     // Links open in a browser only when someone is looking at the game.
     eng::setURLOpenerEnabled(window_ != nullptr && !scripted);
     // A window shows every frame; elsewhere a frame is drawn only when its pixels are needed.
@@ -231,10 +232,6 @@ void Host::stepFrame() {
             return;
         }
     }
-    // Simulated time stands still while a transfer is in flight, so a completion always lands
-    // on the frame after the one its transfer finished in; a paced run keeps the wall's pace.
-    if (simulatedTime_)
-        eng::NetworkActivity::waitUntilIdle();
     director.stepFrame();
     if (window_ && director.isAnimating()) {
         if (renderer_)

@@ -67,7 +67,6 @@ class Host {
     std::unique_ptr<eng::Renderer> renderer_;
     bool sdlAudio_ = false;
     // Frames follow each other without waiting for the wall clock (a script, a headless demo).
-    bool simulatedTime_ = false;
 };
 
 }  // namespace app

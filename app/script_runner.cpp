@@ -6,7 +6,6 @@
 #include "app_hooks.h"
 #include "eng/director.h"
 #include "eng/event_dispatcher.h"
-#include "eng/network_activity.h"
 #include "eng/scene.h"
 #include "java_message_sink.h"
 #include "node_path.h"
@@ -28,10 +27,8 @@ eng::Vec2 lerp(eng::Vec2 from, eng::Vec2 to, float t) {
 ScriptRunner::ScriptRunner(const Script& script, ScriptContext context)
     : script_(script), context_(std::move(context)) {
     if (!context_.stepFrame) {
-        context_.stepFrame = [] {
-            eng::NetworkActivity::waitUntilIdle();
-            eng::Director::instance().stepFrame();
-        };
+        eng::Director::instance().setSettlesTransfers(true);
+        context_.stepFrame = [] { eng::Director::instance().stepFrame(); };
     }
 }
 

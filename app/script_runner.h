@@ -18,8 +18,8 @@ class AppHooks;
 class JavaMessageSink;
 
 struct ScriptContext {
-    // One frame of the director; when not given, waiting for network transfers in flight and
-    // then Director::stepFrame.
+    // One frame of the director; when not given, Director::stepFrame in simulated time (the
+    // director set to let network transfers settle).
     std::function<void()> stepFrame;
     // The application delegate for `background` and `foreground`; they do nothing without one.
     AppHooks* hooks = nullptr;

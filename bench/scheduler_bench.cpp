@@ -37,6 +37,8 @@ void BM_SchedulerFrameWith10000Actions(benchmark::State& state) {
     eng::Director& director = eng::Director::instance();
     const float dt = static_cast<float>(director.animationInterval());
     for (auto _ : state) {
+        director.actionManager().beginFrame();
+        director.scheduler().beginFrame();
         director.actionManager().update(dt);
         director.scheduler().update(dt);
     }

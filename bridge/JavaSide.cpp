@@ -11,7 +11,6 @@
 #include "eng/file_utils.h"
 #include "eng/jni_support.h"
 #include "eng/log.h"
-#include "eng/scheduler.h"
 
 namespace {
 
@@ -30,6 +29,11 @@ struct JavaClass {
 };
 JavaClass g_java;
 
+// The Java side's clock: the frame's simulated time, the same for everything sent during it.
+jdouble JNICALL simulatedSeconds(JNIEnv*, jclass) {
+    return static_cast<jdouble>(eng::Director::instance().simulatedTime());
+}
+
 bool lookUpClass(JNIEnv* env) {
     jclass local = env->FindClass(kJavaClass);
     if (local == nullptr) {
@@ -39,7 +43,7 @@ bool lookUpClass(JNIEnv* env) {
     JavaClass java;
     java.configure =
         env->GetStaticMethodID(local, "configure", "(IDLjava/lang/String;Ljava/lang/String;)V");
-    java.pump = env->GetStaticMethodID(local, "pump", "(D)V");
+    java.pump = env->GetStaticMethodID(local, "pump", "()V");
     java.isBannerVisible = env->GetStaticMethodID(local, "isBannerVisible", "()Z");
     java.bannerHeight = env->GetStaticMethodID(local, "bannerHeight", "()I");
     java.isInterstitialShowing = env->GetStaticMethodID(local, "isInterstitialShowing", "()Z");
@@ -53,11 +57,13 @@ bool lookUpClass(JNIEnv* env) {
         return false;
     }
     // The JVM embedded by this executable does not search the executable's own symbols for
-    // native methods, so the entry is handed over explicitly.
-    const JNINativeMethod entry{
-        const_cast<char*>("CPPNativeCallHandler"), const_cast<char*>("(Ljava/lang/String;)V"),
-        reinterpret_cast<void*>(&Java_net_tavvik_Quillmarr_AndroidNDKHelper_CPPNativeCallHandler)};
-    if (env->RegisterNatives(local, &entry, 1) != JNI_OK) {
+    // native methods, so the entries are handed over explicitly.
+    const JNINativeMethod entries[] = {
+        {const_cast<char*>("CPPNativeCallHandler"), const_cast<char*>("(Ljava/lang/String;)V"),
+         reinterpret_cast<void*>(&Java_net_tavvik_Quillmarr_AndroidNDKHelper_CPPNativeCallHandler)},
+        {const_cast<char*>("CPPSimulatedSeconds"), const_cast<char*>("()D"),
+         reinterpret_cast<void*>(&simulatedSeconds)}};
+    if (env->RegisterNatives(local, entries, 2) != JNI_OK) {
         eng::JniHelper::clearPendingException(env);
         env->DeleteLocalRef(local);
         return false;
@@ -73,14 +79,10 @@ JNIEnv* javaEnv() {
     return g_java.classRef == nullptr ? nullptr : eng::JniHelper::env();
 }
 
-constexpr const char* kPumpKey = "javaSidePump";
-
-// Once a frame, in the scheduler's step, the Java side's clock moves by the frame's simulated
-// time; its answers thus reach native code on the rendering thread, one frame before the
-// handlers they are dispatched to run.
-void schedulePump() {
-    eng::Director::instance().scheduler().schedule(
-        [](float dt) { JavaSide::pump(static_cast<double>(dt)); }, &g_java, 0.0f, false, kPumpKey);
+// Once a frame, at the director's pickup point: the answers that have come due reach native
+// code on the rendering thread, and the handlers they are dispatched to run on the next frame.
+void installPump() {
+    eng::Director::instance().setAnswerPump([] { JavaSide::pump(); });
 }
 
 struct JsonDeleter {
@@ -123,7 +125,7 @@ void JavaSide::configure(const JavaSideDef& def) {
         def.writableFolder.empty() ? eng::FileUtils::instance().writablePath() : def.writableFolder;
     jstring galleryText = eng::JniHelper::utf8ToJstring(env, gallery);
     jstring writableText = eng::JniHelper::utf8ToJstring(env, writable);
-    schedulePump();
+    installPump();
     env->CallStaticVoidMethod(
         g_java.classRef, g_java.configure, static_cast<jint>(def.bannerHeightPixels),
         static_cast<jdouble>(def.interstitialCloseSeconds), galleryText, writableText);
@@ -132,12 +134,12 @@ void JavaSide::configure(const JavaSideDef& def) {
     env->DeleteLocalRef(writableText);
 }
 
-void JavaSide::pump(double simulatedSeconds) {
+void JavaSide::pump() {
     JNIEnv* env = javaEnv();
     if (env == nullptr) {
         return;
     }
-    env->CallStaticVoidMethod(g_java.classRef, g_java.pump, static_cast<jdouble>(simulatedSeconds));
+    env->CallStaticVoidMethod(g_java.classRef, g_java.pump);
     eng::JniHelper::clearPendingException(env);
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 // The desktop host's handle on the Java side: the class net.tavvik.Quillmarr.AndroidNDKHelper
 // of java/, run in an embedded JVM. It plays the ad network (banner, interstitial) and the
-// gallery. Its answers are held in simulated time and delivered only from pump(), which the
-// host calls once a frame on the rendering thread, so runs are reproducible and native code is
-// entered on the thread that owns the scene.
+// gallery. Its answers are held in the engine's simulated time and delivered only from pump(),
+// which the director runs once a frame at its pickup point on the rendering thread, so runs are
+// reproducible, an answer due D seconds after a message arrives exactly ceil(30 D) frames after
+// the frame that sent it, and native code is entered on the thread that owns the scene.
 //
-// Lifecycle: start() once per process (it starts the JVM, registers the native entry, hands
-// over the settings and schedules pump() on the director's scheduler, once a frame) →
-// configure() to start the Java side afresh (tests; it schedules the pump again after a
-// Director::reset). Without a Java side every call here is a no-op and every bridge send finds
-// nothing.
+// Lifecycle: start() once per process (it starts the JVM, registers the native entries, hands
+// over the settings and installs pump() as the director's answer pump) → configure() to start
+// the Java side afresh (tests; it installs the pump again after a Director::reset). Without a Java
+// side every call here is a no-op and every bridge send finds nothing.
 
 #include <string>
 #include <string_view>
@@ -38,12 +38,12 @@ class JavaSide {
     static bool start(const JavaSideDef& def);
     static bool isAvailable();
     // Starts the Java side afresh with these settings: nothing pending, no banner or
-    // interstitial, its clock at zero.
+    // interstitial.
     static void configure(const JavaSideDef& def);
 
-    // Advances the Java side's clock; answers that have come due reach native code now. Called
-    // by the scheduler every frame; hosts do not call it themselves.
-    static void pump(double simulatedSeconds);
+    // Answers that have come due by the director's simulated time reach native code now. Run by
+    // the director every frame; hosts do not call it themselves.
+    static void pump();
 
     // A message text delivered as the Java side delivers one (the script's `raw TEXT`).
     static void deliverText(std::string_view text);

@@ -88,12 +88,21 @@ int lineNestedTooDeep(std::string_view text) {
     return 0;
 }
 
-// The answer carries the banner's height: store it and let the next squeeze use it.
+// The answer carries the banner's height: store it and let the next squeeze use it. A height
+// that leaves no screen, or is below zero, would squeeze the scene away or stretch it; it is
+// ignored.
 void handleBannerHeight(json_t* bundleId) {
     // A value that is not a string reads like text without digits.
     const char* text = json_is_string(bundleId) ? json_string_value(bundleId) : "";
+    const int height = leadingInteger(text);
+    const int screenHeight = deviceScreenHeightPixels();
+    if (height < 0 || height >= screenHeight) {
+        eng::logf("banner height %d is outside 0 to %d on a screen %d pixels high; ignored", height,
+                  screenHeight - 1, screenHeight);
+        return;
+    }
     eng::SettingsStore& store = eng::SettingsStore::instance();
-    store.setInt("adData", leadingInteger(text));
+    store.setInt("adData", height);
     store.setBool("scaleY", true);
     logBannerSqueeze();
     SendMessageWithParams("hideAd");

@@ -14,6 +14,7 @@
 #include "eng/sprite.h"
 #include "eng/timeline.h"
 #include "promo/Promotion.h"
+#include "promo/PromotionPicture.h"
 #include "promo/PromotionServer.h"
 #include "promo/StoreLink.h"
 #include "shell/ScreenFactory.h"
@@ -38,7 +39,7 @@ bool exitMenu::init(eng::Menu* menu, eng::Layer* layer) {
     layer_ = layer;
     onMainMenu_ = settings::isOnMain.read(false);
     overlayUp_ = settings::isOnLoading.read(false);
-    pictureReady_ = settings::downloadExitImageComplete.read(false);
+    pictureReady_ = promo::exitPictureArrived();
 
     auto* touchListener = eng::EventListenerTouchOneByOne::create();
     touchListener->setSwallowTouches(true);

@@ -14,9 +14,9 @@
 #include "eng/menu.h"
 #include "eng/platform.h"
 #include "eng/sprite.h"
-#include "eng/texture_cache.h"
 #include "eng/timeline.h"
 #include "promo/PrivacyPolicy.h"
+#include "promo/PromotionPicture.h"
 #include "promo/PromotionServer.h"
 #include "promo/StoreLink.h"
 #include "shell/SettingsKeys.h"
@@ -79,17 +79,6 @@ bool isOpaque(eng::Node* node) {
 
 // A downloaded picture that can be shown; a missing or unreadable file is said in the log and
 // leaves the promotion that needs it out.
-bool isShowablePicture(const std::string& path) {
-    if (path == settings::kNothingReceived) {
-        return false;
-    }
-    if (eng::TextureCache::instance().add(path) == nullptr) {
-        eng::logf("promotion picture not shown: %s cannot be read", path.c_str());
-        return false;
-    }
-    return true;
-}
-
 void sendToJava(const char* message) {
     SendMessageWithParams(message);
 }
@@ -109,7 +98,7 @@ bool mainAd::init(eng::Menu* menu, eng::Layer* layer) {
     iconSize_ = kIconSize;
 
     onMainMenu_ = settings::isOnMain.read(false);
-    exitPictureReady_ = settings::downloadExitImageComplete.read(false);
+    exitPictureReady_ = promo::exitPictureArrived();
     adPictureReady_ = settings::downloadAdImageComplete.read(false);
     newAppsPictureReady_ = settings::downloadThumbImageComplete.read(false);
 
@@ -248,7 +237,7 @@ void mainAd::onHttpRequestCompleted(eng::HttpClient*, const eng::HttpResponse& r
 
     if (newAppsPictureReady_) {
         const std::string path = settings::newImagePath.read(settings::kNothingReceived);
-        if (isShowablePicture(path)) {
+        if (promo::isShowablePicture(path)) {
             showNewAppsPicture(path);
         }
     }
@@ -267,7 +256,7 @@ void mainAd::onHttpRequestCompleted(eng::HttpClient*, const eng::HttpResponse& r
         return;
     }
     const std::string adPath = settings::adImagePath.read(settings::kNothingReceived);
-    if (!isShowablePicture(adPath)) {
+    if (!promo::isShowablePicture(adPath)) {
         return;
     }
     adPicture_->setTexture(adPath);
@@ -563,11 +552,9 @@ void mainAd::onHttpRequestCompleted2(eng::HttpClient*, const eng::HttpResponse& 
     exitOpen_ = false;
     registerBackKey();
     const std::string picture = settings::exitImagePath.read(settings::kNothingReceived);
-    if (isShowablePicture(picture)) {
-        for (eng::Sprite* app : exitApps_) {
-            if (app != nullptr) {
-                app->setTexture(picture);
-            }
+    for (eng::Sprite* app : exitApps_) {
+        if (app != nullptr) {
+            app->setTexture(picture);
         }
     }
     chooseIconRow();

@@ -13,18 +13,14 @@ constexpr const char* kSelection = "sounds/selection.mp3";
 constexpr const char* kChalkRub = "sounds/chowk-rub.mp3";
 constexpr const char* kButtonPress = "sounds/button-press.mp3";
 
-std::string numbered(const char* stem, int number) {
-    return stem + std::to_string(number);
-}
-
 }  // namespace
 
 void GamePlayScenceClassRoom::loadParts() {
     loadHandHint("Hand", "HandAni.csb");
     for (int number = 1; number <= kGirlCount; ++number) {
-        const std::string name = numbered("Girl", number);
-        girls_[number - 1] = part(name);
-        girlTimelines_[number - 1] = runPartTimeline(girls_[number - 1], name + ".csb");
+        const AnimatedNode girl = loadGirl(numbered("Girl", number));
+        girls_[number - 1] = girl.node;
+        girlTimelines_[number - 1] = girl.timeline;
     }
     addPupil(girls_[0], "Main/faceBone/lenBone/len");
     addPupil(girls_[1], "Main/faceBone/lenBone/len");
@@ -62,30 +58,14 @@ void GamePlayScenceClassRoom::startIntro() {
 }
 
 void GamePlayScenceClassRoom::onStepTouchBegan(eng::Vec2 point) {
-    struct WorkingStep {
-        bool GamePlayScenceClassRoom::*armed;
-        void (GamePlayScenceClassRoom::*run)();
-    };
-    static constexpr WorkingStep kWorkingSteps[kWorkingItemCount] = {
-        {&GamePlayScenceClassRoom::boardArmed, &GamePlayScenceClassRoom::boardStep},
-        {&GamePlayScenceClassRoom::calendarArmed, &GamePlayScenceClassRoom::calendarStep},
-        {&GamePlayScenceClassRoom::pencilArmed, &GamePlayScenceClassRoom::pencilStep},
-        {&GamePlayScenceClassRoom::phoneArmed, &GamePlayScenceClassRoom::phoneStep},
-    };
-    for (int index = 0; index < kWorkingItemCount; ++index) {
-        if (this->*kWorkingSteps[index].armed && hits(workingItems_[index], point)) {
-            playEffect(kSelection, false);
-            (this->*kWorkingSteps[index].run)();
-            break;
-        }
-    }
-    if (chalk1Armed && hits(chalk_, point)) {
-        playEffect(kSelection, false);
-        firstWritingStep();
-    }
-    if (dusterArmed && hits(duster_, point)) {
-        playEffect(kSelection, false);
-        pickUpDusterStep();
+    firstHit(point,
+             {{&boardArmed, workingItems_[0], [this] { boardStep(); }},
+              {&calendarArmed, workingItems_[1], [this] { calendarStep(); }},
+              {&pencilArmed, workingItems_[2], [this] { pencilStep(); }},
+              {&phoneArmed, workingItems_[3], [this] { phoneStep(); }}},
+             kSelection);
+    firstHit(point, {{&chalk1Armed, chalk_, [this] { firstWritingStep(); }}}, kSelection);
+    if (firstHit(point, {{&dusterArmed, duster_, [this] { pickUpDusterStep(); }}}, kSelection)) {
         return;
     }
     if (chalk2Armed && hits(chalk_, point)) {
@@ -141,14 +121,13 @@ void GamePlayScenceClassRoom::onStepTouchMoved(eng::Vec2 point) {
     }
     hideHandHint();
     star_->setVisible(true);
-    if (!rub(text4_, Rub::Remove, dusterMoveCount, "sounds/duster.mp3")) {
+    const RubDef rubOut(text4_, Rub::Remove, "sounds/duster.mp3");
+    if (!rub(rubOut, dusterMoveCount)) {
         return;
     }
     star_->setVisible(false);
-    stopAllEffect();
-    text4_->setOpacity(0);
+    finishRub(rubOut, dusterMoveCount);
     text4_->setVisible(false);
-    dusterMoveCount = 0;
     dusterArmed = false;
     dusterDragging = false;
     sendHome(duster_, kDusterHome);

@@ -1,13 +1,18 @@
 #include "scenes/GamePlayScene.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bridge/NDKHelper.h"
 #include "eng/action.h"
+#include "eng/capture.h"
 #include "eng/director.h"
 #include "eng/event_dispatcher.h"
 #include "eng/layout.h"
+#include "eng/log.h"
 #include "eng/particle_system.h"
 #include "eng/sprite.h"
 #include "eng/texture_cache.h"
@@ -19,7 +24,6 @@
 
 namespace {
 
-constexpr eng::Vec2 kLayoutCentre{480, 320};
 constexpr float kExpressionSeconds = 2.0f;
 constexpr int kExpressionCount = 8;
 constexpr float kEdgeBoxBorder = 3.0f;
@@ -28,7 +32,9 @@ constexpr int kExitDialogZ = 100;
 
 }  // namespace
 
-GamePlayScene::GamePlayScene(GamePlaySceneId id) : settings_(gamePlaySceneSettings(id)) {}
+GamePlayScene::GamePlayScene(GamePlaySceneId id) : GamePlayScene(gamePlaySceneSettings(id)) {}
+
+GamePlayScene::GamePlayScene(const GamePlaySceneSettings& settings) : settings_(settings) {}
 
 bool GamePlayScene::init(eng::PhysicsWorld* world) {
     if (!loadAd::init()) {
@@ -80,15 +86,30 @@ void GamePlayScene::addListeners() {
 }
 
 void GamePlayScene::loadMainLayout() {
-    mainLayout_ = eng::Layout::createNode(settings_.mainLayout);
-    if (mainLayout_ == nullptr) {
-        // The loader has reported it; the scene carries on with an empty stage.
-        mainLayout_ = eng::Node::create();
+    const LayoutRoot main =
+        addLayout(settings_.mainLayout, kLayoutCentre, {0.5f, 0.5f}, settings_.mainLayoutZ);
+    mainLayout_ = main.node;
+    mainTimeline_ = main.timeline;
+}
+
+eng::Node* GamePlayScene::placeLayout(std::string_view file, eng::Vec2 position, eng::Vec2 anchor,
+                                      int z) {
+    eng::Node* root = eng::Layout::createNode(file);
+    if (root == nullptr) {
+        // The loader has reported it; the scene carries on with an empty stand-in.
+        root = eng::Node::create();
     }
-    mainLayout_->setPosition(kLayoutCentre);
-    mainLayout_->setAnchorPoint({0.5f, 0.5f});
-    addChild(mainLayout_, 0);
-    mainTimeline_ = runPartTimeline(mainLayout_, settings_.mainLayout);
+    root->setPosition(position);
+    root->setAnchorPoint(anchor);
+    addChild(root, z);
+    roots_.push_back({root, std::string(file)});
+    return root;
+}
+
+GamePlayScene::LayoutRoot GamePlayScene::addLayout(std::string_view file, eng::Vec2 position,
+                                                   eng::Vec2 anchor, int z) {
+    eng::Node* root = placeLayout(file, position, anchor, z);
+    return {root, runPartTimeline(root, file)};
 }
 
 void GamePlayScene::startExpressionTimer() {
@@ -104,14 +125,9 @@ void GamePlayScene::loadOpenBook() {
     if (settings_.openBook.empty()) {
         return;
     }
-    openBook_ = eng::Layout::createNode(settings_.openBook);
-    if (openBook_ == nullptr) {
-        openBook_ = eng::Node::create();
-    }
-    openBook_->setPosition(0, 0);
-    openBook_->setAnchorPoint({0, 0});
-    addChild(openBook_, 0);
-    openBookTimeline_ = runPartTimeline(openBook_, settings_.openBook);
+    const LayoutRoot book = addLayout(settings_.openBook, {0, 0}, {0, 0}, 0);
+    openBook_ = book.node;
+    openBookTimeline_ = book.timeline;
 }
 
 void GamePlayScene::LoadButton() {
@@ -121,10 +137,12 @@ void GamePlayScene::LoadButton() {
     addCameraButton();
     if (settings_.hasNextButton()) {
         next_ = eng::Sprite::create("next.png");
+        next_->setName("next");
         next_->setPosition(settings_.next);
         addChild(next_, 1);
     }
     home_ = eng::Sprite::create("home.png");
+    home_->setName("home");
     home_->setPosition(settings_.home);
     addChild(home_, 1);
     addSoundButton(settings_.soundButton, this);
@@ -138,17 +156,12 @@ void GamePlayScene::LoadButton() {
 }
 
 void GamePlayScene::loadTaskBook() {
-    taskBook_ = eng::Layout::createNode("Book.csb");
-    if (taskBook_ == nullptr) {
-        taskBook_ = eng::Node::create();
-    }
-    taskBook_->setPosition(0, 0);
-    taskBook_->setAnchorPoint({0, 0});
-    addChild(taskBook_, 10);
-    taskBookTimeline_ = runPartTimeline(taskBook_, "Book.csb");
-    if (auto* book =
+    const LayoutRoot book = addLayout("Book.csb", {0, 0}, {0, 0}, 10);
+    taskBook_ = book.node;
+    taskBookTimeline_ = book.timeline;
+    if (auto* picture =
             dynamic_cast<eng::Sprite*>(eng::Layout::findNode(taskBook_, "book", "Book.csb"))) {
-        book->setTexture(settings_.tickImage);
+        picture->setTexture(settings_.tickImage);
     }
 }
 
@@ -159,6 +172,8 @@ void GamePlayScene::addCameraButton() {
         return;
     }
     camera_ = eng::Sprite::create("camera.png");
+    // Named so that scripts reach the buttons wherever a banner squeeze puts them.
+    camera_->setName("camera");
     camera_->setPosition(settings_.cameraAt);
     camera_->setVisible(settings_.camera == CameraButton::Shown);
     addChild(camera_, 1);
@@ -226,8 +241,9 @@ bool GamePlayScene::onTouchBegan(eng::Touch* touch) {
     }
     touchBurst_->setPosition(point);
     touchBurst_->resetSystem();
+    claimTouch_ = true;
     onStepTouchBegan(point);
-    return true;
+    return claimTouch_;
 }
 
 void GamePlayScene::onTouchMoved(eng::Touch* touch) {
@@ -255,6 +271,7 @@ void GamePlayScene::leaveHome() {
     stopAllEffect();
     playEffect("sounds/selection.mp3", false);
     eng::Director::instance().eventDispatcher().removeAllEventListeners();
+    onLeaveHome();
     runWithInterScene(GamePlaySceneSelection::createScene());
 }
 
@@ -297,19 +314,37 @@ bool GamePlayScene::hits(eng::Node* target, eng::Vec2 point) {
     return box.size.width > 0 && box.size.height > 0 && box.containsPoint(point);
 }
 
+bool GamePlayScene::hitsShown(eng::Node* target, eng::Vec2 point) {
+    return target->isVisible() && hits(target, point);
+}
+
 bool GamePlayScene::overlaps(eng::Node* item, eng::Node* target) {
     return item->boundingBox().intersectsRect(target->boundingBox());
 }
 
 // --- layout parts -----------------------------------------------------------------------------
 
+std::string GamePlayScene::numbered(std::string_view stem, int number) {
+    return std::string(stem) + std::to_string(number);
+}
+
 eng::Node* GamePlayScene::part(std::string_view path) {
-    if (eng::Node* found = eng::Layout::findNode(mainLayout_, path, settings_.mainLayout)) {
+    return part(mainLayout_, path);
+}
+
+eng::Node* GamePlayScene::part(eng::Node* root, std::string_view path) {
+    std::string_view file = root->name();
+    for (const RootFile& placed : roots_) {
+        if (placed.root == root) {
+            file = placed.file;
+        }
+    }
+    if (eng::Node* found = eng::Layout::findNode(root, path, file)) {
         return found;
     }
     // Reported by the lookup; a stand-in keeps the script running without the part.
     eng::Node* standIn = eng::Node::create();
-    mainLayout_->addChild(standIn);
+    root->addChild(standIn);
     return standIn;
 }
 
@@ -321,15 +356,33 @@ eng::Timeline* GamePlayScene::runPartTimeline(eng::Node* node, std::string_view 
 }
 
 eng::Timeline* GamePlayScene::loadPart(std::string_view path, std::string_view file) {
-    return runPartTimeline(part(path), file);
+    return loadPart(mainLayout_, path, file);
 }
 
-void GamePlayScene::loadHandHint(std::string_view path, std::string_view file) {
-    hand_ = part(path);
-    eng::Timeline* timeline = eng::Timeline::create(file);
-    hand_->runAction(timeline);
-    timeline->play("HandAni", true);
-    hand_->setVisible(false);
+eng::Timeline* GamePlayScene::loadPart(eng::Node* root, std::string_view path,
+                                       std::string_view file) {
+    return animatedPart(root, path, file).timeline;
+}
+
+GamePlayScene::AnimatedNode GamePlayScene::animatedPart(std::string_view path,
+                                                        std::string_view file) {
+    return animatedPart(mainLayout_, path, file);
+}
+
+GamePlayScene::AnimatedNode GamePlayScene::animatedPart(eng::Node* root, std::string_view path,
+                                                        std::string_view file) {
+    eng::Node* node = part(root, path);
+    return {node, runPartTimeline(node, file)};
+}
+
+GamePlayScene::AnimatedNode GamePlayScene::loadGirl(std::string_view path) {
+    return loadGirl(mainLayout_, path);
+}
+
+GamePlayScene::AnimatedNode GamePlayScene::loadGirl(eng::Node* root, std::string_view path) {
+    const size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return animatedPart(root, path, std::string(name) + ".csb");
 }
 
 void GamePlayScene::addPupil(eng::Node* girl, std::string_view bonePath) {
@@ -349,6 +402,20 @@ void GamePlayScene::then(std::initializer_list<Beat> beats) {
         chain.push_back(eng::CallFunc::create(beat.action));
     }
     runAction(eng::Sequence::createWithList(chain));
+}
+
+bool GamePlayScene::firstHit(eng::Vec2 point, std::initializer_list<TapStep> steps,
+                             std::string_view sound) {
+    for (const TapStep& candidate : steps) {
+        if (*candidate.armed && hits(candidate.target, point)) {
+            if (!sound.empty()) {
+                playEffect(sound, false);
+            }
+            candidate.step();
+            return true;
+        }
+    }
+    return false;
 }
 
 void GamePlayScene::stopAt(eng::Timeline* timeline, int frame) {
@@ -376,21 +443,53 @@ void GamePlayScene::runIdleLoop(eng::Node* girl, eng::Timeline* timeline, float 
     girl->runAction(eng::RepeatForever::create(eng::Sequence::createWithList(loop)));
 }
 
-void GamePlayScene::showHandHint() {
-    hand_->setVisible(true);
+// --- hand hints -------------------------------------------------------------------------------
+
+void GamePlayScene::loadHandHint(std::string_view path, std::string_view file) {
+    eng::Node* hand = part(path);
+    addHandHint(path, hand, runPartTimeline(hand, file));
 }
 
-void GamePlayScene::hideHandHint() {
-    hand_->setVisible(false);
+void GamePlayScene::addHandHint(std::string_view name, eng::Node* hand, eng::Timeline* timeline) {
+    timeline->play("HandAni", true);
+    hand->setVisible(false);
+    hands_.push_back({std::string(name), hand});
 }
 
-void GamePlayScene::moveHandHint(eng::Vec2 position) {
-    hand_->setPosition(position);
+eng::Node* GamePlayScene::handHint(std::string_view name) const {
+    for (const HandHint& hand : hands_) {
+        if (name.empty() || hand.name == name) {
+            return hand.node;
+        }
+    }
+    eng::logf("%s: no hand hint \"%.*s\"", std::string(settings_.className).c_str(),
+              int(name.size()), name.data());
+    return nullptr;
 }
 
-void GamePlayScene::hideHandHintAt(eng::Vec2 position) {
-    hideHandHint();
-    moveHandHint(position);
+void GamePlayScene::showHandHint(std::string_view name) {
+    if (eng::Node* hand = handHint(name)) {
+        hand->setVisible(true);
+    }
+}
+
+void GamePlayScene::hideHandHint(std::string_view name) {
+    if (eng::Node* hand = handHint(name)) {
+        hand->setVisible(false);
+    }
+}
+
+void GamePlayScene::moveHandHint(std::string_view name, eng::Vec2 position) {
+    if (eng::Node* hand = handHint(name)) {
+        hand->setPosition(position);
+    }
+}
+
+void GamePlayScene::hideHandHintAt(std::string_view name, eng::Vec2 position) {
+    if (eng::Node* hand = handHint(name)) {
+        hand->setVisible(false);
+        hand->setPosition(position);
+    }
 }
 
 void GamePlayScene::explode() {
@@ -406,27 +505,152 @@ void GamePlayScene::dragTo(eng::Node* item, eng::Vec2 point) {
     item->setPosition(point);
 }
 
-void GamePlayScene::sendHome(eng::Node* item, eng::Vec2 home, std::function<void()> afterHome) {
+void GamePlayScene::sendHome(eng::Node* item, eng::Vec2 home, std::function<void()> afterHome,
+                             float seconds) {
     item->stopAllActions();
-    auto* way = eng::MoveTo::create(kDropBackSeconds, home);
-    if (afterHome) {
-        item->runAction(eng::Sequence::create(way, eng::CallFunc::create(std::move(afterHome))));
+    moveTo(item, home, seconds, std::move(afterHome));
+}
+
+// --- node tweens ------------------------------------------------------------------------------
+
+namespace {
+
+// `tween`, then `arrived` when there is one.
+void runThen(eng::Node* node, eng::FiniteTimeAction* tween, std::function<void()> arrived) {
+    if (arrived) {
+        node->runAction(eng::Sequence::create(tween, eng::CallFunc::create(std::move(arrived))));
     } else {
-        item->runAction(way);
+        node->runAction(tween);
     }
 }
 
-bool GamePlayScene::rub(eng::Node* target, Rub direction, int& moveCount, std::string_view sound) {
-    const int opacity = target->opacity();
-    const bool done =
-        direction == Rub::Remove ? opacity <= kRubRemovedOpacity : opacity >= kRubAppliedOpacity;
-    if (done) {
+void fadeAfter(eng::Node* node, float after, eng::FiniteTimeAction* fade) {
+    node->runAction(eng::Sequence::create(eng::DelayTime::create(after), fade));
+}
+
+}  // namespace
+
+void GamePlayScene::fadeIn(eng::Node* node, float seconds, float after) {
+    fadeAfter(node, after, eng::FadeIn::create(seconds));
+}
+
+void GamePlayScene::fadeOut(eng::Node* node, float seconds, float after) {
+    fadeAfter(node, after, eng::FadeOut::create(seconds));
+}
+
+void GamePlayScene::moveTo(eng::Node* node, eng::Vec2 position, float seconds,
+                           std::function<void()> arrived) {
+    runThen(node, eng::MoveTo::create(seconds, position), std::move(arrived));
+}
+
+void GamePlayScene::moveBy(eng::Node* node, eng::Vec2 delta, float seconds) {
+    node->runAction(eng::MoveBy::create(seconds, delta));
+}
+
+void GamePlayScene::flyTo(eng::Node* item, eng::Node* target, float seconds,
+                          std::function<void()> arrived) {
+    const eng::Vec2 world = target->parent()->convertToWorldSpace(target->position());
+    const eng::Vec2 landing = item->parent()->convertToNodeSpace(world);
+    runThen(item,
+            eng::EaseCubicInOut::create(eng::Spawn::create(eng::MoveTo::create(seconds, landing),
+                                                           eng::ScaleTo::create(seconds, 1.0f))),
+            std::move(arrived));
+}
+
+// --- rubbing ----------------------------------------------------------------------------------
+
+namespace {
+
+void stepOpacity(eng::Node* node, int step) {
+    node->setOpacity(uint8_t(std::clamp(int(node->opacity()) + step, 0, 255)));
+}
+
+}  // namespace
+
+bool GamePlayScene::rub(const RubDef& rubbing, int& moveCount) {
+    const int opacity = rubbing.target->opacity();
+    const bool removing = rubbing.direction == Rub::Remove;
+    if (removing ? opacity <= kRubRemovedOpacity : opacity >= kRubAppliedOpacity) {
         return true;
     }
     ++moveCount;
     if (moveCount % kRubSoundEvery == 0) {
-        playEffect(sound, false);
+        playEffect(rubbing.sound, false);
+        if (rubbing.onSound) {
+            rubbing.onSound();
+        }
     }
-    target->setOpacity(uint8_t(direction == Rub::Remove ? opacity - 1 : opacity + 1));
+    const int step = removing ? -1 : 1;
+    stepOpacity(rubbing.target, step);
+    for (eng::Node* node : rubbing.alongside) {
+        stepOpacity(node, step);
+    }
+    for (eng::Node* node : rubbing.appearing) {
+        stepOpacity(node, -step);
+    }
     return false;
+}
+
+bool GamePlayScene::rub(eng::Node* target, Rub direction, int& moveCount, std::string_view sound) {
+    return rub(RubDef(target, direction, sound), moveCount);
+}
+
+void GamePlayScene::settleRub(const RubDef& rubbing) {
+    const uint8_t gone = rubbing.direction == Rub::Remove ? 0 : 255;
+    rubbing.target->setOpacity(gone);
+    for (eng::Node* node : rubbing.alongside) {
+        node->setOpacity(gone);
+    }
+    for (eng::Node* node : rubbing.appearing) {
+        node->setOpacity(uint8_t(255 - gone));
+    }
+}
+
+void GamePlayScene::finishRub(const RubDef& rubbing, int& moveCount) {
+    stopAllEffect();
+    settleRub(rubbing);
+    moveCount = 0;
+}
+
+// --- the camera -------------------------------------------------------------------------------
+
+void GamePlayScene::capturePhoto(std::vector<eng::Node*> hidden) {
+    if (!cameraReady_) {
+        return;
+    }
+    cameraReady_ = false;
+    playEffect("sounds/camera.mp3", false);
+    for (eng::Node* button : {static_cast<eng::Node*>(next_), static_cast<eng::Node*>(home_),
+                              static_cast<eng::Node*>(camera_)}) {
+        if (button != nullptr) {
+            hidden.push_back(button);
+        }
+    }
+    for (eng::Node* node : hidden) {
+        node->setVisible(false);
+    }
+    hiddenForPhoto_ = std::move(hidden);
+    photoFrame_->setVisible(true);
+    // The scene may be on its way out when the picture is written; it stays alive for it.
+    retain();
+    eng::captureScreen(
+        [this](bool succeeded, const std::string& path) {
+            onScreenShot(succeeded, path);
+            release();
+        },
+        kPhotoFile);
+}
+
+void GamePlayScene::onScreenShot(bool succeeded, const std::string&) {
+    if (!succeeded) {
+        eng::log("photo: the screen capture failed; nothing is saved");
+        return;
+    }
+    for (eng::Node* node : hiddenForPhoto_) {
+        node->setVisible(true);
+    }
+    hiddenForPhoto_.clear();
+    photoFrame_->setVisible(false);
+    cameraReady_ = true;
+    SendMessageWithParams("savePhoto");
 }

@@ -10,13 +10,17 @@
 //   onStepTouchBegan() -- after the prologue; onStepTouchMoved() / onStepTouchEnded() likewise
 // and writes its script with the step helpers below, so that a step reads like its row:
 //   then({{1.0f, [this] { board_->play("ThingComing", false); }}, ...});
+// Helpers that only two scenes share and that keep state of their own live beside the frame
+// (ItemGrid.h: the make-up and tailor shop item grids).
 //
 // Lifecycle: built (all timelines paused at frame 0) -> entered (black strip) -> intro -> steps
 // -> tick stage -> level-complete stage. Home and next work from "entered" on and close the
 // scene-touch gate, so no touch reaches the scene after them.
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +44,9 @@ class exitMenu;
 class GamePlayScene : public loadAd {
   public:
     explicit GamePlayScene(GamePlaySceneId id);
+    // A row of one's own, for scenes outside the chain (the tests' scenes); it must outlive the
+    // scene.
+    explicit GamePlayScene(const GamePlaySceneSettings& settings);
     ~GamePlayScene() override = default;
 
     // A scene with a physics world and the scene class's layer built on that world as its only
@@ -87,7 +94,10 @@ class GamePlayScene : public loadAd {
     eng::Sprite* photoFrame() const { return photoFrame_; }
     eng::Sprite* blackStrip() const { return blackStrip_; }
     exitMenu* exitDialog() const { return exitDialog_; }
-    eng::Node* handHint() const { return hand_; }
+    // The first hand hint; null in a scene without one.
+    eng::Node* handHint() const { return hands_.empty() ? nullptr : hands_.front().node; }
+    // The hint of that name; null, with a log line, when there is none.
+    eng::Node* handHint(std::string_view name) const;
     eng::ParticleSystem* explosion() const { return explosion_; }
     eng::ParticleSystem* touchBurst() const { return touchBurst_; }
     eng::ParticleSystem* dressBurst() const { return dressBurst_; }
@@ -98,10 +108,14 @@ class GamePlayScene : public loadAd {
     };
     const std::vector<Pupil>& pupils() const { return pupils_; }
     bool isLevelComplete() const { return levelComplete_; }
+    // False from a capture (capturePhoto) until its result shows the hidden nodes again.
+    bool cameraReady() const { return cameraReady_; }
 
     // Tap targets are hit by their box in their parent's coordinates, which the layouts make
     // coincide with the scene layer's. A box shrunk to nothing (scale 0) is never hit.
     static bool hits(eng::Node* target, eng::Vec2 point);
+    // Hit and shown itself (the make-up and tailor shop buttons that a panel hides).
+    static bool hitsShown(eng::Node* target, eng::Vec2 point);
     // A dragged item meets its target when their boxes intersect.
     static bool overlaps(eng::Node* item, eng::Node* target);
 
@@ -109,19 +123,52 @@ class GamePlayScene : public loadAd {
     // --- hooks of the scene classes -------------------------------------------------------------
     virtual void loadParts() {}
     virtual void startIntro() {}
+    // A touch the step hook leaves alone is claimed; declineTouch() leaves it unclaimed.
     virtual void onStepTouchBegan(eng::Vec2 point) { (void)point; }
     virtual void onStepTouchMoved(eng::Vec2 point) { (void)point; }
     virtual void onStepTouchEnded() {}
+    // Home's own extra, run after the effects stop and before the fade (the party's music).
+    virtual void onLeaveHome() {}
+    // The photo's result (see capturePhoto). By default a capture that succeeded shows again
+    // what it hid, hides the photo frame, makes the camera ready and sends "savePhoto"; one
+    // that failed leaves all as the capture set it, with a log line.
+    virtual void onScreenShot(bool succeeded, const std::string& path);
+
+    // --- touches --------------------------------------------------------------------------------
+    // From onStepTouchBegan: the touch is not claimed, so its moves and its end do not come to
+    // the scene (the make-up and tailor shop category and page buttons).
+    void declineTouch() { claimTouch_ = false; }
 
     // --- layout parts ---------------------------------------------------------------------------
-    // The node at a '/'-separated path of child names below the main layout.
+    // "Girl" + 2 -> "Girl2": the names built from a stem and a number.
+    static std::string numbered(std::string_view stem, int number);
+    // The node at a '/'-separated path of child names below the main layout, or below `root`.
+    // A missing one is reported and stood in for by an empty node, so the script carries on.
     eng::Node* part(std::string_view path);
+    eng::Node* part(eng::Node* root, std::string_view path);
     // Runs the timeline of `file` on `node`, paused at frame 0.
     eng::Timeline* runPartTimeline(eng::Node* node, std::string_view file);
     // A part found by path with its own layout's timeline.
     eng::Timeline* loadPart(std::string_view path, std::string_view file);
-    // The main hand hint: its timeline taps ("HandAni", looping) from the start; hidden.
-    void loadHandHint(std::string_view path, std::string_view file);
+    eng::Timeline* loadPart(eng::Node* root, std::string_view path, std::string_view file);
+    // A node with the timeline run on it.
+    struct AnimatedNode {
+        eng::Node* node;
+        eng::Timeline* timeline;
+    };
+    // loadPart, handing back the part as well.
+    AnimatedNode animatedPart(std::string_view path, std::string_view file);
+    AnimatedNode animatedPart(eng::Node* root, std::string_view path, std::string_view file);
+    // A girl at `path` with the timeline of the layout she is named after ("GirlBg/Girl2" runs
+    // "Girl2.csb").
+    AnimatedNode loadGirl(std::string_view path);
+    AnimatedNode loadGirl(eng::Node* root, std::string_view path);
+    // A further layout root on the scene layer (tailor shop B, the party's eating layout, a
+    // dress-up panel) with its own timeline paused at frame 0; parts are found below it with
+    // part(root, path).
+    using LayoutRoot = AnimatedNode;
+    static constexpr eng::Vec2 kLayoutCentre{480, 320};
+    LayoutRoot addLayout(std::string_view file, eng::Vec2 position, eng::Vec2 anchor, int z);
     // Finds the pupil at `bonePath` below `girl` and keeps its position as its rest position;
     // its range is the next of the scene's eye ranges.
     void addPupil(eng::Node* girl, std::string_view bonePath);
@@ -140,6 +187,17 @@ class GamePlayScene : public loadAd {
     static void stopAtAndPlay(eng::Timeline* timeline, int frame, std::string_view animation,
                               bool loop);
 
+    // One tap target of a list checked in order: its flag, its node and its step.
+    struct TapStep {
+        bool* armed;
+        eng::Node* target;
+        std::function<void()> step;
+    };
+    // "The first armed item hit plays `sound` and runs its step; the loop stops": true when a
+    // step ran. No sound when `sound` is empty.
+    bool firstHit(eng::Vec2 point, std::initializer_list<TapStep> steps,
+                  std::string_view sound = {});
+
     // One beat of an idle loop: wait `seconds`, then play `animation` (none when empty).
     struct IdleBeat {
         float seconds;
@@ -149,31 +207,99 @@ class GamePlayScene : public loadAd {
     void runIdleLoop(eng::Node* girl, eng::Timeline* timeline, float timeSpeed,
                      std::initializer_list<IdleBeat> beats);
 
-    void showHandHint();
-    void hideHandHint();
-    void moveHandHint(eng::Vec2 position);
-    void hideHandHintAt(eng::Vec2 position);
+    // --- hand hints -----------------------------------------------------------------------------
+    // A hint taps ("HandAni", looping) from the start and is hidden. Hints are known by name;
+    // the functions without a name act on the first one (a scene's only or main hint). A name
+    // no hint has, or a scene without hints, gets a log line and nothing happens.
+    // The main layout's hint at `path`, known by that path.
+    void loadHandHint(std::string_view path, std::string_view file);
+    // Any node as a hint, on the timeline already run on it (a second root's, or a hand of the
+    // scene's own added with addLayout).
+    void addHandHint(std::string_view name, eng::Node* hand, eng::Timeline* timeline);
+    void showHandHint(std::string_view name = {});
+    void hideHandHint(std::string_view name = {});
+    void moveHandHint(eng::Vec2 position) { moveHandHint({}, position); }
+    void moveHandHint(std::string_view name, eng::Vec2 position);
+    void hideHandHintAt(eng::Vec2 position) { hideHandHintAt({}, position); }
+    void hideHandHintAt(std::string_view name, eng::Vec2 position);
 
     // Bursts the explosion emitter again.
     void explode();
 
-    // Drag items: picking one up stops its way home; dropping it sends it home in 0.3 s and
-    // `afterHome` runs when it arrives (0.3 s later).
+    // --- node tweens (on the node itself: home does not stop them) ------------------------------
+    // Waits `after`, then fades the node in or out in `seconds`.
+    static void fadeIn(eng::Node* node, float seconds, float after = 0);
+    static void fadeOut(eng::Node* node, float seconds, float after = 0);
+    // Moves in `seconds`; `arrived` runs when it is there.
+    static void moveTo(eng::Node* node, eng::Vec2 position, float seconds,
+                       std::function<void()> arrived = {});
+    static void moveBy(eng::Node* node, eng::Vec2 delta, float seconds);
+    // Flies `item` onto `target` (its place carried into the item's parent) while scaling it
+    // to 1, cubic eased in and out; `arrived` runs when it lands.
+    static void flyTo(eng::Node* item, eng::Node* target, float seconds,
+                      std::function<void()> arrived = {});
+
+    // --- drag items -----------------------------------------------------------------------------
+    // Picking one up stops its way home; dropping it sends it home in `seconds` (0.3 s unless a
+    // scene says otherwise) and `afterHome` runs when it arrives.
     static constexpr float kDropBackSeconds = 0.3f;
     static void pickUp(eng::Node* item);
     static void dragTo(eng::Node* item, eng::Vec2 point);
-    static void sendHome(eng::Node* item, eng::Vec2 home, std::function<void()> afterHome = {});
+    static void sendHome(eng::Node* item, eng::Vec2 home, std::function<void()> afterHome = {},
+                         float seconds = kDropBackSeconds);
 
-    // Rubbing: one move event changes the target's opacity by 1 and counts; the sound plays at
-    // every 40th counted event. True when the rub is done: opacity at or below the removal limit
-    // (nothing changes then), or at or above the applying limit.
+    // --- rubbing --------------------------------------------------------------------------------
+    // One counted move changes the target's opacity by 1 (and the nodes that go with it); the
+    // sound plays at every 40th counted move. A rub is done at opacity 20 or less when removing,
+    // 240 or more when applying: the move that finds it there counts nothing and changes nothing,
+    // so a target already at its limit is done on the first move.
     static constexpr int kRubSoundEvery = 40;
     static constexpr int kRubRemovedOpacity = 20;
     static constexpr int kRubAppliedOpacity = 240;
     enum class Rub { Remove, Apply };
+    //   RubDef comb(hairfull1, Rub::Remove, "sounds/comb-sound.mp3");
+    //   comb.alongside = {hairfull2, hairfull3};
+    //   comb.appearing = {hairfull4};
+    struct RubDef {
+        RubDef(eng::Node* target, Rub direction, std::string_view sound)
+            : target(target), direction(direction), sound(sound) {}
+        eng::Node* target;
+        Rub direction;
+        std::string_view sound;
+        // Change with the target, the same way (the other old-hair nodes).
+        std::vector<eng::Node*> alongside;
+        // Change the other way: the new layer that comes in as the old one goes.
+        std::vector<eng::Node*> appearing;
+        // With every sound: restart an emitter, show a paint drop.
+        std::function<void()> onSound;
+    };
+    // True when the rub is done (see above). Several spots may share one counter.
+    bool rub(const RubDef& rubbing, int& moveCount);
     bool rub(eng::Node* target, Rub direction, int& moveCount, std::string_view sound);
+    // The end of a rub: the target and what goes with it at 0, what appears at 255 (the other
+    // way round when applying).
+    static void settleRub(const RubDef& rubbing);
+    // settleRub after stopping every effect, with the counter back at 0.
+    void finishRub(const RubDef& rubbing, int& moveCount);
+
+    // --- the camera -----------------------------------------------------------------------------
+    // "sounds/camera.mp3"; hides home, next, the camera and `hidden`, shows the photo frame and
+    // captures the screen into "GalleryImageName.png"; onScreenShot gets the result. Nothing
+    // happens while a capture runs. What is to stay hidden after the photo (an item grid) the
+    // scene hides itself.
+    static constexpr const char* kPhotoFile = "GalleryImageName.png";
+    void capturePhoto(std::vector<eng::Node*> hidden);
 
   private:
+    struct HandHint {
+        std::string name;
+        eng::Node* node;
+    };
+    struct RootFile {
+        eng::Node* root;
+        std::string file;
+    };
+    eng::Node* placeLayout(std::string_view file, eng::Vec2 position, eng::Vec2 anchor, int z);
     void addListeners();
     void loadMainLayout();
     void startExpressionTimer();
@@ -201,7 +327,12 @@ class GamePlayScene : public loadAd {
     eng::Sprite* photoFrame_ = nullptr;
     eng::Sprite* blackStrip_ = nullptr;
     exitMenu* exitDialog_ = nullptr;
-    eng::Node* hand_ = nullptr;
+    std::vector<HandHint> hands_;
+    // Every layout root placed by the frame, for the diagnostics of lookups below it.
+    std::vector<RootFile> roots_;
+    std::vector<eng::Node*> hiddenForPhoto_;
+    bool cameraReady_ = true;
+    bool claimTouch_ = true;
     eng::ParticleSystem* explosion_ = nullptr;
     eng::ParticleSystem* touchBurst_ = nullptr;
     eng::ParticleSystem* dressBurst_ = nullptr;

@@ -137,7 +137,8 @@ constexpr GamePlaySceneSettings kScenes[] = {
      CameraButton::Hidden,
      {180, 580},
      6,
-     {3, 5, 5, 3, 5, 5}},
+     {3, 5, 5, 3, 5, 5},
+     1},
 };
 
 }  // namespace

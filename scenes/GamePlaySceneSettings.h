@@ -43,6 +43,8 @@ struct GamePlaySceneSettings {
     // The eye-follow range of each pupil, in the order the scene adds its pupils.
     int pupilCount;
     std::array<float, kMaxPupils> eyeRanges;
+    // The party's main layout sits above its eating layout.
+    int mainLayoutZ = 0;
 
     bool hasTaskBook() const { return !tickImage.empty(); }
     bool hasNextButton() const { return nextScene != 0; }

@@ -1,16 +1,39 @@
 #include "scenes/GamePlayScenes.h"
 
 #include "scenes/GamePlayScenceClassRoom.h"
+#include "scenes/GamePlayScenceHairStyling.h"
+<<<<<<< HEAD
+#include "scenes/GamePlayScenceItemMagazine.h"
+=======
+#include "scenes/GamePlayScenceMakeUp.h"
+>>>>>>> main
+#include "scenes/GamePlayScenceParty.h"
+#include "scenes/GamePlayScenceShoeaMaking.h"
 #include "shell/GameSceneRegistry.h"
 
 void registerGamePlayScenes() {
     GameSceneRegistry::add("GamePlayScenceClassRoom", &GamePlayScenceClassRoom::createScene);
+    GameSceneRegistry::add("GamePlayScenceItemMagazine", &GamePlayScenceItemMagazine::createScene);
+    GameSceneRegistry::add("GamePlayScenceHairStyling", &GamePlayScenceHairStyling::createScene);
+    GameSceneRegistry::add("GamePlayScenceMakeUp", &GamePlayScenceMakeUp::createScene);
+    GameSceneRegistry::add("GamePlayScenceShoeaMaking", &GamePlayScenceShoeaMaking::createScene);
+    GameSceneRegistry::add("GamePlayScenceParty", &GamePlayScenceParty::createScene);
 }
 
 std::string_view gamePlaySceneAutoplay(int sceneNumber) {
     switch (sceneNumber) {
         case 1:
             return GamePlayScenceClassRoom::autoplaySteps();
+        case 2:
+            return GamePlayScenceItemMagazine::autoplaySteps();
+        case 4:
+            return GamePlayScenceHairStyling::autoplaySteps();
+        case 6:
+            return GamePlayScenceMakeUp::autoplaySteps();
+        case 8:
+            return GamePlayScenceShoeaMaking::autoplaySteps();
+        case 10:
+            return GamePlayScenceParty::autoplaySteps();
         default:
             return {};
     }

@@ -8,7 +8,8 @@
 void registerGamePlayScenes();
 
 // The steps that play a scene by itself in the automation script language, from the end of the
-// fade into it to its level-complete popup; "" for a scene that cannot play itself yet. A line
+// fade into it to its level-complete popup (a scene without one leaves by its own next button);
+// "" for a scene that cannot play itself yet. A line
 // `shot NAME` marks a moment worth a picture. `sceneNumber` is the scene's place in the chain,
 // 1 to 10.
 std::string_view gamePlaySceneAutoplay(int sceneNumber);

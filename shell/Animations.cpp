@@ -21,20 +21,24 @@
 
 namespace {
 
-constexpr float kSceneFadeSeconds = 0.5f;
 // iMover measures the pull against the far edges of the design area.
 constexpr float kDesignWidth = 960.0f;
 constexpr float kDesignHeight = 640.0f;
 constexpr const char* kBlurShader = "Shaders/Blur.fsh";
 
+// Closer than this to the far edge (or past it by less), a pupil has no distance to scale by.
+constexpr float kNearFarEdge = 1.0f;
+
 // How far the eye follow moves a pupil along one axis: `range` scaled by how far the touch is
-// against the distance to the far edge. A pupil sitting on that edge has no distance to scale
-// by, so it stays at rest along that axis instead of flying off to infinity.
+// against the distance to the far edge, and never more than `range` either way, so a finger far
+// to the left of or below a pupil leaves it in its eye. Near the far edge the pupil stays at
+// rest along that axis instead of flying off.
 float pull(float range, float towardsTouch, float toFarEdge) {
-    if (std::fabs(toFarEdge) < 1e-6f) {
+    if (std::fabs(toFarEdge) < kNearFarEdge) {
         return 0.0f;
     }
-    return range * towardsTouch / toFarEdge;
+    const float limit = std::fabs(range);
+    return std::clamp(range * towardsTouch / toFarEdge, -limit, limit);
 }
 
 }  // namespace
@@ -53,7 +57,11 @@ Animations::~Animations() {
 // --- scene replacement --------------------------------------------------------------------------
 
 void Animations::runScene(eng::Scene* scene) {
-    eng::Director::instance().replaceScene(scene, kSceneFadeSeconds);
+    runScene(scene, kSceneFadeSeconds);
+}
+
+void Animations::runScene(eng::Scene* scene, float fadeSeconds) {
+    eng::Director::instance().replaceScene(scene, fadeSeconds);
 }
 
 void Animations::runWithInterScene(eng::Scene* scene) {

@@ -27,8 +27,11 @@ class Animations : public loadBanner {
     ~Animations() override;
 
     // --- scene replacement ----------------------------------------------------------------------
-    // Replaces the running scene through a 0.5 s fade through black.
+    // Replaces the running scene through a fade through black, 0.5 s unless a screen says
+    // otherwise (the party's 0.8 s to the photo screen).
+    static constexpr float kSceneFadeSeconds = 0.5f;
     void runScene(eng::Scene* scene);
+    void runScene(eng::Scene* scene, float fadeSeconds);
     // The gameplay scenes' name for the same fade; the interstitial is asked for separately.
     void runWithInterScene(eng::Scene* scene);
 
@@ -40,7 +43,8 @@ class Animations : public loadBanner {
 
     // --- effects used by the screens ----------------------------------------------------------
     // Eye follow: jumps the pupil `node` to its rest position plus an offset towards `target`
-    // (world coordinates) of at most `range`. Offsets of successive touches do not add up.
+    // (world coordinates) of at most `range` along each axis. Offsets of successive touches do
+    // not add up.
     void iMover(float range, eng::Node* node, eng::Vec2 rest, eng::Vec2 target);
     // The quadrant (1 to 4, counter-clockwise from up-right) of b seen from a; 0 when b shares
     // a's x or y exactly.

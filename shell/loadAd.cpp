@@ -107,6 +107,10 @@ void loadAd::showImage() {
 }
 
 void loadAd::startTiming(int useCase, int loadSeconds, int showSeconds) {
+    if (useCase < 1 || useCase > 3) {
+        eng::logf("loading overlay: useCase %d is not 1, 2 or 3; it runs as 2", useCase);
+        useCase = 2;
+    }
     if (useCase == 1 || useCase == 2) {
         progressBar_->runAction(eng::Sequence::create(
             eng::DelayTime::create(1.0f),
@@ -166,6 +170,13 @@ void loadAd::closeStep() {
     if (hostMenu_ != nullptr) {
         hostMenu_->setEnabled(true);
     }
+}
+
+void loadAd::onExit() {
+    if (overlayRoot_ != nullptr) {
+        settings::isOnLoading.write(false);
+    }
+    Animations::onExit();
 }
 
 void loadAd::returnFromAD(eng::Node* /*sender*/, void* /*parameters*/) {

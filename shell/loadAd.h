@@ -28,10 +28,14 @@ class loadAd : public Animations, public Music {
     void returnFromAD(eng::Node* sender, void* parameters);
     void onCloseReturn(eng::Node* sender, void* parameters);
 
+    // A screen that leaves while its overlay is up takes the overlay's "isOnLoading" with it,
+    // so the next screen's exit dialog squeezes as usual.
+    void onExit() override;
+
   protected:
     // The timing of the overlay: "useCase" 1 or 2 runs the bar's fill and, beside it, the
-    // screen's wait for the show step; 3 runs one short sequence on the screen; any other value
-    // runs nothing, so the overlay stays until the screen is replaced.
+    // screen's wait for the show step; 3 runs one short sequence on the screen. Any other value
+    // (the promotion rules may send one) runs as 2, after a log line, so the overlay always ends.
     void startTiming(int useCase, int loadSeconds, int showSeconds);
     // Replaces "returnFromAD" by "onCloseReturn" and asks for the interstitial.
     void showStep();

@@ -11,7 +11,8 @@ namespace eng {
 namespace {
 
 float lerp(float from, float to, float t) {
-    return from + (to - from) * t;
+    // Exact at both ends, so a move lands on its target to the last bit.
+    return (1 - t) * from + t * to;
 }
 
 uint8_t lerpByte(uint8_t from, uint8_t to, float t) {

@@ -6,6 +6,7 @@
 #include "eng/event_dispatcher.h"
 #include "eng/event_sink.h"
 #include "eng/log.h"
+#include "eng/network_activity.h"
 #include "eng/ref.h"
 #include "eng/renderer.h"
 #include "eng/scene.h"
@@ -49,6 +50,7 @@ struct Director::Impl {
     EventDispatcher events;
 
     std::vector<std::function<void()>> afterDraw;
+    std::function<void()> answerPump;
 
     // The scene being replaced, drawn darkening through the first half of the fade.
     Scene* outgoing = nullptr;
@@ -120,6 +122,7 @@ void Director::reset() {
     d.displayStats_ = false;
     d.drawRequested_ = false;
     d.drawEveryFrame_ = false;
+    d.settlesTransfers_ = false;
 }
 
 Scheduler& Director::scheduler() {
@@ -249,8 +252,40 @@ Vec2 Director::visibleOrigin() const {
 void Director::stepFrame() {
     ++frame_;
     time_ += interval_;
-    // 1. input and work handed over from other threads
+    // From here on, whatever starts takes its first step on the next frame.
+    impl_->actions.beginFrame();
+    impl_->scheduler.beginFrame();
+    // 1.
     impl_->events.flushQueuedInput();
+    // 2.
+    pickUp();
+
+    if (animating_) {
+        float dt = static_cast<float>(interval_);
+        // 3. The fade comes last: what its end starts (onEnterTransitionDidFinish) takes its
+        // first step on the next frame, so "1 s after the fade ended" is exactly 30 frames.
+        impl_->actions.update(dt);
+        impl_->scheduler.update(dt);
+        advanceFade(interval_);
+        // 4. and 5.
+        bool pixelsNeeded = drawEveryFrame_ || drawRequested_ || !impl_->afterDraw.empty();
+        if (pixelsNeeded) {
+            drawRequested_ = false;
+            drawScene();
+            std::vector<std::function<void()>> afterDraw;
+            std::function<void()> answerPump;
+            afterDraw.swap(impl_->afterDraw);
+            for (auto& work : afterDraw)
+                work();
+        }
+    }
+    // 6.
+    AutoreleasePool::drain();
+}
+
+void Director::pickUp() {
+    if (settlesTransfers_)
+        NetworkActivity::waitUntilIdle();
     std::vector<std::function<void()>> posted;
     {
         std::lock_guard lock(postedWork().mutex);
@@ -258,28 +293,11 @@ void Director::stepFrame() {
     }
     for (auto& work : posted)
         work();
-
-    if (animating_) {
-        float dt = static_cast<float>(interval_);
-        // 2. actions, scheduled callbacks, then the fade: what the end of a fade starts
-        // (onEnterTransitionDidFinish) takes its first step on the next frame, like anything
-        // else started during a frame, so "1 s after the fade ended" is exactly 30 frames.
-        impl_->actions.update(dt);
-        impl_->scheduler.update(dt);
-        advanceFade(interval_);
-        // 3. and 4.
-        bool pixelsNeeded = drawEveryFrame_ || drawRequested_ || !impl_->afterDraw.empty();
-        if (pixelsNeeded) {
-            drawRequested_ = false;
-            drawScene();
-            std::vector<std::function<void()>> afterDraw;
-            afterDraw.swap(impl_->afterDraw);
-            for (auto& work : afterDraw)
-                work();
-        }
+    if (impl_->answerPump) {
+        // A copy: the pump may replace itself.
+        std::function<void()> pump = impl_->answerPump;
+        pump();
     }
-    // 5.
-    AutoreleasePool::drain();
 }
 
 void Director::stepFrames(int count) {
@@ -304,6 +322,10 @@ void Director::end(int status) {
 void Director::postToEngineThread(std::function<void()> work) {
     std::lock_guard lock(postedWork().mutex);
     postedWork().queue.push_back(std::move(work));
+}
+
+void Director::setAnswerPump(std::function<void()> pump) {
+    impl_->answerPump = std::move(pump);
 }
 
 void Director::afterNextDraw(std::function<void()> work) {

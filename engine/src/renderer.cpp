@@ -375,6 +375,10 @@ void Renderer::setFrameTarget(uint32_t framebuffer, int widthPixels, int heightP
     frameFramebuffer_ = framebuffer;
     frameWidth_ = widthPixels;
     frameHeight_ = heightPixels;
+    // The target lives in the current context: pictures too large for it are refused from here on.
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    Texture::setMaxSide(maxTextureSize);
 }
 
 void Renderer::addQuads(const QuadMaterial& material, float globalZ, const Quad* quads,

@@ -17,6 +17,7 @@ void Scheduler::schedule(Callback fn, const void* target, float interval, unsign
     auto timer = std::make_shared<Timer>();
     timer->target = target;
     timer->key = key;
+    timer->scheduledIn = frame_;
     timer->fn = std::move(fn);
     timer->interval = std::max(0.0f, interval);
     timer->repeatsLeft = repeat;
@@ -103,11 +104,11 @@ void Scheduler::compact() {
 void Scheduler::update(float frameDt) {
     double dt = static_cast<double>(frameDt) * timeScale_;
     updating_ = true;
-    // Timers scheduled by a callback are appended and first run on the next frame.
+    // Timers scheduled during this frame (a callback's are appended) first run on the next.
     size_t count = timers_.size();
     for (size_t i = 0; i < count; ++i) {
         std::shared_ptr<Timer> timer = timers_[i];
-        if (timer->cancelled || paused_.count(timer->target) != 0)
+        if (timer->cancelled || timer->scheduledIn == frame_ || paused_.count(timer->target) != 0)
             continue;
         timer->elapsed += dt;
         if (timer->delayLeft > 0.0) {
@@ -157,13 +158,13 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     entry->paused = paused;
     action->retain();
-    entry->actions.push_back(action);
+    entry->actions.push_back({action, frame_});
     action->startWithTarget(target);
 }
 
 void ActionManager::dropAt(Entry& entry, size_t index) {
-    Action* action = entry.actions[index];
-    entry.actions[index] = nullptr;
+    Action* action = entry.actions[index].action;
+    entry.actions[index].action = nullptr;
     needsCompaction_ = true;
     action->stop();
     action->release();
@@ -175,7 +176,9 @@ void ActionManager::removeAction(Action* action) {
     if (action == nullptr)
         return;
     for (auto& entry : entries_) {
-        auto it = std::find(entry->actions.begin(), entry->actions.end(), action);
+        auto it =
+            std::find_if(entry->actions.begin(), entry->actions.end(),
+                         [action](const Running& running) { return running.action == action; });
         if (it != entry->actions.end()) {
             dropAt(*entry, static_cast<size_t>(it - entry->actions.begin()));
             return;
@@ -188,7 +191,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     if (entry == nullptr)
         return;
     for (size_t i = 0; i < entry->actions.size(); ++i) {
-        if (entry->actions[i] != nullptr && entry->actions[i]->tag() == tag) {
+        if (entry->actions[i].action != nullptr && entry->actions[i].action->tag() == tag) {
             dropAt(*entry, i);
             return;
         }
@@ -202,7 +205,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     bool wasUpdating = updating_;
     updating_ = true;  // compact once, after the loop
     for (size_t i = 0; i < entry->actions.size(); ++i) {
-        if (entry->actions[i] != nullptr)
+        if (entry->actions[i].action != nullptr)
             dropAt(*entry, i);
     }
     updating_ = wasUpdating;
@@ -216,7 +219,7 @@ void ActionManager::removeAllActions() {
     for (size_t e = 0; e < entries_.size(); ++e) {
         Entry& entry = *entries_[e];
         for (size_t i = 0; i < entry.actions.size(); ++i) {
-            if (entry.actions[i] != nullptr)
+            if (entry.actions[i].action != nullptr)
                 dropAt(entry, i);
         }
     }
@@ -229,9 +232,9 @@ Action* ActionManager::actionByTag(int tag, const Node* target) const {
     Entry* entry = find(target);
     if (entry == nullptr)
         return nullptr;
-    for (Action* action : entry->actions) {
-        if (action != nullptr && action->tag() == tag)
-            return action;
+    for (const Running& running : entry->actions) {
+        if (running.action != nullptr && running.action->tag() == tag)
+            return running.action;
     }
     return nullptr;
 }
@@ -241,7 +244,7 @@ size_t ActionManager::runningActionCount(const Node* target) const {
     if (entry == nullptr)
         return 0;
     return static_cast<size_t>(std::count_if(entry->actions.begin(), entry->actions.end(),
-                                             [](const Action* a) { return a != nullptr; }));
+                                             [](const Running& r) { return r.action != nullptr; }));
 }
 
 size_t ActionManager::totalActionCount() const {
@@ -270,7 +273,7 @@ void ActionManager::compact() {
     if (!needsCompaction_)
         return;
     for (auto& entry : entries_) {
-        std::erase(entry->actions, nullptr);
+        std::erase_if(entry->actions, [](const Running& r) { return r.action == nullptr; });
         if (entry->actions.empty())
             byTarget_.erase(entry->target);
     }
@@ -280,19 +283,19 @@ void ActionManager::compact() {
 
 void ActionManager::update(float dt) {
     updating_ = true;
-    // Entries and actions added by a callback sit past these counts and start next frame.
+    // Actions added during this frame (a callback's sit past these counts) start on the next.
     size_t entryCount = entries_.size();
     for (size_t e = 0; e < entryCount; ++e) {
         Entry& entry = *entries_[e];
         size_t actionCount = entry.actions.size();
         for (size_t i = 0; i < actionCount && !entry.paused; ++i) {
-            Action* action = entry.actions[i];
-            if (action == nullptr)
+            Action* action = entry.actions[i].action;
+            if (action == nullptr || entry.actions[i].addedIn == frame_)
                 continue;
             // A callback may stop this very action; it stays alive until the step returns.
             action->retain();
             action->step(dt);
-            if (entry.actions[i] == action && action->isDone())
+            if (entry.actions[i].action == action && action->isDone())
                 dropAt(entry, i);
             action->release();
         }

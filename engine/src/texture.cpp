@@ -13,6 +13,9 @@ namespace eng {
 
 namespace {
 
+// Until a renderer reports its own limit, the side every GLES 2 device of the game draws.
+int g_maxSide = 4096;
+
 void premultiply(std::vector<uint8_t>& rgba) {
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
         const unsigned alpha = rgba[i + 3];
@@ -24,6 +27,15 @@ void premultiply(std::vector<uint8_t>& rgba) {
 }
 
 }  // namespace
+
+void Texture::setMaxSide(int pixels) {
+    if (pixels > 0)
+        g_maxSide = pixels;
+}
+
+int Texture::maxSide() {
+    return g_maxSide;
+}
 
 Texture::Texture() = default;
 
@@ -47,6 +59,15 @@ Texture* Texture::createFromPngData(const uint8_t* data, size_t size, std::strin
     if (!png_image_begin_read_from_memory(&image, data, size)) {
         logf("texture: %.*s is not a readable PNG (%s)", int(label.size()), label.data(),
              image.message);
+        return nullptr;
+    }
+    // From the header alone: a small file can announce a picture of gigabytes.
+    if (image.width > unsigned(g_maxSide) || image.height > unsigned(g_maxSide)) {
+        logf(
+            "texture: %.*s is %u x %u pixels, more than the %d a side the renderer draws; "
+            "not loaded",
+            int(label.size()), label.data(), image.width, image.height, g_maxSide);
+        png_image_free(&image);
         return nullptr;
     }
     image.format = PNG_FORMAT_RGBA;

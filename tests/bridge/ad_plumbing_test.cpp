@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "bridge/JavaSide.h"
 #include "bridge/NDKHelper.h"
 #include "bridge_fixture.h"
 #include "eng/director.h"
+#include "eng/event_dispatcher.h"
 #include "eng/menu.h"
 #include "eng/particle_system.h"
 #include "eng/progress_timer.h"
@@ -83,15 +85,34 @@ class AdPlumbingTest : public BridgeTest {
 
     void step(int frames) { eng::Director::instance().stepFrames(frames); }
 
+    // Starts the overlay between frames, or from a touch handler (the frame that delivers the
+    // touch is stepped here): either way its delays count from the frame after.
+    void startOverlay(bool fromTouch) {
+        if (!fromTouch) {
+            screen_->loadInterAd(screen_, nullptr);
+            return;
+        }
+        eng::EventDispatcher& events = eng::Director::instance().eventDispatcher();
+        auto* listener = eng::EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [this](eng::Touch*) {
+            screen_->loadInterAd(screen_, nullptr);
+            return true;
+        };
+        events.addEventListenerWithSceneGraphPriority(listener, screen_);
+        events.queueTouch(eng::TouchPhase::Began, 1, {480, 500});
+        step(1);
+        events.removeEventListener(listener);
+    }
+
     AdScreen* screen_ = nullptr;
 };
 
 TEST_F(AdPlumbingTest, DefaultSchemeShowsAfterTwoSecondsAndClosesAfterSixPointTwo) {
     javaNeverCloses();
-    for (int useCase : {2, 1}) {  // 1 behaves as 2
-        SCOPED_TRACE(useCase);
-        setTiming(useCase, 5, 1);
-        screen_->loadInterAd(screen_, nullptr);
+    for (auto [useCase, fromTouch] : {std::pair{2, false}, {1, false}, {2, true}}) {
+        SCOPED_TRACE(std::to_string(useCase) + (fromTouch ? " from a touch" : " between frames"));
+        setTiming(useCase, 5, 1);  // 1 behaves as 2
+        startOverlay(fromTouch);
         EXPECT_TRUE(overlayUp());
         EXPECT_TRUE(eng::SettingsStore::instance().getBool("isOnLoading", false));
         EXPECT_EQ(sentCount("hideAd"), 1);
@@ -151,17 +172,40 @@ TEST_F(AdPlumbingTest, HostMenuIsDisabledWhileTheOverlayShows) {
     EXPECT_TRUE(menu->isEnabled());
 }
 
-TEST_F(AdPlumbingTest, OtherSchemesNeverClose) {
+TEST_F(AdPlumbingTest, OtherSchemesRunAsTheDefaultOne) {
+    javaNeverCloses();
     for (int useCase : {0, 4, -1}) {
+        SCOPED_TRACE(useCase);
         setTiming(useCase, 5, 1);
         screen_->loadInterAd(screen_, nullptr);
-        step(30 * 30);
-        EXPECT_TRUE(overlayUp()) << useCase;
-        EXPECT_EQ(sentCount("loadAdMobInterstitial"), 0) << useCase;
-        EXPECT_EQ(sentCount("requestAdMobInterstitial"), 1) << useCase;
-        screen_->removeAllChildren();
+        const std::vector<std::string> said = logLines();
+        EXPECT_NE(std::find(said.begin(), said.end(),
+                            "loading overlay: useCase " + std::to_string(useCase) +
+                                " is not 1, 2 or 3; it runs as 2"),
+                  said.end());
+        step(59);
+        EXPECT_EQ(sentCount("loadAdMobInterstitial"), 0);
+        step(1);
+        EXPECT_EQ(sentCount("loadAdMobInterstitial"), 1);
+        step(125);
+        EXPECT_TRUE(overlayUp());
+        step(1);
+        EXPECT_FALSE(overlayUp()) << "closed 6.2 s after it appeared";
+        EXPECT_FALSE(eng::SettingsStore::instance().getBool("isOnLoading", true));
+        JavaSide::configure(javaDef());
+        javaNeverCloses();
         events_.clear();
     }
+}
+
+TEST_F(AdPlumbingTest, LeavingTheScreenWhileTheOverlayIsUpEndsItsLoadingState) {
+    javaNeverCloses();
+    setTiming(2, 5, 1);
+    screen_->loadInterAd(screen_, nullptr);
+    step(30);
+    ASSERT_TRUE(eng::SettingsStore::instance().getBool("isOnLoading", false));
+    eng::Director::instance().replaceScene(eng::Scene::create(), 0.5f);
+    EXPECT_FALSE(eng::SettingsStore::instance().getBool("isOnLoading", true));
 }
 
 TEST_F(AdPlumbingTest, CloseDuringTheFillClosesAtOnceAndShowsTheBannerOnlyWhenItsHeightIsKnown) {

@@ -11,6 +11,7 @@
 #include "bridge/NDKHelper.h"
 #include "bridge_fixture.h"
 #include "eng/director.h"
+#include "eng/event_dispatcher.h"
 #include "eng/jni_support.h"
 #include "eng/settings_store.h"
 
@@ -74,7 +75,7 @@ TEST_F(JavaSideTest, WithoutAJvmNothingIsSent) {
     JavaVM* vm = eng::JniHelper::javaVM();
     eng::JniHelper::setJavaVM(nullptr);
     SendMessageWithParams("hideAd");
-    JavaSide::pump(1.0);
+    JavaSide::pump();
     EXPECT_FALSE(JavaSide::isAvailable());
     eng::JniHelper::setJavaVM(vm);
     EXPECT_TRUE(bridgeTexts("out").empty());
@@ -248,5 +249,66 @@ TEST_F(JavaSideTest, ScriptMessagesAreDeliveredAsTheJavaSideDeliversThem) {
     eng::Director::instance().stepFrame();
     EXPECT_EQ(listener->calls, 2);
 }
+
+// What the Java side answers to a message sent from a touch handler, and how many frames after
+// the touch's frame the answer arrives: exactly ceil(30 D) for a delay of D seconds.
+struct TimedAnswer {
+    const char* name;
+    const char* message;  // sent from the touch
+    double interstitialCloseSeconds;
+    bool loadInterstitialFirst;
+    const char* answer;
+    int frames;
+};
+
+class JavaSideTimingTest : public BridgeTest, public ::testing::WithParamInterface<TimedAnswer> {};
+
+TEST_P(JavaSideTimingTest, AnAnswerComesExactlyItsDelayAfterTheFrameThatAskedForIt) {
+    const TimedAnswer& c = GetParam();
+    JavaSideDef def = javaDef();
+    def.interstitialCloseSeconds = c.interstitialCloseSeconds;
+    JavaSide::configure(def);
+    eng::Director& director = eng::Director::instance();
+    if (c.loadInterstitialFirst) {
+        SendMessageWithParams("requestAdMobInterstitial", kLoadAdMob);
+        director.stepSeconds(1.5);
+    }
+    director.stepFrames(3);
+    events_.clear();
+    int64_t sentIn = -1;
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](eng::Touch*) {
+        sentIn = static_cast<int64_t>(director.frameIndex());
+        SendMessageWithParams(c.message, kLoadAdMob);
+        return true;
+    };
+    director.eventDispatcher().addEventListenerWithSceneGraphPriority(listener, scene_);
+    director.eventDispatcher().queueTouch(eng::TouchPhase::Began, 1, {480, 500});
+    int64_t answeredIn = -1;
+    for (int i = 0; i < 400 && answeredIn < 0; ++i) {
+        director.stepFrame();
+        if (!bridgeTexts("in").empty()) {
+            answeredIn = static_cast<int64_t>(director.frameIndex());
+        }
+    }
+    ASSERT_GE(sentIn, 0);
+    ASSERT_EQ(bridgeTexts("in").size(), 1u);
+    EXPECT_NE(bridgeTexts("in")[0].find(c.answer), std::string::npos) << bridgeTexts("in")[0];
+    EXPECT_EQ(answeredIn - sentIn, c.frames);
+}
+
+const TimedAnswer kTimedAnswers[] = {
+    {"BannerHalfASecond", "loadAdMobBanner", 3.0, false, "returnFromBanner", 15},
+    {"InterstitialLoadsInOneSecond", "requestAdMobInterstitial", 3.0, false, "returnFromAD", 30},
+    {"InterstitialClosesAfterThreeSeconds", "loadAdMobInterstitial", 3.0, true, "onCloseReturn",
+     90},
+    {"InterstitialClosesAfterAQuarterSecond", "loadAdMobInterstitial", 0.25, true, "onCloseReturn",
+     8},
+};
+
+INSTANTIATE_TEST_SUITE_P(FromATouch, JavaSideTimingTest, ::testing::ValuesIn(kTimedAnswers),
+                         [](const ::testing::TestParamInfo<TimedAnswer>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -167,13 +167,45 @@ TEST_F(NDKHelperTest, BundleIdIsReadLikeAtoi) {
         const char* bundleId;
         int stored;
     };
-    const Case cases[] = {{R"("abc")", 0}, {R"("")", 0},         {R"("12px")", 12},
-                          {R"(" 7")", 7},  {R"("-3")", -3},      {R"("99999999999")", INT32_MAX},
-                          {"90", 0},       {R"("loadADMob")", 0}};
+    // On this screen 1000 pixels high, heights below 0 or of 1000 and more are ignored: the
+    // height stored before stays.
+    constexpr int kIgnored = 4242;
+    const Case cases[] = {{R"("abc")", 0},
+                          {R"("")", 0},
+                          {R"("12px")", 12},
+                          {R"(" 7")", 7},
+                          {R"("-3")", kIgnored},
+                          {R"("99999999999")", kIgnored},
+                          {"90", 0},
+                          {R"("loadADMob")", 0},
+                          {R"("999")", 999},
+                          {R"("1000")", kIgnored},
+                          {R"("-0")", 0}};
     for (const Case& c : cases) {
+        eng::SettingsStore::instance().setInt("adData", kIgnored);
         JavaSide::deliverText(std::string(R"({"calling_method_name":"returnFromBanner",)") +
                               R"("calling_method_params":{"bundleid":)" + c.bundleId + "}}");
         EXPECT_EQ(eng::SettingsStore::instance().getInt("adData", -1), c.stored) << c.bundleId;
+    }
+}
+
+// A height that would squeeze the scene to nothing, or stretch it, changes nothing but the log.
+TEST_F(NDKHelperTest, ABannerHeightOutsideTheScreenIsIgnoredWithALogLine) {
+    auto* listener = AnswerListener::create();
+    scene_->addChild(listener);
+    NDKHelper::AddSelector("bannerSel", "returnFromBanner", kOnAnswer, listener);
+    for (const char* height : {"1000", "2500", "-50"}) {
+        SCOPED_TRACE(height);
+        events_.clear();
+        JavaSide::deliverText(std::string(R"({"calling_method_name":"returnFromBanner",)") +
+                              R"("calling_method_params":{"bundleid":")" + height + "\"}}");
+        EXPECT_FALSE(eng::SettingsStore::instance().has("adData"));
+        EXPECT_FALSE(eng::SettingsStore::instance().getBool("scaleY", false));
+        EXPECT_TRUE(bridgeTexts("out").empty()) << "no hideAd either";
+        const std::vector<std::string> expected = {
+            std::string("banner height ") + height +
+            " is outside 0 to 999 on a screen 1000 pixels high; ignored"};
+        EXPECT_EQ(logLines(), expected);
     }
 }
 

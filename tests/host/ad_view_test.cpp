@@ -64,7 +64,7 @@ class AdViewTest : public ::testing::Test {
 TEST_F(AdViewTest, VisibleBannerIsAStripAlongTheTopEdge) {
     EXPECT_EQ(pixel(drawFrame(), 480, 10), (eng::Color4B{0, 0, 0, 255}));
     SendMessageWithParams("loadAdMobBanner", kLoadAdMob);
-    JavaSide::pump(1.0);
+    eng::Director::instance().stepSeconds(1.0);
     SendMessageWithParams("showAd");
     const std::vector<uint8_t> frame = drawFrame();
     const eng::Color4B strip = pixel(frame, 20, 10);
@@ -78,7 +78,7 @@ TEST_F(AdViewTest, VisibleBannerIsAStripAlongTheTopEdge) {
 TEST_F(AdViewTest, ShownInterstitialCoversTheFrameAndClosesOnlyByItsButton) {
     EXPECT_FALSE(app::AdView::takePress({480, 320})) << "nothing shows: the game gets it";
     SendMessageWithParams("requestAdMobInterstitial", kLoadAdMob);
-    JavaSide::pump(1.5);
+    eng::Director::instance().stepSeconds(1.5);
     SendMessageWithParams("loadAdMobInterstitial", kLoadAdMob);
     ASSERT_TRUE(JavaSide::isInterstitialShowing());
     EXPECT_GT(pixel(drawFrame(), 10, 630).r, 200) << "the card covers the bottom corner too";

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <jansson.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
 #include "host.h"
+#include "scenes/GamePlayScenes.h"
+#include "shell/GameSceneRegistry.h"
 
 namespace {
 
@@ -179,9 +182,10 @@ TEST_F(HostRunTest, GameStartsWithTheStartScreen) {
     EXPECT_TRUE(startScreenBuilt);
 }
 
-// The game's own demo: launch, menu, selection, the classroom played through to its popup, and
-// the popup's next into the following scene, with a picture at every step worth seeing.
-TEST_F(HostRunTest, GameAutoplayPlaysTheClassroomIntoTheNextScene) {
+// The game's own demo: launch, menu, selection, every scene that plays itself through its popup
+// in chain order, and the popup's next into the first scene that does not yet, with a picture at
+// every step worth seeing.
+TEST_F(HostRunTest, GameAutoplayPlaysTheScenesIntoTheFirstThatCannotPlayItself) {
     options.demo = false;
     options.headless = true;
     options.scriptPath.clear();
@@ -189,10 +193,32 @@ TEST_F(HostRunTest, GameAutoplayPlaysTheClassroomIntoTheNextScene) {
     options.shotsDir = (folder / "shots").string();
     EXPECT_EQ(app::Host(options).run(), 0);
 
-    for (const char* shot : {"01-main-menu.png", "02-scene-selection.png", "03-classroom.png",
-                             "07-level-complete.png", "08-next-scene.png"}) {
-        EXPECT_TRUE(fs::exists(folder / "shots" / shot)) << shot;
+    std::vector<std::string> expected = {
+        "Policy", "Splash", "MainMenu", "mainAd", "GamePlaySceneSelection", "exitMenu"};
+    size_t scenesPlayed = 0;
+    for (const GameSceneRegistry::Entry& entry : GameSceneRegistry::entries()) {
+        expected.push_back(std::string(entry.className));
+        if (gamePlaySceneAutoplay(int(entry.number)).empty())
+            break;
+        expected.insert(expected.end(), {"exitMenu", "LevelUp"});
+        ++scenesPlayed;
     }
+    EXPECT_GE(scenesPlayed, 2u);
+
+    std::vector<std::string> shots;
+    for (const fs::directory_entry& shot : fs::directory_iterator(folder / "shots"))
+        shots.push_back(shot.path().filename().string());
+    std::sort(shots.begin(), shots.end());
+    ASSERT_GE(shots.size(), 4u);
+    EXPECT_EQ(shots[0], "01-main-menu.png");
+    EXPECT_EQ(shots[1], "02-scene-selection.png");
+    EXPECT_EQ(shots[2], "03-classroom.png");
+    EXPECT_TRUE(shots.back().ends_with("-next-scene.png")) << shots.back();
+    EXPECT_EQ(std::count_if(
+                  shots.begin(), shots.end(),
+                  [](const std::string& name) { return name.ends_with("-level-complete.png"); }),
+              std::ptrdiff_t(scenesPlayed));
+
     std::vector<std::string> screens;
     int missing = 0;
     for (json_t* event : events()) {
@@ -204,15 +230,5 @@ TEST_F(HostRunTest, GameAutoplayPlaysTheClassroomIntoTheNextScene) {
         json_decref(event);
     }
     EXPECT_EQ(missing, 0);
-    const std::vector<std::string> expected = {"Policy",
-                                               "Splash",
-                                               "MainMenu",
-                                               "mainAd",
-                                               "GamePlaySceneSelection",
-                                               "exitMenu",
-                                               "GamePlayScenceClassRoom",
-                                               "exitMenu",
-                                               "LevelUp",
-                                               "GamePlayScenceItemMagazine"};
     EXPECT_EQ(screens, expected);
 }

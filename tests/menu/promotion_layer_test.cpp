@@ -145,10 +145,12 @@ TEST_F(PromotionLayerTest, TheAdPopupOpensItsAppAndTheCrossOnlyTakesItOut) {
     startServer();
     mainAd* layer = enter();
     eng::Sprite* ad = layer->adPicture();
-    settle();
+    settle();  // its last frame picked the rules answer up
     EXPECT_EQ(ad->pictureName(), data / "adImage.png");
     EXPECT_LE(ad->opacity(), 250) << "out of view the ad is transparent";
-    stepFrames(3);
+    stepFrames(2);
+    EXPECT_FALSE(playedAnim("mainAd:adIncoming")) << "0.1 s after the answer is 3 frames";
+    stepFrames(1);
     EXPECT_TRUE(playedAnim("mainAd:adIncoming"));
     EXPECT_FALSE(layer->privacyButton()->isVisible());
     EXPECT_TRUE(settings::isAdShowing.read());
@@ -445,6 +447,20 @@ TEST_F(PromotionLayerTest, AnUnreadableAdPictureKeepsThePopupOut) {
     settle();
     stepSeconds(1);
     EXPECT_FALSE(playedAnim("mainAd:adIncoming"));
+}
+
+// An exit picture flagged complete that cannot be shown counts as not arrived: the default exit
+// dialog, not the promotion one with placeholder icons.
+TEST_F(PromotionLayerTest, AnUnreadableExitPictureGivesTheDefaultExitDialog) {
+    storeExitPicture();
+    data.write("exitImage.png", "<html>no picture</html>");
+    startServer();
+    mainAd* layer = enter();
+    settle();
+    stepSeconds(1);
+    ASSERT_NE(layer->exitLayout(), nullptr);
+    EXPECT_EQ(layer->exitLayout()->name(), "exitMenu");
+    EXPECT_EQ(layer->exitApp(0), nullptr);
 }
 
 TEST_F(PromotionLayerTest, AfterTheDownloadsOfTheSampleServerEveryPromotionShows) {

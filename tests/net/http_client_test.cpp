@@ -6,7 +6,10 @@
 #include <optional>
 #include <thread>
 
+#include "eng/action.h"
+#include "eng/event_dispatcher.h"
 #include "eng/event_sink.h"
+#include "eng/scene.h"
 #include "engine/temp_folder.h"
 #include "network_steps.h"
 #include "promo_server.h"
@@ -212,3 +215,62 @@ TEST_F(HttpClientTest, CompletionForADestroyedTargetIsDropped) {
 }
 
 }  // namespace
+
+// A run in simulated time picks completions up at one point of the frame, after the transfers in
+// flight have settled: a request sent from a touch handler is answered in the touch's own frame,
+// one sent from an action's callback on the next, in every run, however fast the server is; and
+// a delay the completion starts is exact.
+TEST_F(HttpClientTest, EveryRunAnswersOnTheSameFrames) {
+    struct Frames {
+        int64_t touch = -1, touchAnswer = -1, callback = -1, callbackAnswer = -1, delayFired = -1;
+        bool operator==(const Frames&) const = default;
+    };
+    const std::string address = url("/rules.txt");
+    auto run = [&address] {
+        eng::Director::reset();
+        eng::Director& director = eng::Director::instance();
+        director.setSettlesTransfers(true);
+        eng::Scene* scene = eng::Scene::create();
+        director.runWithScene(scene);
+        auto now = [&director] { return static_cast<int64_t>(director.frameIndex()); };
+        Frames frames;
+        auto* listener = eng::EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [&](eng::Touch*) {
+            frames.touch = now();
+            HttpClient::instance()->send(
+                {address,
+                 "touch",
+                 [&](HttpClient*, const HttpResponse&) {
+                     frames.touchAnswer = now();
+                     scene->runAction(eng::Sequence::create(
+                         eng::DelayTime::create(1.0f),
+                         eng::CallFunc::create([&] { frames.delayFired = now(); })));
+                 },
+                 {}});
+            scene->runAction(eng::CallFunc::create([&] {
+                frames.callback = now();
+                HttpClient::instance()->send(
+                    {address,
+                     "callback",
+                     [&](HttpClient*, const HttpResponse&) { frames.callbackAnswer = now(); },
+                     {}});
+            }));
+            return true;
+        };
+        director.eventDispatcher().addEventListenerWithSceneGraphPriority(listener, scene);
+        director.stepFrames(3);
+        director.eventDispatcher().queueTouch(eng::TouchPhase::Began, 1, {480, 320});
+        director.stepFrames(40);
+        HttpClient::destroyInstance();
+        return frames;
+    };
+    const Frames first = run();
+    EXPECT_EQ(first.touch, 4);
+    EXPECT_EQ(first.touchAnswer, 4) << "sent while input is delivered: picked up in that frame";
+    EXPECT_EQ(first.callback, 5);
+    EXPECT_EQ(first.callbackAnswer, 6) << "sent from the scheduler: picked up on the next frame";
+    EXPECT_EQ(first.delayFired, 34) << "1 s after the frame of the completion";
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(run() == first) << "run " << i;
+    }
+}

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "bridge/JavaSide.h"
 #include "bridge/NDKHelper.h"
@@ -22,6 +24,8 @@
 #include "eng/scene.h"
 #include "eng/settings_store.h"
 #include "eng/sprite.h"
+#include "eng/texture_cache.h"
+#include "engine/test_pictures.h"
 #include "net/network_steps.h"
 #include "promo/Promotion.h"
 #include "promo/PromotionServer.h"
@@ -191,8 +195,8 @@ TEST_F(ExitDialogTest, BackBackSlidesTheDialogInAndOut) {
     EXPECT_EQ(std::count(closing.begin(), closing.end(), "hideAd"), 0);
     EXPECT_FLOAT_EQ(layer_->scaleY(), kSqueezed);
     EXPECT_FALSE(settings::touchState.read());
-    // The closing frame counts: its own step is the first 1/30 s of the wait.
-    eng::Director::instance().stepFrames(13);
+    // The wait takes its first step on the frame after the closing one: 15 frames later.
+    eng::Director::instance().stepFrames(14);
     EXPECT_FALSE(settings::touchState.read());
     eng::Director::instance().stepFrames(1);
     EXPECT_TRUE(settings::touchState.read()) << "the gate opens again 0.5 s after closing";
@@ -253,16 +257,32 @@ TEST_F(ExitDialogTest, PromotionVariantOnlyWithThePictureAndA200Answer) {
     }
 }
 
-TEST_F(ExitDialogTest, ExitPictureThatIsNoPngLeavesTheIconsAsTheyWere) {
-    pictureArrived();
-    std::ofstream(folder_ / "data" / "exitImage.png", std::ios::trunc) << "<html>no picture</html>";
-    exitMenu* dialog = addDialog();
-    ASSERT_TRUE(dialog->isPromotion());
-    auto* first = dynamic_cast<eng::Sprite*>(button(dialog, "exitAd_0"));
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->pictureName(), "Exit/appIcon.png");
-    back();
-    EXPECT_TRUE(dialog->isOpen());
+// A picture flagged complete that cannot be shown (no PNG, gone, too large to draw) counts as
+// not arrived: the default dialog, as for a picture that never came.
+TEST_F(ExitDialogTest, AnExitPictureThatCannotBeShownGivesTheDefaultDialog) {
+    const std::string picture = (folder_ / "data" / "exitImage.png").string();
+    const std::vector<std::function<void()>> spoil = {
+        [&] { std::ofstream(picture, std::ios::trunc) << "<html>no picture</html>"; },
+        [&] { std::filesystem::remove(picture); },
+        [&] { ASSERT_TRUE(testing_support::writeBlankBitmapPng(picture, 20000, 20000)); },
+    };
+    for (size_t i = 0; i < spoil.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::filesystem::remove(picture);
+        eng::TextureCache::instance().removeAll();
+        pictureArrived();
+        spoil[i]();
+        exitMenu* dialog = exitMenu::createExitMenu(nullptr, layer_);
+        layer_->addChild(dialog, 100);
+        ASSERT_NE(dialog->textNode(), nullptr);
+        EXPECT_FALSE(dialog->isPromotion());
+        EXPECT_EQ(button(dialog, "exitAd_0"), nullptr);
+        net_testing::settle();
+        back();
+        EXPECT_TRUE(dialog->isOpen());
+        dialog->removeFromParent();
+        Promotion::destroyInstance();
+    }
 }
 
 TEST_F(ExitDialogTest, StoreLinkMatchesTheIconRowShown) {

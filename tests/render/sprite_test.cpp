@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "eng/event_sink.h"
 #include "eng/texture.h"
 #include "eng/texture_cache.h"
+#include "engine/test_pictures.h"
 #include "render_fixture.h"
 
 namespace {
@@ -146,6 +149,39 @@ TEST_F(SpriteTest, UnreadablePictureIsReportedAsMissing) {
     Sprite* sprite = Sprite::create("broken.png");
     EXPECT_EQ(sprite->texture(), nullptr);
     EXPECT_EQ(events.named("missing").size(), 1u);
+}
+
+TEST_F(SpriteTest, TheRendererBoundsThePicturesSides) {
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    ASSERT_GT(maxTextureSize, 0);
+    EXPECT_EQ(eng::Texture::maxSide(), maxTextureSize);
+}
+
+// A 20000 x 20000 picture is a few kilobytes as a file and 1.6 GB decoded: refused from its
+// header, with a log line, and then as absent as a missing one; a side of the limit itself loads.
+TEST_F(SpriteTest, APictureLargerThanTheRendererDrawsIsRefusedBeforeDecoding) {
+    const int limit = eng::Texture::maxSide();
+    ASSERT_TRUE(testing_support::writeBlankBitmapPng(assets / "huge.png", 20000, 20000));
+    ASSERT_LT(std::filesystem::file_size(assets / "huge.png"), 200u * 1024);
+    ASSERT_TRUE(testing_support::writeBlankBitmapPng(assets / "wide.png", limit + 1, 1));
+    ASSERT_TRUE(testing_support::writeBlankBitmapPng(assets / "tall.png", 1, limit + 1));
+    ASSERT_TRUE(testing_support::writeBlankBitmapPng(assets / "edge.png", limit, 2));
+    eng::EventRecorder events;
+    for (const char* name : {"huge.png", "wide.png", "tall.png"}) {
+        SCOPED_TRACE(name);
+        events.clear();
+        Sprite* sprite = Sprite::create(name);
+        EXPECT_EQ(sprite->texture(), nullptr);
+        EXPECT_EQ(events.named("missing").size(), 1u);
+        const std::vector<eng::Event> logs = events.named("log");
+        ASSERT_FALSE(logs.empty());
+        EXPECT_NE(logs[0].text("text").find("the renderer draws; not loaded"), std::string::npos)
+            << logs[0].text("text");
+    }
+    Sprite* edge = Sprite::create("edge.png");
+    ASSERT_NE(edge->texture(), nullptr);
+    EXPECT_EQ(edge->texture()->pixelsWide(), limit);
 }
 
 }  // namespace

@@ -11,15 +11,6 @@ namespace {
 
 using ClassRoomPlaythrough = ScenesTest;
 
-LevelUp* popupOf(GamePlayScene* scene) {
-    for (eng::Node* child : scene->children()) {
-        if (auto* popup = dynamic_cast<LevelUp*>(child)) {
-            return popup;
-        }
-    }
-    return nullptr;
-}
-
 // Drags the duster `moves` times across the wrong answer; a move's point alternates so that
 // every event is a real move.
 void rubAcrossText(GamePlayScenceClassRoom* room, int moves) {
@@ -153,16 +144,8 @@ TEST_F(ClassRoomPlaythrough, EveryStepInTurnLeadsToThePopupWithLevelOne) {
     EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
     EXPECT_EQ(popupOf(room), nullptr);
     stepSeconds(4.1);
-    LevelUp* popup = popupOf(room);
-    ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->levelNumber(), 1);
-    EXPECT_EQ(popup->localZOrder(), 20);
-    EXPECT_EQ(room->homeButton()->scale(), 0.0f);
-    EXPECT_EQ(room->nextButton()->scale(), 0.0f);
-
-    EXPECT_TRUE(events().named("missing").empty())
-        << events().named("missing")[0].text("file") << " "
-        << events().named("missing")[0].text("name");
+    expectLevelComplete(room, 1);
+    expectNothingMissing();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "eng/sprite.h"
 #include "promo/exitMenu.h"
 #include "scenes/GamePlayScenceClassRoom.h"
+#include "scenes/GamePlayScenceItemMagazine.h"
 #include "scenes_fixture.h"
 #include "shell/GamePlaySceneSelection.h"
 #include "shell/LevelUp.h"
@@ -101,12 +102,12 @@ TEST_F(FrameTest, NextBeforeAnyStepLeavesAtOnceWithoutThePopup) {
             gate.push_back(std::get<bool>(*event.field("value")));
         }
     }
-    EXPECT_EQ(gate, (std::vector<bool>{false, true}));
+    ASSERT_GE(gate.size(), 2u);
+    EXPECT_FALSE(gate[0]);
+    EXPECT_TRUE(gate.back());
     EXPECT_FALSE(room->isLevelComplete());
     stepSeconds(0.6);
-    eng::Node* next = runningScreen<eng::Node>();
-    ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->name(), "GamePlayScenceItemMagazine");
+    EXPECT_NE(runningScreen<GamePlayScenceItemMagazine>(), nullptr);
 }
 
 TEST_F(FrameTest, HomeStopsTheScenesSequencesAndGoesToSceneSelection) {

@@ -25,9 +25,12 @@
 #include "eng/ref.h"
 #include "eng/scene.h"
 #include "eng/settings_store.h"
+#include "eng/sprite.h"
 #include "eng/texture_cache.h"
+#include "scenes/GamePlayScene.h"
 #include "scenes/GamePlayScenes.h"
 #include "shell/GameSceneRegistry.h"
+#include "shell/LevelUp.h"
 #include "shell/SettingsKeys.h"
 #include "support/game_stage.h"
 
@@ -69,6 +72,17 @@ class ScenesTest : public ::testing::Test {
     }
 
     static void stepSeconds(double seconds) { eng::Director::instance().stepSeconds(seconds); }
+    static void stepFrames(int count) { eng::Director::instance().stepFrames(count); }
+
+    // The level-complete popup the scene has opened over itself, if any.
+    static LevelUp* popupOf(GamePlayScene* scene) {
+        for (eng::Node* child : scene->children()) {
+            if (auto* popup = dynamic_cast<LevelUp*>(child)) {
+                return popup;
+            }
+        }
+        return nullptr;
+    }
 
     // One finger, as the host queues it: view pixels, origin top left.
     static void queue(eng::TouchPhase phase, eng::Vec2 point) {
@@ -87,6 +101,22 @@ class ScenesTest : public ::testing::Test {
         return node->parent()->convertToWorldSpace(node->boundingBox().center());
     }
     static void tap(eng::Node* node) { tap(centre(node)); }
+    // Presses on `item`, moves the finger in `moves` even steps onto `target` and lets go there.
+    static void dragOnto(eng::Node* item, eng::Node* target, int moves = 6) {
+        const eng::Vec2 from = centre(item);
+        const eng::Vec2 to = centre(target);
+        press(from);
+        for (int move = 1; move <= moves; ++move) {
+            moveTo(from + (to - from) * (float(move) / float(moves)));
+        }
+        release(to);
+    }
+
+    static size_t popupCount(GamePlayScene* scene) {
+        return size_t(
+            std::count_if(scene->children().begin(), scene->children().end(),
+                          [](eng::Node* child) { return dynamic_cast<LevelUp*>(child); }));
+    }
 
     // Paths of the effects played, in order.
     std::vector<std::string> effectsPlayed() const {
@@ -131,6 +161,20 @@ class ScenesTest : public ::testing::Test {
     }
 
     eng::EventRecorder& events() { return *recorder_; }
+
+    // The popup is open over the scene with its level, and home and next have shrunk away.
+    static void expectLevelComplete(GamePlayScene* scene, int levelNumber) {
+        LevelUp* popup = popupOf(scene);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->levelNumber(), levelNumber);
+        EXPECT_EQ(popup->localZOrder(), 20);
+        EXPECT_EQ(scene->homeButton()->scale(), 0.0f);
+        EXPECT_EQ(scene->nextButton()->scale(), 0.0f);
+    }
+    void expectNothingMissing() {
+        const std::vector<eng::Event> missing = events().named("missing");
+        EXPECT_TRUE(missing.empty()) << missing[0].text("file") << " " << missing[0].text("name");
+    }
 
     std::string dataDir_;
     std::unique_ptr<eng::EventRecorder> recorder_;

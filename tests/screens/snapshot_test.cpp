@@ -17,6 +17,7 @@
 #include "screens_fixture.h"
 #include "shell/GamePlaySceneSnapShot.h"
 #include "shell/MainMenu.h"
+#include "support/photo_stage.h"
 
 namespace fs = std::filesystem;
 
@@ -25,33 +26,12 @@ namespace {
 constexpr eng::Color4B kPhotoColour{20, 160, 140, 255};
 constexpr const char* kSavePhotoMessage = R"({"calling_method_name":"savePhoto"})";
 
-eng::HeadlessGLContext* sharedContext() {
-    static std::unique_ptr<eng::HeadlessGLContext> context =
-        eng::HeadlessGLContext::create(960, 640);
-    return context.get();
-}
-
-bool startJavaOnce() {
-    // A process can start only one JVM.
-    static const bool started = JavaSide::start(JavaSideDef{});
-    return started;
-}
-
 class SnapShotTest : public ScreensTest {
   protected:
     void SetUp() override {
         ScreensTest::SetUp();
-        ASSERT_NE(sharedContext(), nullptr) << "no headless EGL context";
-        sharedContext()->makeCurrent();
-        renderer_ = std::make_unique<eng::Renderer>();
-        renderer_->setFrameTarget(sharedContext()->framebuffer(), 960, 640);
-        eng::Director::instance().setRenderer(renderer_.get());
-
-        ASSERT_TRUE(startJavaOnce()) << "no Java side";
-        JavaSideDef def;
-        def.galleryFolder = (fs::path(dataDir_) / "gallery").string();
-        def.writableFolder = dataDir_;
-        JavaSide::configure(def);
+        ASSERT_TRUE(stage_.begin((fs::path(dataDir_) / "gallery").string(), dataDir_))
+            << "no headless EGL context or no Java side";
 
         // What the party captured: half the window, so it has to be stretched to fill it.
         const std::vector<uint8_t> pixels = solid(480, 320, kPhotoColour);
@@ -59,7 +39,7 @@ class SnapShotTest : public ScreensTest {
     }
     void TearDown() override {
         ScreensTest::TearDown();
-        renderer_.reset();
+        stage_.end();
     }
 
     static std::vector<uint8_t> solid(int width, int height, eng::Color4B colour) {
@@ -89,7 +69,7 @@ class SnapShotTest : public ScreensTest {
                                    : 0;
     }
 
-    std::unique_ptr<eng::Renderer> renderer_;
+    testing_support::PhotoStage stage_;
 };
 
 TEST_F(SnapShotTest, ThePhotoFillsTheWindowBehindPulsingButtons) {
@@ -137,7 +117,7 @@ TEST_F(SnapShotTest, SaveCapturesThePhotoWithoutTheButtonsAndSendsSavePhotoOnce)
     eng::Director::instance().stepFrame();
     uint8_t onScreen[4] = {};
     const eng::Vec2 home = worldCentre(screen->homeButton());
-    renderer_->readPixels(int(home.x), int(home.y), 1, 1, onScreen);
+    stage_.renderer().readPixels(int(home.x), int(home.y), 1, 1, onScreen);
     EXPECT_NE((eng::Color4B{onScreen[0], onScreen[1], onScreen[2], onScreen[3]}), kPhotoColour);
 
     // Save works once per visit.

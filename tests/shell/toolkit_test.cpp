@@ -82,6 +82,43 @@ INSTANTIATE_TEST_SUITE_P(
         MoverCase{"SameX", {100, 500}, {100, 200}, 0}),
     kCaseName);
 
+// A pupil high on the right of the design area, w = (700, 500): a finger on any side pulls it at
+// most the range along each axis, however far the scaled pull would reach.
+class EyeRangeTest : public ToolkitTest, public ::testing::WithParamInterface<MoverCase> {};
+
+TEST_P(EyeRangeTest, ThePupilStaysWithinItsRangeOnEachAxis) {
+    pupil_->setPosition(350, 250);
+    toolkit_->iMover(5, pupil_, eng::Vec2(100, 200), GetParam().target);
+    EXPECT_NEAR(pupil_->position().x, GetParam().expected.x, 0.005);
+    EXPECT_NEAR(pupil_->position().y, GetParam().expected.y, 0.005);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FingersOnEverySide, EyeRangeTest,
+    ::testing::Values(
+        // Unbounded, 5 x 700 / 260 = 13.5 to the left and 5 x 500 / 140 = 17.9 down.
+        MoverCase{"Left", {0, 510}, {95, 200 + 5 * 10 / 140.0f}, 2},
+        MoverCase{"Below", {710, 0}, {100 + 5 * 10 / 260.0f, 195}, 4},
+        MoverCase{"BottomLeft", {0, 0}, {95, 195}, 3},
+        MoverCase{"Right", {960, 510}, {105, 200 + 5 * 10 / 140.0f}, 1},
+        MoverCase{"Above", {710, 640}, {100 + 5 * 10 / 260.0f, 205}, 1},
+        MoverCase{"TopLeft", {0, 640}, {95, 205}, 2}),
+    kCaseName);
+
+// Girl 3 walks into the classroom: her pupil's world x passes 960 while fingers touch the board.
+TEST_F(ToolkitTest, APupilCrossingTheRightEdgeStaysWithinItsRange) {
+    for (float worldX : {900.0f, 958.0f, 959.5f, 960.0f, 960.4f, 961.5f, 1000.0f, 1094.4f}) {
+        SCOPED_TRACE(worldX);
+        pupil_->setPosition(worldX / 2, 100);  // w = (worldX, 200)
+        toolkit_->iMover(5, pupil_, eng::Vec2(100, 200), eng::Vec2(120, 470));
+        EXPECT_LE(std::fabs(pupil_->position().x - 100), 5.0f);
+        EXPECT_LE(std::fabs(pupil_->position().y - 200), 5.0f);
+        if (std::fabs(960 - worldX) < 1) {
+            EXPECT_FLOAT_EQ(pupil_->position().x, 100) << "no distance to scale by";
+        }
+    }
+}
+
 TEST_F(ToolkitTest, TwoTouchesDoNotAddUp) {
     const eng::Vec2 rest(100, 200);
     toolkit_->iMover(5, pupil_, rest, eng::Vec2(960, 640));

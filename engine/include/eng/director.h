@@ -1,10 +1,19 @@
 #pragma once
 // The director owns the running scene and the frame. One frame, in this order:
-//   1. deliver queued input and work posted from other threads (postToEngineThread)
-//   2. scheduler: actions, timelines and scheduled callbacks advance by exactly one interval
-//   3. draw, when a renderer is attached and the frame's pixels are needed
-//   4. deferred work registered for "after this frame is drawn" (screen capture)
-//   5. the autorelease pool is drained
+//   1. input: queued touches and keys are delivered
+//   2. pickup, at one fixed point: when transfers settle (simulated time), the frame first waits
+//      until no network transfer is in flight; then the work posted from other threads
+//      (postToEngineThread: network completions, downloader callbacks) runs, then the answer
+//      pump (the desktop Java side's answers that have come due)
+//   3. scheduler: actions, timelines and scheduled callbacks advance by exactly one interval,
+//      then the fade
+//   4. draw, when a renderer is attached and the frame's pixels are needed
+//   5. deferred work registered for "after this frame is drawn" (screen capture)
+//   6. the autorelease pool is drained
+// Whatever starts during a frame (from input, a completion, an answer, an action's or a
+// callback's step, the end of a fade) takes its first step on the next frame, so a delay of D
+// seconds fires exactly ceil(D / interval) frames after the frame that started it, whatever its
+// source. What starts between frames takes its first step on the coming one.
 // In simulated time (tests, scripts, headless) the interval is exactly the frame interval; only
 // the window host paces frames to the wall clock.
 
@@ -30,8 +39,9 @@ enum class ResolutionPolicy { ExactFit };
 
 // The device screen the design area is stretched onto. Hosts (window, headless) own one.
 class View {
-public:
-    explicit View(std::string name, Size frameSize) : name_(std::move(name)), frameSize_(frameSize) {}
+  public:
+    explicit View(std::string name, Size frameSize)
+        : name_(std::move(name)), frameSize_(frameSize) {}
     const std::string& name() const { return name_; }
     Size frameSize() const { return frameSize_; }
     void setFrameSize(Size s) { frameSize_ = s; }
@@ -50,7 +60,7 @@ public:
     void setSurfaceAttributes(SurfaceAttributes a) { attributes_ = a; }
     SurfaceAttributes surfaceAttributes() const { return attributes_; }
 
-private:
+  private:
     std::string name_;
     Size frameSize_;
     Size design_{960, 640};
@@ -59,7 +69,7 @@ private:
 };
 
 class Director {
-public:
+  public:
     static Director& instance();
     // Drops the scene and every piece of per-run state: the tests' clean slate.
     static void reset();
@@ -115,8 +125,16 @@ public:
     ActionManager& actionManager();
     EventDispatcher& eventDispatcher();
 
-    // Safe from any thread; runs on the engine thread at the start of the next frame.
+    // Safe from any thread; runs on the engine thread at the pickup point of the next frame.
     void postToEngineThread(std::function<void()> work);
+    // Simulated time: the pickup point waits for the network transfers in flight to settle, so
+    // a run replays to the same frames (every transfer is bounded by its own timeouts). Off by
+    // default and after reset: a window keeps the wall's pace.
+    void setSettlesTransfers(bool on) { settlesTransfers_ = on; }
+    bool settlesTransfers() const { return settlesTransfers_; }
+    // Runs once a frame at the pickup point, after the posted work: an outside party that
+    // answers in simulated time (the desktop Java side). Null for none; reset clears it.
+    void setAnswerPump(std::function<void()> pump);
     // Runs after this frame is drawn (forces the frame to be drawn).
     void afterNextDraw(std::function<void()> work);
 
@@ -129,13 +147,15 @@ public:
     // Draws the running scene (and the fade) now, if a renderer is attached.
     void drawScene();
 
-private:
+  private:
     Director();
     ~Director();
     void advanceFade(double dt);
     // Ends a fade in progress; `notify` gives the new scene onEnterTransitionDidFinish.
     void finishFade(bool notify);
     void dropOutgoing();
+    // Step 2 of the frame.
+    void pickUp();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 
@@ -152,6 +172,7 @@ private:
     bool displayStats_ = false;
     bool drawRequested_ = false;
     bool drawEveryFrame_ = false;
+    bool settlesTransfers_ = false;
 };
 
 }  // namespace eng

@@ -1,14 +1,16 @@
 #pragma once
-// How a simulated-time host keeps network results reproducible. A transfer (an HTTP request or
+// How a simulated-time run keeps network results reproducible. A transfer (an HTTP request or
 // one file of a download batch) is in flight from the moment it is started until its result has
-// been handed to the engine thread (posted, to run at the start of the next frame) or it has
+// been handed to the engine thread (posted, to run at the next pickup point of a frame) or it has
 // been abandoned by shutting its client down. It stays undelivered until that posted result has
 // run (or been dropped).
 //
-// A scripted or test run calls waitUntilIdle() before every simulated frame: simulated time then
-// stands still while a transfer is in flight, and a completion always runs on the frame after
-// the one in which its transfer finished. Every transfer is bounded by its own timeouts in wall
-// time, so the wait ends. The window host, which paces frames to the wall clock, does not wait.
+// In simulated time the director's pickup point (Director::setSettlesTransfers) waits until no
+// transfer is in flight before it runs the posted results: a request sent while input is
+// delivered is answered in that frame, one sent later in a frame (from a completion, an answer,
+// an action or a callback) in the next, whatever the speed of the peer. Every transfer is
+// bounded by its own timeouts in wall time, so the wait ends. The window host, which paces
+// frames to the wall clock, does not wait.
 
 #include <chrono>
 

@@ -86,7 +86,8 @@ class Renderer {
     Renderer& operator=(const Renderer&) = delete;
 
     // --- frames -------------------------------------------------------------------------------
-    // Where frames go: a framebuffer object (0 is a window's own) and its size in pixels.
+    // Where frames go: a framebuffer object (0 is a window's own) and its size in pixels. The
+    // context's maximum texture size becomes the bound on picture files (Texture::maxSide).
     void setFrameTarget(uint32_t framebuffer, int widthPixels, int heightPixels);
     uint32_t frameFramebuffer() const { return frameFramebuffer_; }
     int frameWidth() const { return frameWidth_; }

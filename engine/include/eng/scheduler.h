@@ -1,11 +1,14 @@
 #pragma once
 // Frame time for everything that waits: scheduled callbacks (keyed per target) and the actions
 // of nodes. The director advances both by exactly one frame interval per frame, actions first.
-// Work added while a frame is being advanced first runs on the next frame, so a callback never
-// sees the frame that scheduled it; work removed then is never run again, not even later in the
-// same frame.
+// Work added during a frame (after beginFrame: from input, a network completion, a Java-side
+// answer, an action's or a callback's step) first runs on the next frame, so a delay of D
+// seconds fires exactly ceil(D / interval) frames after the frame that started it; work added
+// between frames first runs on the coming one. Work removed during a frame is never run again,
+// not even later in the same frame.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,12 +61,15 @@ class Scheduler {
     void setTimeScale(float scale) { timeScale_ = scale; }
     float timeScale() const { return timeScale_; }
 
-    // Advances every scheduled callback by `dt` seconds.
+    // A frame begins: what is scheduled from now on first runs in the next frame's update.
+    void beginFrame() { ++frame_; }
+    // Advances every scheduled callback by `dt` seconds, but those scheduled during this frame.
     void update(float dt);
 
   private:
     struct Timer {
         const void* target;
+        uint64_t scheduledIn;  // the frame count when it was scheduled
         std::string key;
         Callback fn;
         double interval;
@@ -81,6 +87,7 @@ class Scheduler {
     std::vector<std::shared_ptr<Timer>> timers_;  // in the order they were scheduled
     std::unordered_set<const void*> paused_;
     float timeScale_ = 1.0f;
+    uint64_t frame_ = 0;
     bool updating_ = false;
     bool needsCompaction_ = false;
 };
@@ -109,12 +116,19 @@ class ActionManager {
     void resumeTarget(Node* target);
     bool isTargetPaused(const Node* target) const;
 
+    // A frame begins: actions added from now on take their first step in the next frame's update.
+    void beginFrame() { ++frame_; }
+    // Steps every running action by `dt` seconds, but those added during this frame.
     void update(float dt);
 
   private:
+    struct Running {
+        Action* action;    // null once stopped, until compaction
+        uint64_t addedIn;  // the frame count when it was added
+    };
     struct Entry {
         Node* target;
-        std::vector<Action*> actions;  // a stopped action leaves a null until compaction
+        std::vector<Running> actions;
         bool paused = false;
     };
     Entry* find(const Node* target) const;
@@ -123,6 +137,7 @@ class ActionManager {
 
     std::vector<std::unique_ptr<Entry>> entries_;  // in the order targets got their first action
     std::unordered_map<const Node*, Entry*> byTarget_;
+    uint64_t frame_ = 0;
     bool updating_ = false;
     bool needsCompaction_ = false;
 };

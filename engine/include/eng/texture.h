@@ -17,7 +17,8 @@ namespace eng {
 class Texture : public Ref {
   public:
     // Decodes a PNG file (any colour type or bit depth). Null, with a log line naming the file
-    // and libpng's reason, when the file cannot be read or decoded.
+    // and libpng's reason, when the file cannot be read or decoded, or when its header announces
+    // a side longer than maxSide() (nothing is decoded then).
     static Texture* createFromPngFile(const std::string& fullPath);
     static Texture* createFromPngData(const uint8_t* data, size_t size, std::string_view label);
     // `rgba` holds width * height * 4 bytes of premultiplied colour, top row first.
@@ -26,6 +27,11 @@ class Texture : public Ref {
     // A texture whose pixels live only on the GPU (a render target's colour buffer). The
     // texture does not own the GL name.
     static Texture* createForGpuTexture(uint32_t glName, int width, int height);
+
+    // The longest side a picture file may have: the renderer's maximum texture size, which a
+    // renderer sets when it gets its frame target (4096 until then). Values below 1 are ignored.
+    static void setMaxSide(int pixels);
+    static int maxSide();
 
     int pixelsWide() const { return width_; }
     int pixelsHigh() const { return height_; }

@@ -11,7 +11,9 @@ import java.util.PriorityQueue;
  * It plays the ad network and the gallery. Nothing here runs on a thread of its own: answers
  * wait in a queue ordered by simulated time and are delivered only from {@link #pump}, which the
  * host calls once a frame on the rendering thread, so a run in simulated time is reproducible
- * and native code is only ever entered on the thread that owns the scene.
+ * and native code is only ever entered on the thread that owns the scene. Time is the engine's
+ * own ({@link #CPPSimulatedSeconds}): an answer due D seconds after a message comes exactly
+ * ceil(30 D) frames after the frame that sent it, wherever in the frame that was.
  */
 public final class AndroidNDKHelper {
     /** How long the banner takes to load before its height is reported. */
@@ -33,7 +35,6 @@ public final class AndroidNDKHelper {
         return byTime != 0 ? byTime : Long.compare(a.order, b.order);
     });
     private static long answersQueued;
-    private static double now;
 
     private static int bannerHeight = 50;
     private static double interstitialCloseSeconds = 3.0;
@@ -54,15 +55,17 @@ public final class AndroidNDKHelper {
     /** Native code's entry: one encoded message. Implemented by the bridge. */
     public static native void CPPNativeCallHandler(String message);
 
+    /** The engine's simulated time of the frame being run, in seconds. Implemented by the host. */
+    public static native double CPPSimulatedSeconds();
+
     /**
-     * Starts afresh with these settings: no banner, no interstitial, no pending answer, the
-     * clock at zero. `closeSeconds` below zero means a shown interstitial is never closed by
+     * Starts afresh with these settings: no banner, no interstitial, no pending answer.
+     * `closeSeconds` below zero means a shown interstitial is never closed by
      * itself (only {@link #closeInterstitial} closes it).
      */
     public static void configure(int bannerHeightPixels, double closeSeconds, String galleryFolder,
             String writable) {
         answers.clear();
-        now = 0.0;
         lastMessage = "";
         bannerHeight = bannerHeightPixels;
         interstitialCloseSeconds = closeSeconds;
@@ -75,9 +78,9 @@ public final class AndroidNDKHelper {
         ++interstitialShowingId;
     }
 
-    /** Advances the simulated clock and delivers every answer that has come due, in order. */
-    public static void pump(double simulatedSeconds) {
-        now += Math.max(0.0, simulatedSeconds);
+    /** Delivers every answer that has come due by the engine's time, in order. */
+    public static void pump() {
+        double now = CPPSimulatedSeconds();
         while (!answers.isEmpty() && answers.peek().due <= now + TIME_TOLERANCE) {
             String message = answers.poll().outcome.happen();
             if (message != null) {
@@ -171,7 +174,7 @@ public final class AndroidNDKHelper {
     }
 
     private static void answerLater(double seconds, Outcome outcome) {
-        answers.add(new Answer(now + seconds, answersQueued++, outcome));
+        answers.add(new Answer(CPPSimulatedSeconds() + seconds, answersQueued++, outcome));
     }
 
     private static String message(String name, String params) {

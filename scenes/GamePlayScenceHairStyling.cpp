@@ -1,0 +1,375 @@
+#include "scenes/GamePlayScenceHairStyling.h"
+
+#include <string>
+
+#include "eng/action.h"
+#include "eng/layout.h"
+#include "eng/sprite.h"
+#include "eng/timeline.h"
+
+namespace {
+
+constexpr const char* kSelection = "sounds/selection.mp3";
+constexpr const char* kSoapReady = "sounds/soapstr.mp3";
+constexpr const char* kCuttingReady = "sounds/when-start-cutting.mp3";
+constexpr const char* kCutDone = "sounds/scissorcomop.mp3";
+constexpr int kShowerStopFrame = 210;
+constexpr float kHandOverSeconds = 0.6f;
+constexpr uint8_t kOpaque = 255;
+
+}  // namespace
+
+eng::Sprite* GamePlayScenceHairStyling::spritePart(std::string_view path) {
+    if (auto* sprite = dynamic_cast<eng::Sprite*>(part(path))) {
+        return sprite;
+    }
+    // The lookup has reported it; a stand-in keeps the script running without the picture.
+    eng::Sprite* standIn = eng::Sprite::create();
+    mainLayout()->addChild(standIn);
+    return standIn;
+}
+
+void GamePlayScenceHairStyling::loadParts() {
+    loadHandHint("Hand", "HandAni1.csb");
+    dummy_ = part("dummy");
+    girls_[0] = part("Girl1");
+    girlTimelines_[0] = runPartTimeline(girls_[0], "Girl1HairStylling.csb");
+    for (int number = 2; number <= 3; ++number) {
+        const std::string name = numbered("Girl", number);
+        girls_[number - 1] = part(name);
+        girlTimelines_[number - 1] = runPartTimeline(girls_[number - 1], name + ".csb");
+    }
+    addPupil(girls_[0], "Main/faceBone/lenBone/len");
+    addPupil(girls_[1], "Main/faceBone/lenBone/len");
+    addPupil(girls_[2], "Main/BodyBone/faceBone/lenBone/len");
+    inHand_ = spritePart("Girl1/Main/LeftArmBonTop/LeftArmBonCenter/LeftArmBonDown/soap");
+    inHand_->setVisible(false);
+
+    const std::string hair3 = "Girl3/Main/BodyBone/faceBone/HairBone/";
+    customers_[0] = {
+        girls_[2],
+        part(hair3 + "Spa"),
+        {part(hair3 + "hairfull1"), part(hair3 + "hairfull2"), part(hair3 + "hairfull3")},
+        part(hair3 + "hairfull4"),
+        loadPart("ScissorBg1", "HairCuttingScissor1.csb")};
+    const std::string hair2 = "Girl2/Main/faceBone/HairBone/";
+    customers_[1] = {girls_[1],
+                     part(hair2 + "Spa1"),
+                     {part(hair2 + "hairfull1"), part(hair2 + "hairfull2"),
+                      part("Girl2/Main/faceBone/HairLutBone/Hiarlut1")},
+                     part(hair2 + "hairfull3"),
+                     loadPart("ScissorBg2", "HairCuttingScissor2.csb")};
+    showerTimeline_ = loadPart("Showerbg", "HairShower.csb");
+
+    for (int number = 1; number <= kWorkingItemCount; ++number) {
+        workingItems_[number - 1] = part(numbered("workingItem", number));
+    }
+    soap_ = spritePart("workingItem1");
+    comb_ = spritePart("workingItem4");
+    bubble_ = part("workingItem1/Bubble");
+}
+
+void GamePlayScenceHairStyling::startIntro() {
+    playEffect("sounds/HairStylingstart.mp3", false);
+    then({{3.0f, [this] { mainTimeline()->play("GirlComeOnseat", false); }},
+          {1.0f, [this] { mainTimeline()->play("PopUpOut", false); }},
+          {2.5f,
+           [this] {
+               explode();
+               mainTimeline()->play("soapOnHand", false);
+           }},
+          {0.6f, [this] {
+               playEffect(kSoapReady, false);
+               showInHand();
+               soapArmed[0] = true;
+           }}});
+    runIdleLoop(girls_[0], girlTimelines_[0], 1.0f, {{0.5f, "ThingFallen"}, {2.0f, ""}});
+    runIdleLoop(girls_[1], girlTimelines_[1], 1.0f, {{0.5f, "BreathAni"}, {2.3f, ""}});
+    runIdleLoop(girls_[2], girlTimelines_[2], 1.0f, {{0.5f, "BreathAni"}, {2.3f, ""}});
+}
+
+void GamePlayScenceHairStyling::showInHand() {
+    inHand_->setVisible(true);
+}
+
+// --- taps -------------------------------------------------------------------------------------
+
+void GamePlayScenceHairStyling::onStepTouchBegan(eng::Vec2 point) {
+    using Armed = std::array<bool, kCustomerCount> GamePlayScenceHairStyling::*;
+    struct ItemStep {
+        Armed armed;
+        void (GamePlayScenceHairStyling::*run)(int customer);
+    };
+    static constexpr ItemStep kItemSteps[kWorkingItemCount] = {
+        {&GamePlayScenceHairStyling::soapArmed, &GamePlayScenceHairStyling::pickUpSoapStep},
+        {&GamePlayScenceHairStyling::showerArmed, &GamePlayScenceHairStyling::showerStep},
+        {&GamePlayScenceHairStyling::scissorsArmed, &GamePlayScenceHairStyling::scissorsStep},
+        {&GamePlayScenceHairStyling::combArmed, &GamePlayScenceHairStyling::pickUpCombStep},
+    };
+    // A hidden tool at the stylist's hand still counts by its box.
+    for (int index = 0; index < kWorkingItemCount; ++index) {
+        for (int c = 1; c <= kCustomerCount; ++c) {
+            if ((this->*kItemSteps[index].armed)[c - 1] && hits(workingItems_[index], point)) {
+                playEffect(kSelection, false);
+                (this->*kItemSteps[index].run)(c);
+                return;
+            }
+        }
+    }
+}
+
+void GamePlayScenceHairStyling::pickUpSoapStep(int c) {
+    pickUp(soap_);
+    soap_->setVisible(true);
+    inHand_->setVisible(false);
+    soapDragging[c - 1] = true;
+}
+
+void GamePlayScenceHairStyling::showerStep(int c) {
+    stopAt(mainTimeline(), kShowerStopFrame);
+    workingItems_[1]->setVisible(false);
+    showerTimeline_->play("ShowerAni", false);
+    playEffect("sounds/showerrubb.mp3", true);
+    customers_[c - 1].lather->runAction(
+        eng::Sequence::create(eng::DelayTime::create(0.5f), eng::FadeOut::create(2.5f)));
+    showerArmed[c - 1] = false;
+    auto rinsed = [this] {
+        stopAllEffect();
+        explode();
+        workingItems_[1]->setVisible(true);
+    };
+    if (c == 1) {
+        then({{3.7f, rinsed},
+              {0.5f, [this] { mainTimeline()->play("ScissorOnHand", false); }},
+              {0.6f, [this] {
+                   playEffect(kCuttingReady, false);
+                   showInHand();
+                   scissorsArmed[0] = true;
+               }}});
+    } else {
+        then({{3.7f, rinsed},
+              {0.5f, [this] { moveTo(workingItems_[2], kScissorsAtHand); }},
+              {kHandOverSeconds, [this] {
+                   playEffect(kCuttingReady, false);
+                   takeInHand(workingItems_[2]);
+                   scissorsArmed[1] = true;
+               }}});
+    }
+}
+
+void GamePlayScenceHairStyling::scissorsStep(int c) {
+    inHand_->setVisible(false);
+    inHand_->setTexture("comb1.png");
+    customers_[c - 1].scissorTimeline->play("ShowerAni", false);
+    playEffect("sounds/scissor-loop.mp3", true);
+    scissorsArmed[c - 1] = false;
+    auto cut = [this, c] {
+        stopAllEffect();
+        explode();
+        workingItems_[2]->setPosition(kScissorsOnCounter);
+        workingItems_[2]->setVisible(true);
+        if (c == 1) {
+            playEffect(kCutDone, false);
+        }
+    };
+    if (c == 1) {
+        then({{6.0f, cut},
+              {0.5f, [this] { mainTimeline()->play("CombOnHand", false); }},
+              {0.6f, [this] {
+                   showInHand();
+                   combArmed[0] = true;
+               }}});
+    } else {
+        then({{6.0f, cut},
+              {0.5f,
+               [this] {
+                   playEffect(kCutDone, false);
+                   moveTo(comb_, kCombAtHand);
+               }},
+              {kHandOverSeconds, [this] {
+                   takeInHand(comb_);
+                   combArmed[1] = true;
+               }}});
+    }
+}
+
+void GamePlayScenceHairStyling::pickUpCombStep(int c) {
+    pickUp(comb_);
+    comb_->setVisible(true);
+    comb_->setTexture("comb2.png");
+    comb_->setAnchorPoint({0.5f, 0.5f});
+    inHand_->setVisible(false);
+    showHandHint();
+    combDragging[c - 1] = true;
+}
+
+// The counter's tools come to the stylist's hand in the same time, and there go into it.
+void GamePlayScenceHairStyling::moveTo(eng::Node* item, eng::Vec2 atHand) {
+    item->runAction(eng::MoveTo::create(kHandOverSeconds, atHand));
+}
+
+void GamePlayScenceHairStyling::takeInHand(eng::Node* item) {
+    item->setVisible(false);
+    showInHand();
+}
+
+// --- drags ------------------------------------------------------------------------------------
+
+void GamePlayScenceHairStyling::onStepTouchMoved(eng::Vec2 point) {
+    for (int c = 1; c <= kCustomerCount; ++c) {
+        soapRub(c, point);
+        combRub(c, point);
+    }
+}
+
+void GamePlayScenceHairStyling::soapRub(int c, eng::Vec2 point) {
+    if (!soapDragging[c - 1]) {
+        return;
+    }
+    dragTo(soap_, point);
+    const bool over = overlaps(soap_, dummy_);
+    bubble_->setVisible(over);
+    if (!over) {
+        return;
+    }
+    eng::Node* lather = customers_[c - 1].lather;
+    if (lather->opacity() < kRubAppliedOpacity) {
+        rub(lather, Rub::Apply, soapMoveCount[c - 1], "sounds/soaprub.mp3");
+    }
+    if (lather->opacity() >= kRubAppliedOpacity) {
+        soapDone(c);
+    }
+}
+
+void GamePlayScenceHairStyling::soapDone(int c) {
+    bubble_->setVisible(false);
+    stopAllEffect();
+    customers_[c - 1].lather->setOpacity(kOpaque);
+    soapArmed[c - 1] = false;
+    soapDragging[c - 1] = false;
+    sendHome(soap_, kSoapOnCounter);
+    then({{1.0f, [this, c] {
+               explode();
+               inHand_->setTexture("scissor.png");
+               playEffect("sounds/showerstr.mp3", false);
+               showerArmed[c - 1] = true;
+               mainTimeline()->play(c == 1 ? "WorkingAni2" : "ShowerAni", true);
+           }}});
+}
+
+void GamePlayScenceHairStyling::combRub(int c, eng::Vec2 point) {
+    if (!combDragging[c - 1]) {
+        return;
+    }
+    dragTo(comb_, point);
+    if (!overlaps(comb_, dummy_)) {
+        return;
+    }
+    const Customer& customer = customers_[c - 1];
+    eng::Node* watched = customer.oldHair.front();
+    if (c == 1 || watched->opacity() > kRubRemovedOpacity) {
+        hideHandHint();
+    }
+    if (watched->opacity() > kRubRemovedOpacity) {
+        rub(watched, Rub::Remove, combMoveCount, "sounds/comb-sound.mp3");
+        for (size_t i = 1; i < customer.oldHair.size(); ++i) {
+            eng::Node* hair = customer.oldHair[i];
+            hair->setOpacity(uint8_t(hair->opacity() > 0 ? hair->opacity() - 1 : 0));
+        }
+        customer.newStyle->setOpacity(uint8_t(
+            customer.newStyle->opacity() < kOpaque ? customer.newStyle->opacity() + 1 : kOpaque));
+    }
+    if (watched->opacity() <= kRubRemovedOpacity) {
+        combDone(c);
+    }
+}
+
+void GamePlayScenceHairStyling::combDone(int c) {
+    const Customer& customer = customers_[c - 1];
+    combMoveCount = 0;
+    stopAllEffect();
+    for (eng::Node* hair : customer.oldHair) {
+        hair->setOpacity(0);
+    }
+    customer.newStyle->setOpacity(kOpaque);
+    combArmed[c - 1] = false;
+    combDragging[c - 1] = false;
+    comb_->setTexture("comb1.png");
+    comb_->setAnchorPoint({0, 0.52f});
+    sendHome(comb_, kCombOnCounter);
+    auto styled = [this] {
+        explode();
+        inHand_->setTexture("soap.png");
+    };
+    if (c == 1) {
+        then({{0.5f, styled},
+              {1.0f,
+               [this] {
+                   mainTimeline()->play("GirlScondComing", false);
+                   playEffect("sounds/scondGirlcome.mp3", false);
+               }},
+              {2.1f, [this] { moveTo(soap_, kSoapAtHand); }},
+              {kHandOverSeconds, [this] {
+                   playEffect(kSoapReady, false);
+                   takeInHand(soap_);
+                   soapArmed[1] = true;
+               }}});
+    } else {
+        then({{0.5f,
+               [this, styled] {
+                   styled();
+                   tickStage(false);
+               }},
+              {4.1f, [this] { levelCompleteStage(); }}});
+    }
+}
+
+// --- drops ------------------------------------------------------------------------------------
+
+void GamePlayScenceHairStyling::onStepTouchEnded() {
+    for (int c = 1; c <= kCustomerCount; ++c) {
+        if (soapDragging[c - 1]) {
+            bubble_->setVisible(false);
+            soapDragging[c - 1] = false;
+            sendHome(soap_, kSoapAtHand, [this] { takeInHand(soap_); });
+        }
+        if (combDragging[c - 1]) {
+            hideHandHint();
+            combDragging[c - 1] = false;
+            comb_->setTexture("comb1.png");
+            comb_->setAnchorPoint({0, 0.52f});
+            sendHome(comb_, kCombAtHand, [this] { takeInHand(comb_); });
+        }
+    }
+}
+
+// For each customer: the soap rubbed over the head (240 moves lather it from nothing), the
+// shower, the scissors and the comb (235 moves take the old hair from 255 to 20), each as soon
+// as its step is armed.
+std::string_view GamePlayScenceHairStyling::autoplaySteps() {
+    return R"(wait 7.2
+shot hair-styling
+rub workingItem1 dummy 240
+wait 1.2
+tapnode workingItem2
+wait 1.5
+shot hair-styling-shower
+wait 3.4
+tapnode workingItem3
+wait 3
+shot hair-styling-scissors
+wait 4.2
+rub workingItem4 dummy 240
+wait 0.8
+shot hair-styling-new-style
+wait 3.5
+rub workingItem1 dummy 240
+wait 1.2
+tapnode workingItem2
+wait 4.9
+tapnode workingItem3
+wait 7.2
+rub workingItem4 dummy 240
+wait 4.8
+)";
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The fourth gameplay scene: a stylist (girl 1) works on two customers in turn, first girl 3,
+// then girl 2. For each the player lathers the hair with the soap (drag), rinses it with the
+// shower (tap), cuts it with the scissors (tap) and combs it into its new style (drag). The tool
+// the stylist holds shows on her arm (the in-hand item). Everything else is the frame
+// (GamePlayScene).
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "scenes/GamePlayScene.h"
+
+class GamePlayScenceHairStyling : public GamePlayScene {
+  public:
+    static GamePlayScenceHairStyling* create(eng::PhysicsWorld* world) {
+        return makeScreen<GamePlayScenceHairStyling>(world);
+    }
+    static eng::Scene* createScene() { return createSceneWithWorld<GamePlayScenceHairStyling>(); }
+    // The script that plays the scene by itself (see GamePlayScenes.h).
+    static std::string_view autoplaySteps();
+
+    // Customer 1 is girl 3, customer 2 is girl 2; the per-customer members are indexed by the
+    // customer's number less one.
+    static constexpr int kCustomerCount = 2;
+    static constexpr int kWorkingItemCount = 4;
+    // Where the stylist holds her tools, and where the used ones lie on the counter.
+    static constexpr eng::Vec2 kSoapAtHand{697.39f, 283.35f};
+    static constexpr eng::Vec2 kScissorsAtHand{706.8f, 283.32f};
+    static constexpr eng::Vec2 kCombAtHand{672.11f, 281.99f};
+    static constexpr eng::Vec2 kSoapOnCounter{200.01f, 108.98f};
+    static constexpr eng::Vec2 kScissorsOnCounter{568.53f, 106.41f};
+    static constexpr eng::Vec2 kCombOnCounter{695.14f, 113.4f};
+
+    GamePlayScenceHairStyling() : GamePlayScene(GamePlaySceneId::HairStyling) {}
+    ~GamePlayScenceHairStyling() override = default;
+
+    std::array<bool, kCustomerCount> soapArmed{};
+    std::array<bool, kCustomerCount> soapDragging{};
+    std::array<bool, kCustomerCount> showerArmed{};
+    std::array<bool, kCustomerCount> scissorsArmed{};
+    std::array<bool, kCustomerCount> combArmed{};
+    std::array<bool, kCustomerCount> combDragging{};
+    std::array<int32_t, kCustomerCount> soapMoveCount{};
+    int32_t combMoveCount = 0;
+
+    eng::Node* workingItem(int number) const { return workingItems_[number - 1]; }
+    eng::Node* girl(int number) const { return girls_[number - 1]; }
+    eng::Node* dummy() const { return dummy_; }
+    eng::Sprite* inHandItem() const { return inHand_; }
+    eng::Sprite* soap() const { return soap_; }
+    eng::Sprite* comb() const { return comb_; }
+    eng::Node* bubble() const { return bubble_; }
+    // The customer's lather, old hair (the first of which the comb watches) and new style.
+    eng::Node* lather(int customer) const { return customers_[customer - 1].lather; }
+    const std::vector<eng::Node*>& oldHair(int customer) const {
+        return customers_[customer - 1].oldHair;
+    }
+    eng::Node* newStyle(int customer) const { return customers_[customer - 1].newStyle; }
+    eng::Timeline* showerTimeline() const { return showerTimeline_; }
+    eng::Timeline* scissorTimeline(int customer) const {
+        return customers_[customer - 1].scissorTimeline;
+    }
+
+  protected:
+    void loadParts() override;
+    void startIntro() override;
+    void onStepTouchBegan(eng::Vec2 point) override;
+    void onStepTouchMoved(eng::Vec2 point) override;
+    void onStepTouchEnded() override;
+
+  private:
+    struct Customer {
+        eng::Node* girl = nullptr;
+        eng::Node* lather = nullptr;
+        std::vector<eng::Node*> oldHair;
+        eng::Node* newStyle = nullptr;
+        eng::Timeline* scissorTimeline = nullptr;
+    };
+
+    void pickUpSoapStep(int c);
+    void showerStep(int c);
+    void scissorsStep(int c);
+    void pickUpCombStep(int c);
+    void soapRub(int c, eng::Vec2 point);
+    void combRub(int c, eng::Vec2 point);
+    void soapDone(int c);
+    void combDone(int c);
+    static void moveTo(eng::Node* item, eng::Vec2 atHand);
+    void takeInHand(eng::Node* item);
+    void showInHand();
+    eng::Sprite* spritePart(std::string_view path);
+
+    eng::Node* girls_[3] = {};
+    eng::Timeline* girlTimelines_[3] = {};
+    eng::Node* workingItems_[kWorkingItemCount] = {};
+    eng::Node* dummy_ = nullptr;
+    eng::Sprite* inHand_ = nullptr;
+    eng::Sprite* soap_ = nullptr;
+    eng::Sprite* comb_ = nullptr;
+    eng::Node* bubble_ = nullptr;
+    eng::Timeline* showerTimeline_ = nullptr;
+    Customer customers_[kCustomerCount];
+};

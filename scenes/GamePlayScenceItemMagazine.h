@@ -1,0 +1,71 @@
+#pragma once
+// The second gameplay scene: a fashion magazine is opened, then three girls each wait for the
+// two items of their look. The player drags each group's items, first then second, into the
+// girl's bag; when a girl has both she comes for her bag, waves and leaves, and when all three
+// have left the task book ticks. The girls here do not follow the finger with their eyes.
+// Everything else is the frame (GamePlayScene).
+
+#include <string>
+#include <string_view>
+
+#include "scenes/GamePlayScene.h"
+
+class GamePlayScenceItemMagazine : public GamePlayScene {
+  public:
+    static GamePlayScenceItemMagazine* create(eng::PhysicsWorld* world) {
+        return makeScreen<GamePlayScenceItemMagazine>(world);
+    }
+    static eng::Scene* createScene() { return createSceneWithWorld<GamePlayScenceItemMagazine>(); }
+    // The script that plays the scene by itself (see GamePlayScenes.h).
+    static std::string_view autoplaySteps();
+
+    static constexpr int kGroupCount = 3;
+    static constexpr int kItemCount = 2;
+    // Where each group's items lie and fly back to, [group][item].
+    static constexpr eng::Vec2 kItemHome[kGroupCount][kItemCount] = {
+        {{847.95f, 108.9f}, {145.78f, 105.19f}},
+        {{841.89f, 247.37f}, {955.99f, 86.77f}},
+        {{431.11f, 237.17f}, {649.58f, 268.77f}},
+    };
+
+    GamePlayScenceItemMagazine() : GamePlayScene(GamePlaySceneId::ItemMagazine) {}
+    ~GamePlayScenceItemMagazine() override = default;
+
+    // Indexed from 0: [0][0] is group 1's item 1.
+    bool magazineArmed = false;
+    bool itemArmed[kGroupCount][kItemCount] = {};
+    bool itemDragging[kGroupCount][kItemCount] = {};
+    bool groupDone[kGroupCount] = {};
+
+    eng::Node* magazineButton() const { return magazineButton_; }
+    eng::Node* item(int group, int item) const { return items_[group][item]; }
+    eng::Node* bag(int group) const { return frames_[group]; }
+    eng::Node* groupHand(int group) const { return handHint(hands_[group]); }
+    eng::Node* girl(int group) const { return girls_[group]; }
+
+  protected:
+    void loadParts() override;
+    void startIntro() override;
+    void onStepTouchBegan(eng::Vec2 point) override;
+    void onStepTouchMoved(eng::Vec2 point) override;
+    void onStepTouchEnded() override;
+
+  private:
+    void openMagazineStep();
+    void pickUpItem(int group, int item);
+    void placeItem(int group, int item);
+    void firstItemPlaced(int group);
+    void secondItemPlaced(int group);
+    void groupLeft();
+
+    eng::Node* magazineButton_ = nullptr;
+    eng::Timeline* magazineTimeline_ = nullptr;
+    eng::Node* items_[kGroupCount][kItemCount] = {};
+    eng::Timeline* groupTimelines_[kGroupCount] = {};
+    eng::Node* girls_[kGroupCount] = {};
+    eng::Timeline* girlTimelines_[kGroupCount] = {};
+    eng::Node* frames_[kGroupCount] = {};
+    eng::Timeline* frameTimelines_[kGroupCount] = {};
+    // The hint names: "ItemBg2/Hand1" ...
+    std::string hands_[kGroupCount];
+};

@@ -1,0 +1,107 @@
+#include "scenes/ItemGrid.h"
+
+#include <string>
+
+#include "eng/layout.h"
+#include "eng/node.h"
+#include "eng/sprite.h"
+#include "shell/loadAd.h"
+
+namespace {
+
+constexpr int kItemZ = 2;
+
+int itemNumber(int page, int slot) {
+    return ItemGrid::kSlots * page + slot + 1;
+}
+
+}  // namespace
+
+void ItemGrid::build(const Def& def, loadAd& screen) {
+    screen_ = &screen;
+    grid_ = def.grid;
+    folderStem_ = def.folderStem;
+    forward_ = eng::Layout::findNode(grid_, "girdbtn1", "grid");
+    back_ = eng::Layout::findNode(grid_, "girdbtn2", "grid");
+    items_.assign(size_t(def.categories), {});
+    for (int category = 0; category < def.categories; ++category) {
+        const std::string folder = folderStem_ + std::to_string(category + 1) + "/";
+        for (int page = 0; page < kPages; ++page) {
+            for (int slot = 0; slot < kSlots; ++slot) {
+                const int number = itemNumber(page, slot);
+                eng::Sprite* sprite =
+                    eng::Sprite::create(folder + "Small/" + std::to_string(number) + ".png");
+                sprite->setPosition(def.slots[size_t(slot)]);
+                sprite->setVisible(false);
+                grid_->addChild(sprite, kItemZ, number - 1);
+                items_[size_t(category)][size_t(page)][size_t(slot)] = sprite;
+            }
+        }
+    }
+}
+
+eng::Sprite* ItemGrid::item(int category, int page, int slot) const {
+    return items_[size_t(category)][size_t(page)][size_t(slot)];
+}
+
+void ItemGrid::hideItems() {
+    for (const auto& pages : items_) {
+        for (const auto& slots : pages) {
+            for (eng::Sprite* sprite : slots) {
+                sprite->setVisible(false);
+            }
+        }
+    }
+}
+
+void ItemGrid::gridFun() {
+    hideItems();
+    for (int slot = 0; slot < kSlots; ++slot) {
+        screen_->stopAllEffect();
+        item(currentCategory, currentPage, slot)->setVisible(true);
+    }
+}
+
+void ItemGrid::gridFunOut() {
+    hideItems();
+    grid_->setVisible(false);
+}
+
+void ItemGrid::open(int category) {
+    currentCategory = category;
+    grid_->setVisible(true);
+    gridFun();
+    gridOpen = true;
+}
+
+bool ItemGrid::hitsInGrid(eng::Node* child, eng::Vec2 point) {
+    return child != nullptr && child->isVisible() &&
+           screen_->getChildRect(grid_, child).containsPoint(point);
+}
+
+bool ItemGrid::turnPage(eng::Vec2 point) {
+    if (hitsInGrid(forward_, point)) {
+        currentPage = (currentPage + 1) % kPages;
+    } else if (hitsInGrid(back_, point)) {
+        currentPage = currentPage == 0 ? kPages - 1 : currentPage - 1;
+    } else {
+        return false;
+    }
+    gridFun();
+    return true;
+}
+
+std::optional<ItemGrid::Item> ItemGrid::itemAt(eng::Vec2 point) {
+    for (int page = 0; page < kPages; ++page) {
+        for (int slot = 0; slot < kSlots; ++slot) {
+            eng::Sprite* sprite = item(currentCategory, page, slot);
+            if (hitsInGrid(sprite, point)) {
+                const int number = itemNumber(page, slot);
+                return Item{currentCategory, number, sprite,
+                            folderStem_ + std::to_string(currentCategory + 1) + "/" +
+                                std::to_string(number) + ".png"};
+            }
+        }
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,95 @@
+// Each scene's own autoplay steps, run through the program's script path from scene selection,
+// bring the scene to its level-complete popup (or, without one, to the next scene) without a
+// missing asset.
+
+#include <gtest/gtest.h>
+#include <jansson.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host.h"
+#include "scenes/GamePlayScenes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SceneRun {
+    int number;
+    const char* className;
+    // The screen the steps end on; none: the level-complete popup.
+    const char* endsOn = nullptr;
+};
+
+class SceneAutoplayTest : public ::testing::TestWithParam<SceneRun> {
+  protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("scene_autoplay." + std::to_string(::getpid()) + "." +
+                                              std::to_string(GetParam().number));
+        fs::create_directories(folder);
+        options.headless = true;
+        options.demo = false;
+        options.noJava = true;
+        options.dataDir = (folder / "data").string();
+        options.eventsPath = (folder / "events.jsonl").string();
+        options.scriptPath = (folder / "run.script").string();
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // The scene's steps from scene selection's button, without their pictures.
+    void writeScript(int number) {
+        std::ofstream script(options.scriptPath);
+        script << "wait 8\ntapnode Play\nwait 2\ntapnode btn" << number << "\nwait 0.6\n";
+        std::istringstream steps{std::string(gamePlaySceneAutoplay(number))};
+        for (std::string line; std::getline(steps, line);) {
+            if (!line.starts_with("shot "))
+                script << line << '\n';
+        }
+        script << "wait 0.5\nquit\n";
+    }
+
+    fs::path folder;
+    app::Options options;
+};
+
+TEST_P(SceneAutoplayTest, TheStepsReachTheLevelCompletePopupOrTheNextScene) {
+    ASSERT_FALSE(gamePlaySceneAutoplay(GetParam().number).empty());
+    writeScript(GetParam().number);
+    EXPECT_EQ(app::Host(options).run(), 0);
+    std::vector<std::string> screens;
+    int missing = 0;
+    std::ifstream log(options.eventsPath);
+    for (std::string line; std::getline(log, line);) {
+        json_error_t error;
+        json_t* event = json_loads(line.c_str(), 0, &error);
+        ASSERT_NE(event, nullptr) << line;
+        const std::string name = json_string_value(json_object_get(event, "ev"));
+        if (name == "screen")
+            screens.push_back(json_string_value(json_object_get(event, "name")));
+        missing += name == "missing";
+        json_decref(event);
+    }
+    EXPECT_EQ(missing, 0);
+    const std::string endsOn = GetParam().endsOn ? GetParam().endsOn : "LevelUp";
+    const auto scene = std::find(screens.begin(), screens.end(), GetParam().className);
+    ASSERT_NE(scene, screens.end());
+    EXPECT_NE(std::find(std::next(scene), screens.end(), endsOn), screens.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneAutoplayTest,
+<<<<<<< HEAD
+                         ::testing::Values(SceneRun{2, "GamePlayScenceItemMagazine"},
+=======
+                         ::testing::Values(SceneRun{6, "GamePlayScenceMakeUp",
+                                                    "GamePlayScenceTailorShop"},
+>>>>>>> main
+                                           SceneRun{8, "GamePlayScenceShoeaMaking"}),
+                         [](const auto& info) { return std::string(info.param.className); });
+
+}  // namespace

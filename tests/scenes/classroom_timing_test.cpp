@@ -1,0 +1,57 @@
+// The classroom's chains, started by touches, fire exactly ceil(30 D) frames after the touch's
+// frame for a delay of D seconds.
+
+#include <algorithm>
+#include <functional>
+
+#include "eng/director.h"
+#include "scenes/GamePlayScenceClassRoom.h"
+#include "scenes_fixture.h"
+
+namespace {
+
+class ClassRoomTiming : public ScenesTest {
+  protected:
+    static int64_t frame() { return int64_t(eng::Director::instance().frameIndex()); }
+
+    size_t playedCount(std::string_view text) const {
+        const std::vector<std::string> texts = animations();
+        return size_t(std::count(texts.begin(), texts.end(), text));
+    }
+
+    // Steps frames until `reached` holds; the frames since `from`, or -1 after 400 frames.
+    static int64_t framesUntil(int64_t from, const std::function<bool()>& reached) {
+        for (int i = 0; i < 400 && !reached(); ++i) {
+            eng::Director::instance().stepFrame();
+        }
+        return reached() ? frame() - from : -1;
+    }
+};
+
+TEST_F(ClassRoomTiming, ChainsStartedByTouchesFireOnTheirExactFrames) {
+    auto* room = start<GamePlayScenceClassRoom>();
+    ASSERT_NE(room, nullptr);
+    stepSeconds(11.1);
+    ASSERT_TRUE(room->boardArmed);
+
+    // The board: "ThingComing" 1 s after the touch.
+    press(centre(room->workingItem(1)));
+    const int64_t boardTouch = frame();
+    release(centre(room->workingItem(1)));
+    EXPECT_EQ(framesUntil(boardTouch, [&] { return played("BoardBg:ThingComing"); }), 30);
+    EXPECT_EQ(framesUntil(boardTouch, [&] { return room->chalk1Armed; }), 63);
+
+    // The first writing: "DusterAni" 7.5 s after the touch.
+    press(centre(room->chalk()));
+    const int64_t chalkTouch = frame();
+    release(centre(room->chalk()));
+    EXPECT_EQ(framesUntil(chalkTouch, [&] { return played("BoardBg:DusterAni"); }), 225);
+
+    // The duster let go: it flies home in 0.3 s and its animation plays again.
+    press(centre(room->duster()));
+    release(centre(room->duster()));
+    const int64_t letGo = frame();
+    EXPECT_EQ(framesUntil(letGo, [&] { return playedCount("BoardBg:DusterAni") == 2; }), 9);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The item magazine from its entry to the level-complete popup, played by touches alone.
+
+#include <string>
+
+#include "eng/node.h"
+#include "eng/sprite.h"
+#include "scenes/GamePlayScenceItemMagazine.h"
+#include "scenes_fixture.h"
+#include "shell/LevelUp.h"
+
+namespace {
+
+using ItemMagazinePlaythrough = ScenesTest;
+using Scene = GamePlayScenceItemMagazine;
+
+std::string numbered(const char* stem, int group) {
+    return stem + std::to_string(group + 1);
+}
+
+TEST_F(ItemMagazinePlaythrough, TheMagazineThenEveryGirlsTwoItemsLeadToThePopupWithLevelTwo) {
+    auto* shop = start<Scene>();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(countEffect("sounds/ItemMagstart.mp3"), 1u);
+    EXPECT_TRUE(shop->pupils().empty());
+
+    stepSeconds(3.1);
+    ASSERT_TRUE(shop->magazineArmed);
+    EXPECT_TRUE(played("ItemBg1:BookAni"));
+
+    // The magazine opens, is read, folds away, and the packing room zooms in.
+    tap(shop->magazineButton());
+    EXPECT_FALSE(shop->magazineArmed);
+    EXPECT_EQ(countEffect("sounds/click-on-book.mp3"), 1u);
+    EXPECT_TRUE(played("ItemBg1@30"));
+    EXPECT_TRUE(played("ItemBg1:MagzineComing"));
+    stepSeconds(4.1);
+    EXPECT_EQ(countEffect("sounds/when-magazine-open.mp3"), 1u);
+    EXPECT_TRUE(played("ItemBg1:MagzineOut"));
+    EXPECT_EQ(countEffect("sounds/zoom-in-screen-come.mp3"), 1u);
+    EXPECT_TRUE(played("ItemMagazine:ItemPackingComing"));
+    EXPECT_FALSE(shop->itemArmed[0][0]);
+    stepSeconds(1.5);
+    for (int group = 0; group < Scene::kGroupCount; ++group) {
+        EXPECT_TRUE(shop->itemArmed[group][0]) << group;
+        EXPECT_FALSE(shop->itemArmed[group][1]) << group;
+        EXPECT_TRUE(played(numbered("DropItemBg", group) + ":AniThing1")) << group;
+    }
+
+    // Group 1's first item let go on the way: it flies home, the hint loops again, and it can
+    // be tried again.
+    eng::Node* sunglasses = shop->item(0, 0);
+    press(centre(sunglasses));
+    EXPECT_TRUE(shop->itemDragging[0][0]);
+    EXPECT_TRUE(shop->groupHand(0)->isVisible());
+    EXPECT_TRUE(played("DropItemBg1@30"));
+    EXPECT_EQ(countEffect("sounds/selection.mp3"), 1u);
+    moveTo({600, 200});
+    EXPECT_EQ(sunglasses->position(), eng::Vec2(600, 200));
+    release({600, 200});
+    EXPECT_FALSE(shop->itemDragging[0][0]);
+    EXPECT_FALSE(shop->groupHand(0)->isVisible());
+    EXPECT_TRUE(shop->itemArmed[0][0]);
+    events().clear();
+    stepSeconds(0.35);
+    EXPECT_EQ(sunglasses->position(), Scene::kItemHome[0][0]);
+    EXPECT_TRUE(played("DropItemBg1:AniThing1"));
+
+    for (int group = 0; group < Scene::kGroupCount; ++group) {
+        // Item 1 goes into the bag on the move that first touches it, the finger still down.
+        eng::Node* first = shop->item(group, 0);
+        const eng::Vec2 bag = centre(shop->bag(group));
+        press(centre(first));
+        for (int move = 0; move < 20 && first->isVisible(); ++move) {
+            const eng::Vec2 at = first->position();
+            moveTo(at + (bag - at) * 0.25f);
+        }
+        EXPECT_TRUE(Scene::overlaps(first, shop->bag(group))) << group;
+        EXPECT_FALSE(first->isVisible()) << group;
+        EXPECT_FALSE(shop->itemArmed[group][0]);
+        EXPECT_FALSE(shop->itemDragging[group][0]);
+        EXPECT_FALSE(shop->groupHand(group)->isVisible());
+        EXPECT_TRUE(played(numbered("Frame", group) + ":DropThing1"));
+        release(bag);
+        stepSeconds(2.0);
+        EXPECT_TRUE(shop->itemArmed[group][1]) << group;
+        EXPECT_TRUE(played(numbered("DropItemBg", group) + ":AniThing2"));
+
+        // Item 2 likewise; then the bag comes down and the girl comes for it.
+        const eng::Vec2 bagBefore = shop->bag(group)->position();
+        dragOnto(shop->item(group, 1), shop->bag(group));
+        EXPECT_FALSE(shop->item(group, 1)->isVisible()) << group;
+        EXPECT_TRUE(played(numbered("DropItemBg", group) + "@70"));
+        EXPECT_TRUE(played(numbered("Frame", group) + ":DropThing2"));
+        stepSeconds(2.7);
+        EXPECT_EQ(shop->bag(group)->position(), bagBefore + eng::Vec2(0, -300)) << group;
+        EXPECT_TRUE(played(numbered("DropItemBg", group) + ":GirlComing"));
+        EXPECT_TRUE(played(group == 0 ? "girl:HandAni2" : "girl:HandAni1"));
+        stepSeconds(3.0);
+        EXPECT_TRUE(played(numbered("DropItemBg", group) + ":GirlOut"));
+        EXPECT_TRUE(shop->groupDone[group]);
+    }
+    EXPECT_EQ(countEffect("sounds/put-item-on-position.mp3"), 6u);
+    for (const char* sound : {"sounds/dropitem1.mp3", "sounds/dropitem3.mp3"}) {
+        EXPECT_EQ(countEffect(sound), 2u) << sound;
+    }
+    for (const char* sound : {"sounds/dropitem2.mp3", "sounds/dropitem4.mp3"}) {
+        EXPECT_EQ(countEffect(sound), 1u) << sound;
+    }
+
+    // The last group's check ends the scene: tick, then the popup.
+    stepSeconds(1.2);
+    EXPECT_FALSE(shop->groupDone[0]);
+    EXPECT_TRUE(played("Book:TickAni"));
+    EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
+    EXPECT_EQ(popupOf(shop), nullptr);
+    stepSeconds(4.1);
+    expectLevelComplete(shop, 2);
+    expectNothingMissing();
+}
+
+}  // namespace

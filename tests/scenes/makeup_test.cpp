@@ -1,0 +1,322 @@
+// The make-up scene played by touches: the intro, girls taking turns, the categories' grids with
+// their pages, painting items onto the girls, the camera into the gallery, and next.
+
+#include <functional>
+
+#include "eng/event_dispatcher.h"
+#include "eng/node.h"
+#include "eng/sprite.h"
+#include "eng/timeline.h"
+#include "photo_fixture.h"
+#include "scenes/GamePlayScenceMakeUp.h"
+
+namespace {
+
+using MakeUp = GamePlayScenceMakeUp;
+
+class MakeUpTest : public PhotoScenesTest {
+  protected:
+    // Entered, and its 8 s introduction over.
+    MakeUp* startAfterIntro() {
+        MakeUp* scene = start<MakeUp>();
+        stepSeconds(8.1);
+        return scene;
+    }
+    static eng::Vec2 itemCentre(MakeUp* scene, int category, int page, int slot) {
+        return scene->grid()->convertToWorldSpace(
+            scene->itemGrid.item(category - 1, page, slot)->boundingBox().center());
+    }
+    static std::vector<int> visibleItems(MakeUp* scene) {
+        std::vector<int> shown;
+        for (int category = 1; category <= MakeUp::kCategoryCount; ++category) {
+            for (int page = 0; page < ItemGrid::kPages; ++page) {
+                for (int slot = 0; slot < ItemGrid::kSlots; ++slot) {
+                    if (scene->itemGrid.item(category - 1, page, slot)->isVisible()) {
+                        shown.push_back(category * 10 + page * ItemGrid::kSlots + slot + 1);
+                    }
+                }
+            }
+        }
+        return shown;
+    }
+    static bool near(eng::Color4B seen, eng::Color4B expected) {
+        auto close = [](uint8_t a, uint8_t b) { return std::abs(int(a) - int(b)) <= 3; };
+        return close(seen.r, expected.r) && close(seen.g, expected.g) && close(seen.b, expected.b);
+    }
+    void expectNothingMissing() {
+        for (const eng::Event& event : events().named("missing")) {
+            ADD_FAILURE() << "missing " << event.text("file") << " " << event.text("name");
+        }
+    }
+};
+
+TEST_F(MakeUpTest, GirlsTakeTurnsAreMadeUpPhotographedAndNextLeadsToTheTailorShop) {
+    MakeUp* scene = start<MakeUp>();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(effectsPlayed(), std::vector<std::string>{"sounds/MakeUpstart.mp3"});
+    EXPECT_TRUE(played("Curtin:CuringAni"));
+    EXPECT_TRUE(scene->cameraButton()->isVisible());
+    EXPECT_EQ(scene->taskBook(), nullptr);
+    EXPECT_EQ(scene->handHint(), nullptr);
+    EXPECT_FALSE(scene->grid()->isVisible());
+
+    stepSeconds(3.1);
+    EXPECT_TRUE(played("Girl1:doorOpen"));
+    EXPECT_EQ(countEffect("sounds/door-3-open.mp3"), 1u);
+    stepSeconds(3.0);
+    EXPECT_TRUE(played("MakeUp:ButtonComing"));
+    EXPECT_TRUE(played("ButtonBg1:BUttonComing"));
+    EXPECT_FALSE(scene->categoryArmed[0]);
+    stepSeconds(2.0);
+    EXPECT_TRUE(played("ButtonBg1:ButtonAni"));
+    for (bool armed : scene->categoryArmed) {
+        EXPECT_TRUE(armed);
+    }
+    EXPECT_FALSE(scene->girlButtonArmed[0]);
+    EXPECT_TRUE(scene->girlButtonArmed[1]);
+    EXPECT_TRUE(scene->girlButtonArmed[2]);
+
+    // Lipstick for girl 1: the grid opens on the category's first page.
+    tap(scene->categoryButton(2));
+    EXPECT_TRUE(scene->itemGrid.gridOpen);
+    EXPECT_TRUE(scene->grid()->isVisible());
+    EXPECT_EQ(scene->itemGrid.currentCategory, 1);
+    EXPECT_EQ(visibleItems(scene), (std::vector<int>{21, 22, 23}));
+    EXPECT_EQ(countEffect("Makeselection.mp3"), 1u);
+    tap(itemCentre(scene, 2, 0, 1));
+    eng::Sprite* lips = scene->target(2);
+    EXPECT_TRUE(lips->isVisible());
+    EXPECT_EQ(lips->pictureName(), "MakeUp/AppledItem2/2.png");
+    EXPECT_FLOAT_EQ(lips->scaleX(), 2.0f);
+    EXPECT_EQ(lips->position(), eng::Vec2(7.95f, 4.19f));
+    EXPECT_EQ(countEffect("sounds/Make2.mp3"), 1u);
+    EXPECT_FALSE(scene->itemGrid.gridOpen);
+    EXPECT_FALSE(scene->grid()->isVisible());
+    EXPECT_TRUE(visibleItems(scene).empty());
+    EXPECT_TRUE(scene->lookChanged);
+
+    // The camera: buttons and grid out of the picture, the frame in it, then all back.
+    const eng::Vec2 camera = centre(scene->cameraButton());
+    tap(camera);
+    EXPECT_EQ(captures(), 1u);
+    EXPECT_EQ(countEffect("sounds/camera.mp3"), 1u);
+    EXPECT_EQ(savePhotoMessages(), 1u);
+    EXPECT_TRUE(scene->cameraReady());
+    EXPECT_TRUE(scene->cameraButton()->isVisible());
+    EXPECT_TRUE(scene->categoryButton(1)->isVisible());
+    EXPECT_FALSE(scene->photoFrame()->isVisible());
+    const std::vector<std::filesystem::path> gallery = galleryPictures();
+    ASSERT_EQ(gallery.size(), 1u);
+    // The photo frame's rim is in the picture; the camera button, dark slate, is not.
+    EXPECT_TRUE(near(pictureAt(gallery[0].string(), {6, 320}), {0xf5, 0xcb, 0xa7, 255}));
+    EXPECT_FALSE(near(pictureAt(gallery[0].string(), camera), {0x34, 0x49, 0x5e, 255}));
+
+    // Girl 2 takes the stage; girl 1 and her panel leave.
+    tap(scene->girlButton(2));
+    EXPECT_EQ(scene->selectedGirl, 1);
+    EXPECT_TRUE(played("ButtonBg1@140"));
+    EXPECT_TRUE(played("ButtonBg1:ButtonOut"));
+    EXPECT_TRUE(played("Girl1:GirlOut"));
+    EXPECT_TRUE(played("ButtonBg2:BUttonComing"));
+    EXPECT_TRUE(played("Girl2:GirlComing"));
+    EXPECT_TRUE(scene->girlButtonArmed[0]);
+    EXPECT_FALSE(scene->girlButtonArmed[1]);
+    EXPECT_FALSE(played("ButtonBg2:ButtonAni"));
+    stepSeconds(2.1);
+    EXPECT_TRUE(played("ButtonBg2:ButtonAni"));
+
+    // Lenses for girl 2, from the second page.
+    tap(scene->categoryButton(6));
+    tap(scene->itemGrid.pageButton(1));
+    EXPECT_EQ(visibleItems(scene), (std::vector<int>{64, 65, 66}));
+    press(itemCentre(scene, 6, 1, 2));
+    EXPECT_EQ(scene->target(6)->pictureName(), "MakeUp/AppledItem6/6.png");
+    EXPECT_EQ(scene->target(6)->position(), eng::Vec2(49.88f, 122.85f));
+    release(itemCentre(scene, 6, 1, 2));
+    EXPECT_EQ(scene->target(6)->position(), scene->pupils()[1].rest);
+
+    tap(centre(scene->nextButton()));
+    EXPECT_EQ(replacements(), 1u);
+    stepSeconds(0.6);
+    std::vector<std::string> screens;
+    for (const eng::Event& event : events().named("screen")) {
+        screens.push_back(event.text("name"));
+    }
+    EXPECT_NE(std::find(screens.begin(), screens.end(), "GamePlayScenceTailorShop"), screens.end());
+    expectNothingMissing();
+}
+
+TEST_F(MakeUpTest, EveryCategoryPaintsItsNodeWithItsSoundScaleAndPlace) {
+    struct Case {
+        int category;
+        const char* sound;
+        float scale;  // 0: left as the layout has it
+        eng::Vec2 position;
+    };
+    const Case cases[] = {
+        {1, "sounds/Make1.mp3", 2.0f, {83.7f, 8.16f}},
+        {2, "sounds/Make2.mp3", 2.0f, {7.95f, 4.19f}},
+        {3, "sounds/Make3.mp3", 1.91f, {24.54f, 11.23f}},
+        {4, "sounds/Make3.mp3", 1.84f, {30.26f, 2.04f}},
+        {5, "sounds/Make2.mp3", 0.0f, {294.41f, -29.34f}},
+        {6, "sounds/Make1.mp3", 2.04f, {49.88f, 122.85f}},
+        {7, "sounds/Make2.mp3", 1.66f, {47.27f, 4.14f}},
+        {8, "sounds/Make1.mp3", 1.77f, {-49.82f, 118.82f}},
+        {9, "sounds/Make3.mp3", 0.0f, {255.1f, -28.54f}},
+    };
+    MakeUp* scene = startAfterIntro();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category);
+        const int girl = (c.category - 1) / 3 + 1;
+        if (scene->selectedGirl != girl - 1) {
+            tap(scene->girlButton(girl));
+            stepSeconds(2.1);
+        }
+        eng::Sprite* target = scene->target(c.category);
+        const float layoutScale = target->scaleX();
+        // The lenses are the girls' pupils, shown all along; the rest waits hidden.
+        EXPECT_EQ(target->isVisible(), c.category == 6 || c.category == 8);
+        tap(scene->categoryButton(c.category));
+        const size_t before = countEffect(c.sound);
+        press(itemCentre(scene, c.category, scene->itemGrid.currentPage, 0));
+        EXPECT_TRUE(target->isVisible());
+        EXPECT_EQ(target->pictureName(), "MakeUp/AppledItem" + std::to_string(c.category) + "/" +
+                                             std::to_string(scene->itemGrid.currentPage * 3 + 1) +
+                                             ".png");
+        EXPECT_FLOAT_EQ(target->scaleX(), c.scale > 0 ? c.scale : layoutScale);
+        EXPECT_EQ(target->position(), c.position);
+        EXPECT_EQ(countEffect(c.sound), before + 1);
+        release(itemCentre(scene, c.category, scene->itemGrid.currentPage, 0));
+    }
+    expectNothingMissing();
+}
+
+TEST_F(MakeUpTest, DuringTheIntroductionOnlyHomeNextAndSoundReact) {
+    MakeUp* scene = start<MakeUp>();
+    stepSeconds(7.9);
+    tap(scene->girlButton(2));
+    tap(scene->categoryButton(1));
+    EXPECT_EQ(scene->selectedGirl, 0);
+    EXPECT_FALSE(scene->itemGrid.gridOpen);
+    EXPECT_EQ(countEffect("sounds/selection.mp3"), 0u);
+    tap(centre(scene->homeButton()));
+    EXPECT_EQ(replacements(), 1u);
+}
+
+TEST_F(MakeUpTest, TheCameraWaitsForAFirstItem) {
+    MakeUp* scene = startAfterIntro();
+    tap(centre(scene->cameraButton()));
+    EXPECT_EQ(captures(), 0u);
+    EXPECT_TRUE(scene->cameraReady());
+    EXPECT_EQ(countEffect("sounds/camera.mp3"), 0u);
+}
+
+TEST_F(MakeUpTest, AFailedCaptureLeavesTheButtonsHiddenAndTheCameraDead) {
+    MakeUp* scene = startAfterIntro();
+    tap(scene->categoryButton(1));
+    tap(itemCentre(scene, 1, 0, 0));
+    spoilCaptures();
+    tap(centre(scene->cameraButton()));
+    ASSERT_EQ(captures(), 1u);
+    EXPECT_FALSE(scene->cameraReady());
+    EXPECT_FALSE(scene->cameraButton()->isVisible());
+    EXPECT_FALSE(scene->homeButton()->isVisible());
+    EXPECT_FALSE(scene->nextButton()->isVisible());
+    EXPECT_FALSE(scene->girlButton(2)->isVisible());
+    EXPECT_FALSE(scene->categoryButton(1)->isVisible());
+    EXPECT_TRUE(scene->photoFrame()->isVisible());
+    EXPECT_EQ(savePhotoMessages(), 0u);
+    // A second tap where the camera is: nothing, it is still taken by the first capture.
+    tap(centre(scene->cameraButton()));
+    EXPECT_EQ(captures(), 1u);
+    EXPECT_EQ(countEffect("sounds/camera.mp3"), 1u);
+    EXPECT_TRUE(galleryPictures().empty());
+}
+
+TEST_F(MakeUpTest, ThePageIsKeptAcrossCategoriesAndFlipsEvenWhileTheGridIsClosed) {
+    MakeUp* scene = startAfterIntro();
+    tap(scene->categoryButton(1));
+    tap(scene->itemGrid.pageButton(1));
+    EXPECT_EQ(scene->itemGrid.currentPage, 1);
+    EXPECT_EQ(visibleItems(scene), (std::vector<int>{14, 15, 16}));
+    tap(scene->categoryButton(3));
+    EXPECT_EQ(visibleItems(scene), (std::vector<int>{34, 35, 36}));
+    tap(scene->itemGrid.pageButton(2));
+    EXPECT_EQ(scene->itemGrid.currentPage, 0);
+    tap(scene->itemGrid.pageButton(2));
+    EXPECT_EQ(scene->itemGrid.currentPage, 1);
+
+    // An item chosen closes the grid; where the items were, nothing happens any more.
+    tap(itemCentre(scene, 3, 1, 0));
+    EXPECT_FALSE(scene->itemGrid.gridOpen);
+    const eng::Vec2 firstSlot = itemCentre(scene, 3, 1, 1);
+    const size_t explosionsBefore = countEffect("sounds/Make3.mp3");
+    tap(firstSlot);
+    EXPECT_EQ(countEffect("sounds/Make3.mp3"), explosionsBefore);
+    EXPECT_EQ(scene->target(3)->pictureName(), "MakeUp/AppledItem3/4.png");
+
+    // The hidden page buttons still flip the page, and silence every effect.
+    const size_t stops = events().named("effect").size();
+    tap(scene->grid()->convertToWorldSpace(scene->itemGrid.pageButton(1)->boundingBox().center()));
+    EXPECT_EQ(scene->itemGrid.currentPage, 0);
+    EXPECT_GT(events().named("effect").size(), stops);
+    EXPECT_TRUE(visibleItems(scene).size() == 3u);
+}
+
+TEST_F(MakeUpTest, SwitchingGirlsWithTheGridOpenLeavesItOpen) {
+    MakeUp* scene = startAfterIntro();
+    tap(scene->categoryButton(2));
+    tap(scene->girlButton(3));
+    EXPECT_TRUE(scene->itemGrid.gridOpen);
+    EXPECT_TRUE(scene->grid()->isVisible());
+    EXPECT_EQ(scene->selectedGirl, 2);
+    EXPECT_TRUE(played("Girl3:GirlComing"));
+    EXPECT_TRUE(played("ButtonBg3:BUttonComing"));
+}
+
+// Category and page buttons leave their touch to what lies below; items, girl buttons and the
+// camera keep theirs.
+TEST_F(MakeUpTest, CategoryAndPageButtonsLeaveTheTouchToWhatLiesBelow) {
+    MakeUp* scene = startAfterIntro();
+    int heardBelow = 0;
+    auto* below = eng::EventListenerTouchOneByOne::create();
+    below->onTouchBegan = [&](eng::Touch*) {
+        ++heardBelow;
+        return false;
+    };
+    eng::Director::instance().eventDispatcher().addEventListenerWithFixedPriority(below, 1);
+    struct Case {
+        const char* what;
+        std::function<eng::Vec2()> where;
+        int heard;
+    };
+    const Case cases[] = {
+        {"category", [&] { return centre(scene->categoryButton(1)); }, 1},
+        {"page forward", [&] { return centre(scene->itemGrid.pageButton(1)); }, 1},
+        {"page back", [&] { return centre(scene->itemGrid.pageButton(2)); }, 1},
+        {"item", [&] { return itemCentre(scene, 1, scene->itemGrid.currentPage, 0); }, 0},
+        {"girl button", [&] { return centre(scene->girlButton(2)); }, 0},
+        {"camera", [&] { return centre(scene->cameraButton()); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        heardBelow = 0;
+        tap(c.where());
+        EXPECT_EQ(heardBelow, c.heard);
+    }
+    EXPECT_EQ(captures(), 1u);
+}
+
+TEST_F(MakeUpTest, TheNewGirlsPanelBobsExactlyTwoSecondsAfterHerButton) {
+    MakeUp* scene = startAfterIntro();
+    press(centre(scene->girlButton(3)));
+    const uint64_t touchFrame = eng::Director::instance().frameIndex();
+    release(centre(scene->girlButton(3)));
+    while (!played("ButtonBg3:ButtonAni") &&
+           eng::Director::instance().frameIndex() < touchFrame + 100) {
+        eng::Director::instance().stepFrame();
+    }
+    EXPECT_EQ(eng::Director::instance().frameIndex() - touchFrame, 60u);
+}
+
+}  // namespace

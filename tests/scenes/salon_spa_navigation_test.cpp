@@ -1,0 +1,69 @@
+// Scene selection's buttons and the chain reach the scenes built so far (the item magazine, the
+// hair styling scene, ...), and their level-complete popups lead on to the scene after each.
+
+#include <string>
+#include <vector>
+
+#include "eng/ui_button.h"
+#include "scenes/GamePlayScene.h"
+#include "scenes_fixture.h"
+#include "shell/GamePlaySceneSelection.h"
+#include "shell/LevelUp.h"
+
+namespace {
+
+struct Place {
+    const char* name;
+    int button;  // scene selection's button index, 0 for the first
+    const char* className;
+    const char* nextClassName;
+};
+
+class SalonSpaNavigation : public ScenesTest, public ::testing::WithParamInterface<Place> {
+  protected:
+    std::vector<std::string> screensBuilt() const {
+        std::vector<std::string> built;
+        for (const eng::Event& event : recorder_->named("screen")) {
+            built.push_back(event.text("name"));
+        }
+        return built;
+    }
+};
+
+TEST_P(SalonSpaNavigation, SelectionReachesTheSceneWhosePopupLeadsOn) {
+    eng::Director::instance().runWithScene(GamePlaySceneSelection::createScene());
+    stepSeconds(2.0);
+    auto* selection = runningScreen<GamePlaySceneSelection>();
+    ASSERT_NE(selection, nullptr);
+    events().clear();
+    tap(selection->sceneButton(GetParam().button));
+    stepSeconds(0.6);
+    ASSERT_FALSE(screensBuilt().empty());
+    EXPECT_EQ(screensBuilt()[0], GetParam().className);
+    auto* scene = runningScreen<GamePlayScene>();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->sceneSettings().className, GetParam().className);
+
+    scene->levelCompleteStage();
+    stepSeconds(3.0);
+    LevelUp* popup = nullptr;
+    for (eng::Node* child : scene->children()) {
+        popup = popup != nullptr ? popup : dynamic_cast<LevelUp*>(child);
+    }
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->isTouchReady());
+    events().clear();
+    tap(popup->nextButton());
+    stepSeconds(0.6);
+    ASSERT_FALSE(screensBuilt().empty());
+    EXPECT_EQ(screensBuilt()[0], GetParam().nextClassName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SalonSpaNavigation,
+                         ::testing::Values(Place{"ItemMagazine", 1, "GamePlayScenceItemMagazine",
+                                                 "GamePlayScenceFirstClass"},
+                                           Place{"HairStyling", 3, "GamePlayScenceHairStyling",
+                                                 "GamePlayScenceSpa"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,280 @@
+// The shoe workshop from its entry to the level-complete popup, played by touches alone, and
+// its script where a player does the unexpected.
+
+#include <string>
+
+#include "eng/node.h"
+#include "eng/sprite.h"
+#include "eng/timeline.h"
+#include "scenes/GamePlayScenceShoeaMaking.h"
+#include "scenes_fixture.h"
+
+namespace {
+
+using Shoes = GamePlayScenceShoeaMaking;
+
+class ShoeMakingTest : public ScenesTest {
+  protected:
+    // Runs the scene up to the moment its first piece is armed.
+    Shoes* startAtFirstPiece() {
+        auto* scene = start<Shoes>();
+        stepSeconds(12.8);
+        EXPECT_TRUE(scene->shoe.pieceArmed[0]);
+        return scene;
+    }
+
+    static eng::Vec2 pieceCentre(const Shoes::Board& board, int number) {
+        return centre(board.pieces[number - 1]);
+    }
+
+    // Moves the finger `moves` times over the object; the point alternates so that every event
+    // is a real move.
+    static void rubOver(eng::Node* target, int moves) {
+        const eng::Vec2 middle = centre(target);
+        for (int i = 0; i < moves; ++i) {
+            moveTo({middle.x + (i % 2 == 0 ? 6.0f : -6.0f), middle.y});
+        }
+    }
+
+    // One object from its first piece to its stone button: the nine pieces in order, the
+    // sponge (let go once half way), the spray can.
+    void makeObject(Shoes* scene, Shoes::Workpiece& work, const Shoes::Board& board,
+                    const std::string& boardName) {
+        for (int number = 1; number <= Shoes::kPieceCount; ++number) {
+            ASSERT_TRUE(work.pieceArmed[number - 1]) << number;
+            tap(pieceCentre(board, number));
+            EXPECT_FALSE(work.pieceArmed[number - 1]);
+            EXPECT_TRUE(played(boardName + "@" + std::to_string(20 + 80 * number)));
+            EXPECT_TRUE(played(boardName + ":PuzzMove" + std::to_string(number)));
+            stepSeconds(1.1);
+            if (number < Shoes::kPieceCount) {
+                EXPECT_TRUE(played(boardName + ":PuzzAni" + std::to_string(number + 1)));
+            }
+        }
+        stepSeconds(4.5);
+        EXPECT_TRUE(played(boardName + ":ShoesOnTable"));
+        EXPECT_TRUE(played("ShoesMaking:ButtonComing"));
+        ASSERT_TRUE(work.buttonArmed[0]);
+
+        // Clean: the sponge comes, rubs 100 times, is let go, comes home and goes on from there.
+        tap(scene->button(1));
+        EXPECT_TRUE(played("ShoesMaking@340"));
+        EXPECT_TRUE(played("ShoesMaking:workingItemComing1"));
+        stepSeconds(1.1);
+        ASSERT_TRUE(work.toolArmed[0]);
+        const size_t spongeSounds = countEffect("sounds/sponge-cleaning.mp3");
+        press(centre(scene->tool(1)));
+        EXPECT_TRUE(work.toolDragging[0]);
+        EXPECT_TRUE(played("ShoesMaking@420"));
+        EXPECT_EQ(scene->tool(1)->anchorPoint(), eng::Vec2(0.5f, 0.5f));
+        EXPECT_TRUE(scene->handHint()->isVisible());
+        rubOver(board.target, 100);
+        EXPECT_FALSE(scene->handHint()->isVisible());
+        EXPECT_EQ(board.dust->opacity(), 155);
+        EXPECT_EQ(work.rubCount[0], 100);
+        EXPECT_EQ(countEffect("sounds/sponge-cleaning.mp3"), spongeSounds + 2);
+        release(centre(board.target));
+        EXPECT_FALSE(work.toolDragging[0]);
+        EXPECT_TRUE(work.toolArmed[0]);
+        stepSeconds(0.7);
+        EXPECT_EQ(scene->tool(1)->position(), Shoes::kToolHome[0]);
+        EXPECT_EQ(board.dust->opacity(), 155);
+        press(centre(scene->tool(1)));
+        rubOver(board.target, 135);
+        EXPECT_EQ(board.dust->opacity(), 20);
+        EXPECT_TRUE(work.toolDragging[0]);
+        rubOver(board.target, 1);
+        EXPECT_FALSE(work.toolDragging[0]);
+        EXPECT_FALSE(work.toolArmed[0]);
+        EXPECT_EQ(board.dust->opacity(), 0);
+        EXPECT_EQ(work.rubCount[0], 0);
+        EXPECT_EQ(scene->tool(1)->anchorPoint(), eng::Vec2(0.5f, 1.0f));
+        EXPECT_EQ(countEffect("sounds/sponge-cleaning.mp3"), spongeSounds + 5);
+        release(centre(board.target));
+        stepSeconds(1.4);
+        EXPECT_TRUE(played("ShoesMaking:workingItemOut1"));
+        EXPECT_LT(scene->tool(1)->position().y, 0.0f);
+        EXPECT_TRUE(played("ShoesMaking:ButtonAni2"));
+        ASSERT_TRUE(work.buttonArmed[1]);
+
+        // Paint: the spray can fades the worn object into the repainted one.
+        tap(scene->button(2));
+        EXPECT_TRUE(played("ShoesMaking:workingItemComing2"));
+        stepSeconds(1.1);
+        ASSERT_TRUE(work.toolArmed[1]);
+        const size_t paintSounds = countEffect("sounds/pen-sound.mp3");
+        press(centre(scene->tool(2)));
+        EXPECT_TRUE(played("ShoesMaking@580"));
+        rubOver(board.target, 235);
+        EXPECT_EQ(board.target->opacity(), 20);
+        EXPECT_EQ(board.repainted->opacity(), 235);
+        rubOver(board.target, 1);
+        EXPECT_FALSE(work.toolArmed[1]);
+        EXPECT_FALSE(work.toolDragging[1]);
+        EXPECT_EQ(board.target->opacity(), 0);
+        EXPECT_EQ(board.repainted->opacity(), 255);
+        EXPECT_EQ(work.rubCount[1], 0);
+        EXPECT_EQ(countEffect("sounds/pen-sound.mp3"), paintSounds + 5);
+        release(centre(board.target));
+        stepSeconds(1.4);
+        EXPECT_TRUE(played("ShoesMaking:workingItemOut2"));
+        EXPECT_LT(scene->tool(2)->position().y, 0.0f);
+        EXPECT_TRUE(played("ShoesMaking:ButtonAni3"));
+        ASSERT_TRUE(work.buttonArmed[2]);
+    }
+};
+
+TEST_F(ShoeMakingTest, TheShoeThenTheBagLeadToThePopupWithLevelEight) {
+    auto* scene = start<Shoes>();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(countEffect("sounds/Shoesbgstart.mp3"), 1u);
+    EXPECT_TRUE(played("Curtin:CurtinAni"));
+    stepSeconds(3.1);
+    EXPECT_TRUE(played("ShoesMaking:BookComing"));
+    stepSeconds(1.0);
+    EXPECT_EQ(countEffect("sounds/shoespopup.mp3"), 1u);
+    EXPECT_TRUE(played("ShoesMaking:MoveShine"));
+    stepSeconds(5.5);
+    EXPECT_TRUE(played("ShoesMaking:BookOut"));
+    stepSeconds(1.2);
+    EXPECT_TRUE(played("ShoesBg:puzzleBgCome"));
+    EXPECT_FALSE(scene->shoe.pieceArmed[0]);
+    stepSeconds(2.0);
+    EXPECT_TRUE(played("ShoesBg:PuzzAni1"));
+
+    makeObject(scene, scene->shoe, scene->shoeBoard(), "ShoesBg");
+    EXPECT_EQ(countEffect("sounds/when-done-puzzle.mp3"), 1u);
+
+    // The stone finishes the shoe; girl 1 leaves, girl 2 steps up, the bag's board comes.
+    tap(scene->button(3));
+    EXPECT_TRUE(played("ShoesMaking:MoveStone"));
+    EXPECT_TRUE(played("ShoesBg:ShowShoesStone"));
+    EXPECT_EQ(countEffect("sounds/decoration-apply.mp3"), 1u);
+    stepSeconds(1.1);
+    EXPECT_EQ(countEffect("sounds/shoes-done.mp3"), 1u);
+    stepSeconds(1.0);
+    EXPECT_TRUE(played("ShoesMaking:ButtonOutAndShoesOut"));
+    stepSeconds(3.0);
+    EXPECT_EQ(scene->girl(1)->position(), eng::Vec2(1150, 326.53f));
+    EXPECT_EQ(scene->girl(2)->position(), eng::Vec2(858.66f, 324.97f));
+    EXPECT_FALSE(scene->shoeBoard().node->isVisible());
+    EXPECT_TRUE(played("ShoesMaking@250"));
+    stepSeconds(1.2);
+    EXPECT_TRUE(played("BagBg:puzzleBgCome"));
+    stepSeconds(1.0);
+
+    makeObject(scene, scene->bag, scene->bagBoard(), "BagBg");
+    EXPECT_EQ(countEffect("sounds/when-done-puzzle.mp3"), 1u);
+
+    // The bag's stone ends the scene.
+    tap(scene->button(3));
+    EXPECT_TRUE(played("BagBg:ShowShoesStone"));
+    stepSeconds(1.1);
+    EXPECT_EQ(countEffect("sounds/bag-done.mp3"), 1u);
+    stepSeconds(2.0);
+    EXPECT_TRUE(played("Book:TickAni"));
+    EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
+    EXPECT_EQ(popupOf(scene), nullptr);
+    stepSeconds(4.1);
+    expectLevelComplete(scene, 8);
+    expectNothingMissing();
+}
+
+TEST_F(ShoeMakingTest, TheFirstPieceIsArmedTwelvePointSevenSecondsAfterTheEntry) {
+    auto* scene = start<Shoes>();
+    stepFrames(380);
+    EXPECT_FALSE(scene->shoe.pieceArmed[0]);
+    stepFrames(1);
+    EXPECT_TRUE(scene->shoe.pieceArmed[0]);
+}
+
+TEST_F(ShoeMakingTest, PiecesOutOfOrderAndUnarmedTargetsDoNothing) {
+    auto* scene = startAtFirstPiece();
+    const size_t animationsBefore = animations().size();
+    for (int number = 2; number <= Shoes::kPieceCount; ++number) {
+        tap(pieceCentre(scene->shoeBoard(), number));
+        tap(pieceCentre(scene->bagBoard(), number));
+    }
+    for (int number = 1; number <= Shoes::kButtonCount; ++number) {
+        tap(scene->button(number));
+    }
+    tap(scene->tool(1));
+    EXPECT_EQ(countEffect("sounds/selection.mp3"), 0u);
+    EXPECT_EQ(countEffect("sounds/pieces-joining.mp3"), 0u);
+    for (size_t i = animationsBefore; i < animations().size(); ++i) {
+        EXPECT_TRUE(animations()[i].starts_with("Girl")) << animations()[i];
+    }
+    EXPECT_TRUE(scene->shoe.pieceArmed[0]);
+    EXPECT_FALSE(scene->shoe.toolDragging[0]);
+}
+
+// The bag's board reuses the piece names; its pieces answer the bag's flags only.
+TEST_F(ShoeMakingTest, TheBagsPiecesAreItsOwnUnderTheSameNames) {
+    auto* scene = start<Shoes>();
+    ASSERT_NE(scene->bagBoard().pieces[0], scene->shoeBoard().pieces[0]);
+    EXPECT_EQ(scene->bagBoard().pieces[0]->name(), "Puz1");
+    EXPECT_EQ(scene->shoeBoard().pieces[0]->name(), "Puz1");
+    scene->bag.pieceArmed[0] = true;
+    stepFrames(2);
+    tap(pieceCentre(scene->bagBoard(), 1));
+    EXPECT_FALSE(scene->bag.pieceArmed[0]);
+    EXPECT_TRUE(played("BagBg:PuzzMove1"));
+    EXPECT_FALSE(played("ShoesBg:PuzzMove1"));
+}
+
+TEST_F(ShoeMakingTest, MovesOffTheObjectNeitherCountNorFade) {
+    auto* scene = start<Shoes>();
+    scene->shoe.toolArmed[0] = true;
+    scene->tool(1)->setPosition(Shoes::kToolHome[0]);
+    scene->shoeBoard().target->setScale(0.8f);
+    press(centre(scene->tool(1)));
+    ASSERT_TRUE(scene->shoe.toolDragging[0]);
+    for (int i = 0; i < 50; ++i) {
+        moveTo({150.0f + float(i % 2), 560});
+    }
+    EXPECT_EQ(scene->shoe.rubCount[0], 0);
+    EXPECT_EQ(scene->shoeBoard().dust->opacity(), 255);
+    EXPECT_TRUE(scene->handHint()->isVisible());
+    EXPECT_EQ(scene->tool(1)->position(), eng::Vec2(151, 560));
+}
+
+struct RubEnd {
+    const char* name;
+    int tool;
+    uint8_t startOpacity;
+    int movesToEnd;
+};
+
+class ShoeMakingRubEnd : public ShoeMakingTest, public ::testing::WithParamInterface<RubEnd> {};
+
+// The rub ends on the first overlapping move that finds the layer below 21.
+TEST_P(ShoeMakingRubEnd, OnTheFirstMoveFindingTheLayerBelowTwentyOne) {
+    const RubEnd& rubEnd = GetParam();
+    auto* scene = start<Shoes>();
+    const Shoes::Board& board = scene->shoeBoard();
+    board.target->setScale(0.8f);
+    eng::Node* layer = rubEnd.tool == 1 ? board.dust : board.target;
+    layer->setOpacity(rubEnd.startOpacity);
+    scene->shoe.toolArmed[rubEnd.tool - 1] = true;
+    scene->tool(rubEnd.tool)->setPosition(Shoes::kToolHome[rubEnd.tool - 1]);
+    press(centre(scene->tool(rubEnd.tool)));
+    ASSERT_TRUE(scene->shoe.toolDragging[rubEnd.tool - 1]);
+    rubOver(board.target, rubEnd.movesToEnd - 1);
+    EXPECT_TRUE(scene->shoe.toolDragging[rubEnd.tool - 1]);
+    rubOver(board.target, 1);
+    EXPECT_FALSE(scene->shoe.toolDragging[rubEnd.tool - 1]);
+    EXPECT_FALSE(scene->shoe.toolArmed[rubEnd.tool - 1]);
+    EXPECT_EQ(layer->opacity(), 0);
+    release(centre(board.target));
+    stepSeconds(1.4);
+    EXPECT_TRUE(scene->shoe.buttonArmed[rubEnd.tool]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Opacities, ShoeMakingRubEnd,
+                         ::testing::Values(RubEnd{"SpongeAboveTheLimit", 1, 21, 2},
+                                           RubEnd{"SpongeAtTheLimit", 1, 20, 1},
+                                           RubEnd{"SprayAboveTheLimit", 2, 22, 3},
+                                           RubEnd{"SprayBelowTheLimit", 2, 5, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
