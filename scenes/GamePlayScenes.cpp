@@ -2,11 +2,8 @@
 
 #include "scenes/GamePlayScenceClassRoom.h"
 #include "scenes/GamePlayScenceHairStyling.h"
-<<<<<<< HEAD
 #include "scenes/GamePlayScenceItemMagazine.h"
-=======
 #include "scenes/GamePlayScenceMakeUp.h"
->>>>>>> main
 #include "scenes/GamePlayScenceParty.h"
 #include "scenes/GamePlayScenceShoeaMaking.h"
 #include "shell/GameSceneRegistry.h"

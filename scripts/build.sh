@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $QM_BUILD_DIR).
+# Configures and builds into build/ (or $QM_BUILD_DIR); arguments are passed to CMake's configure.
 # QM_SANITIZE=1 builds with AddressSanitizer and UBSan instead, into build-sanitize/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -17,5 +17,5 @@ if [ -z "${JAVA_HOME:-}" ]; then
     export JAVA_HOME="${javac_path%/bin/javac}"
 fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${QM_BUILD_TYPE:-RelWithDebInfo}" \
-    -DQM_SANITIZE="$sanitize" >/dev/null
+    -DQM_SANITIZE="$sanitize" "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)"

@@ -205,9 +205,13 @@ TEST_F(HostRunTest, GameAutoplayPlaysTheScenesIntoTheFirstThatCannotPlayItself) 
     }
     EXPECT_GE(scenesPlayed, 2u);
 
+    // The numbered shots, and the contact sheet of them all.
+    EXPECT_TRUE(fs::exists(folder / "shots" / "contact-sheet.png"));
     std::vector<std::string> shots;
-    for (const fs::directory_entry& shot : fs::directory_iterator(folder / "shots"))
-        shots.push_back(shot.path().filename().string());
+    for (const fs::directory_entry& shot : fs::directory_iterator(folder / "shots")) {
+        if (shot.path().filename() != "contact-sheet.png")
+            shots.push_back(shot.path().filename().string());
+    }
     std::sort(shots.begin(), shots.end());
     ASSERT_GE(shots.size(), 4u);
     EXPECT_EQ(shots[0], "01-main-menu.png");

@@ -83,12 +83,9 @@ TEST_P(SceneAutoplayTest, TheStepsReachTheLevelCompletePopupOrTheNextScene) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneAutoplayTest,
-<<<<<<< HEAD
                          ::testing::Values(SceneRun{2, "GamePlayScenceItemMagazine"},
-=======
-                         ::testing::Values(SceneRun{6, "GamePlayScenceMakeUp",
+                                           SceneRun{6, "GamePlayScenceMakeUp",
                                                     "GamePlayScenceTailorShop"},
->>>>>>> main
                                            SceneRun{8, "GamePlayScenceShoeaMaking"}),
                          [](const auto& info) { return std::string(info.param.className); });
 
