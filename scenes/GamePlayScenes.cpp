@@ -3,9 +3,11 @@
 #include "scenes/GamePlayScenceClassRoom.h"
 #include "scenes/GamePlayScenceHairStyling.h"
 #include "scenes/GamePlayScenceItemMagazine.h"
+#include "scenes/GamePlayScenceJewelleryMaking.h"
 #include "scenes/GamePlayScenceMakeUp.h"
 #include "scenes/GamePlayScenceParty.h"
 #include "scenes/GamePlayScenceShoeaMaking.h"
+#include "scenes/GamePlayScenceTailorShop.h"
 #include "shell/GameSceneRegistry.h"
 
 void registerGamePlayScenes() {
@@ -13,7 +15,10 @@ void registerGamePlayScenes() {
     GameSceneRegistry::add("GamePlayScenceItemMagazine", &GamePlayScenceItemMagazine::createScene);
     GameSceneRegistry::add("GamePlayScenceHairStyling", &GamePlayScenceHairStyling::createScene);
     GameSceneRegistry::add("GamePlayScenceMakeUp", &GamePlayScenceMakeUp::createScene);
+    GameSceneRegistry::add("GamePlayScenceTailorShop", &GamePlayScenceTailorShop::createScene);
     GameSceneRegistry::add("GamePlayScenceShoeaMaking", &GamePlayScenceShoeaMaking::createScene);
+    GameSceneRegistry::add("GamePlayScenceJewelleryMaking",
+                           &GamePlayScenceJewelleryMaking::createScene);
     GameSceneRegistry::add("GamePlayScenceParty", &GamePlayScenceParty::createScene);
 }
 
@@ -27,8 +32,12 @@ std::string_view gamePlaySceneAutoplay(int sceneNumber) {
             return GamePlayScenceHairStyling::autoplaySteps();
         case 6:
             return GamePlayScenceMakeUp::autoplaySteps();
+        case 7:
+            return GamePlayScenceTailorShop::autoplaySteps();
         case 8:
             return GamePlayScenceShoeaMaking::autoplaySteps();
+        case 9:
+            return GamePlayScenceJewelleryMaking::autoplaySteps();
         case 10:
             return GamePlayScenceParty::autoplaySteps();
         default:
