@@ -13,15 +13,6 @@ namespace {
 using HairStylingPlaythrough = ScenesTest;
 using Salon = GamePlayScenceHairStyling;
 
-LevelUp* popupOf(GamePlayScene* scene) {
-    for (eng::Node* child : scene->children()) {
-        if (auto* popup = dynamic_cast<LevelUp*>(child)) {
-            return popup;
-        }
-    }
-    return nullptr;
-}
-
 // A tool that flew somewhere lands there up to the rounding of its way.
 void expectAt(eng::Node* item, eng::Vec2 place) {
     EXPECT_NEAR(item->position().x, place.x, 1e-3f);
