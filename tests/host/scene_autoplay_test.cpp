@@ -84,6 +84,7 @@ TEST_P(SceneAutoplayTest, TheStepsReachTheLevelCompletePopupOrTheNextScene) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneAutoplayTest,
                          ::testing::Values(SceneRun{2, "GamePlayScenceItemMagazine"},
+                                           SceneRun{3, "GamePlayScenceFirstClass"},
                                            SceneRun{6, "GamePlayScenceMakeUp",
                                                     "GamePlayScenceTailorShop"},
                                            SceneRun{8, "GamePlayScenceShoeaMaking"}),

@@ -62,6 +62,8 @@ TEST_P(SalonSpaNavigation, SelectionReachesTheSceneWhosePopupLeadsOn) {
 INSTANTIATE_TEST_SUITE_P(Scenes, SalonSpaNavigation,
                          ::testing::Values(Place{"ItemMagazine", 1, "GamePlayScenceItemMagazine",
                                                  "GamePlayScenceFirstClass"},
+                                           Place{"FirstClass", 2, "GamePlayScenceFirstClass",
+                                                 "GamePlayScenceHairStyling"},
                                            Place{"HairStyling", 3, "GamePlayScenceHairStyling",
                                                  "GamePlayScenceSpa"}),
                          [](const auto& info) { return std::string(info.param.name); });
