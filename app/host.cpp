@@ -76,14 +76,14 @@ bool Host::hasDisplay() {
 }
 
 std::string Host::defaultAssetRoot() {
-    namespace fs = std::filesystem;
-    std::error_code error;
+    std::string installed = eng::besideExecutable(QM_INSTALLED_ASSETS);
+    if (!installed.empty())
+        return installed;
 #ifdef QM_ASSET_DIR
-    if (fs::is_directory(QM_ASSET_DIR, error))
+    std::error_code error;
+    if (std::filesystem::is_directory(QM_ASSET_DIR, error))
         return QM_ASSET_DIR;
 #endif
-    if (fs::is_directory(QM_INSTALLED_ASSETS, error))
-        return QM_INSTALLED_ASSETS;
     return "";
 }
 
@@ -117,6 +117,8 @@ int Host::runToEnd() {
         script = autoplay();
         if (!script)
             return 2;
+        if (!options_.shotsDir.empty())
+            contactSheet_.emplace();
     }
     if (!options_.eventsPath.empty()) {
         std::string error;
@@ -136,6 +138,9 @@ int Host::runToEnd() {
         else
             status = runHeadless();
     }
+    if (contactSheet_ && !contactSheet_->empty())
+        contactSheet_->write(
+            (std::filesystem::path(options_.shotsDir) / "contact-sheet.png").string());
     eng::EventSink::emit("exit", {{"status", status}});
     // Whatever the shut-down logs comes after the end of the run: `exit` stays the last line.
     eventLog_.reset();
@@ -254,6 +259,10 @@ bool Host::writeShot(const std::string& file, std::string* error) {
     if (!eng::writePng(file, renderer_->frameWidth(), renderer_->frameHeight(), pixels.data())) {
         *error = "cannot write the shot " + file;
         return false;
+    }
+    if (contactSheet_) {
+        contactSheet_->add(std::filesystem::path(file).stem().string(), renderer_->frameWidth(),
+                           renderer_->frameHeight(), pixels);
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "contact_sheet.h"
 #include "game_entry.h"
 #include "options.h"
 
@@ -66,7 +67,8 @@ class Host {
     std::unique_ptr<eng::HeadlessGLContext> headless_;
     std::unique_ptr<eng::Renderer> renderer_;
     bool sdlAudio_ = false;
-    // Frames follow each other without waiting for the wall clock (a script, a headless demo).
+    // The demo's shots, gathered as they are taken, for the page written at its end.
+    std::optional<ContactSheet> contactSheet_;
 };
 
 }  // namespace app

@@ -3,7 +3,6 @@
 #include <jansson.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "bridge/NDKHelper.h"
@@ -226,12 +225,8 @@ std::string JavaSide::lastMessageReceived() {
 }
 
 std::string JavaSide::defaultClassPath() {
-    std::error_code error;
-    if (!std::filesystem::exists(QM_JAVA_JAR, error) &&
-        std::filesystem::exists(QM_INSTALLED_JAVA_JAR, error)) {
-        return QM_INSTALLED_JAVA_JAR;
-    }
-    return QM_JAVA_JAR;
+    std::string installed = eng::besideExecutable(QM_INSTALLED_JAVA_JAR);
+    return installed.empty() ? QM_JAVA_JAR : installed;
 }
 
 std::string JavaSide::defaultGalleryFolder() {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $QM_BUILD_DIR).
+# Configures and builds into build/ (or $QM_BUILD_DIR); arguments are passed to CMake's configure.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -8,5 +8,5 @@ if [ -z "${JAVA_HOME:-}" ]; then
     javac_path="$(readlink -f "$(command -v javac)")"
     export JAVA_HOME="${javac_path%/bin/javac}"
 fi
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${QM_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${QM_BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)"

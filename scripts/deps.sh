@@ -9,12 +9,17 @@ packages=(
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
     libsdl2-dev libsdl2-mixer-dev libmp3lame-dev
     openjdk-17-jdk-headless
-    xvfb xauth libcpp-httplib-dev python3
+    xvfb xauth libcpp-httplib-dev python3 help2man
 )
 
 # The libFuzzer targets (fuzz/) need a clang that builds the tree's C++20; only when asked.
 if [ "${QM_FUZZ:-0}" = 1 ]; then
     packages+=(clang-16 libclang-rt-16-dev)
+fi
+
+# The Debian package's tools and its checkers (scripts/package.sh); only when asked.
+if [ "${QM_PACKAGE:-0}" = 1 ]; then
+    packages+=(dpkg-dev file lintian desktop-file-utils appstream)
 fi
 
 missing=()

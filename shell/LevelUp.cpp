@@ -109,8 +109,9 @@ void LevelUp::revealStars() {
 }
 
 bool LevelUp::onTouchBegan(eng::Touch* touch) {
-    // Never claims: the scene below hears the touch too.
-    if (!touchReady_ || background_ == nullptr) {
+    // Never claims: the scene below hears the touch too. A closed gate (an exit dialog open over
+    // the popup) keeps the buttons shut, as on every other screen.
+    if (!touchReady_ || background_ == nullptr || !isSceneTouchEnable()) {
         return false;
     }
     const eng::Vec2 point = background_->convertToNodeSpace(touch->location());

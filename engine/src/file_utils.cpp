@@ -55,6 +55,24 @@ bool createDirectories(std::string_view path) {
     return std::filesystem::is_directory(std::filesystem::path(path), error);
 }
 
+std::string executableFolder() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return {};
+    return self.parent_path().string();
+}
+
+std::string besideExecutable(std::string_view relative) {
+    const std::string folder = executableFolder();
+    if (folder.empty())
+        return {};
+    std::error_code error;
+    const std::filesystem::path candidate =
+        (std::filesystem::path(folder) / std::filesystem::path(relative)).lexically_normal();
+    return std::filesystem::exists(candidate, error) ? candidate.string() : std::string();
+}
+
 FileUtils& FileUtils::instance() {
     if (gInstance == nullptr)
         gInstance = new FileUtils();

@@ -1,5 +1,7 @@
 #include "eng/jni_support.h"
 
+#include <dlfcn.h>
+
 #include <atomic>
 
 #include "eng/log.h"
@@ -229,6 +231,34 @@ bool JavaVm::start(const std::string& classPath) {
     return start(def);
 }
 
+namespace {
+
+using CreateJavaVmEntry = jint (*)(JavaVM**, void**, void*);
+
+// libjvm is opened when the JVM starts rather than linked, so the program carries no run path into
+// a JDK and runs without one where no JVM is installed. The JDK the build used comes first, then
+// the distribution's default one.
+CreateJavaVmEntry openJvmLibrary() {
+    const char* const candidates[] = {QM_JVM_LIBRARY,
+                                      "/usr/lib/jvm/default-java/lib/server/libjvm.so"};
+    std::string tried;
+    for (const char* path : candidates) {
+        if (void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
+            if (void* entry = dlsym(library, "JNI_CreateJavaVM"))
+                return reinterpret_cast<CreateJavaVmEntry>(entry);
+            logf("java: %s has no JNI_CreateJavaVM", path);
+            continue;
+        }
+        tried += tried.empty() ? "" : ", ";
+        tried += path;
+    }
+    logf("java: no JVM library could be opened (tried %s); bridge messages are not sent",
+         tried.c_str());
+    return nullptr;
+}
+
+}  // namespace
+
 bool JavaVm::start(const JavaVmDef& def) {
     if (g_startOutcome == StartOutcome::Running) {
         JniHelper::setJavaVM(g_createdVm);
@@ -238,6 +268,9 @@ bool JavaVm::start(const JavaVmDef& def) {
         return false;
     }
     g_startOutcome = StartOutcome::Failed;
+    CreateJavaVmEntry createJavaVm = openJvmLibrary();
+    if (createJavaVm == nullptr)
+        return false;
 
     std::vector<std::string> texts = {
         "-Djava.class.path=" + def.classPath,
@@ -261,7 +294,7 @@ bool JavaVm::start(const JavaVmDef& def) {
 
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
-    const jint status = JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args);
+    const jint status = createJavaVm(&vm, reinterpret_cast<void**>(&env), &args);
     if (status != JNI_OK) {
         logf("java: the JVM did not start (JNI error %d); bridge messages are not sent",
              static_cast<int>(status));

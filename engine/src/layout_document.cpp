@@ -287,6 +287,10 @@ void parseTimeline(json_t* json, Document& document) {
             fail(where, "unknown \"property\"");
         track.property = property->second;
         where += " " + property->first;
+        json_t* hold = json_object_get(entry, "hold");
+        if (hold && !json_is_boolean(hold))
+            fail(where, "\"hold\" wants true or false");
+        track.holds = !json_is_false(hold);
         json_t* keys = json_object_get(entry, "keys");
         if (!json_is_array(keys) || json_array_size(keys) == 0)
             fail(where, "\"keys\" wants a list of keys");

@@ -92,6 +92,10 @@ struct Track {
     std::string nodePath;  // child names from the timeline's node, '/'-separated; "." is itself
     TrackProperty property = TrackProperty::Position;
     std::vector<Key> keys;  // frames strictly increasing
+    // False: only the animations that share frames with the keys, and a stop at a frame between
+    // them, touch the node; others leave it where it is instead of holding the first or the
+    // last key over their frames (a timeline shared by parts that move apart).
+    bool holds = true;
 };
 
 struct Animation {

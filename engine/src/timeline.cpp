@@ -47,6 +47,18 @@ bool trackChanges(const Track& track, double before, double after) {
     return tweens && next != keys.begin() && next != keys.end();
 }
 
+// Whether the animation from `from` to `to` (a stop at a frame: from == to) shows the track: a
+// holding track always, one that does not hold only where the two share frames.
+bool shownBy(const Track& track, int from, int to) {
+    if (track.holds)
+        return true;
+    const int first = track.keys.front().frame;
+    const int last = track.keys.back().frame;
+    if (from == to)
+        return from >= first && from <= last;
+    return std::min(to, last) > std::max(from, first);
+}
+
 void applyTrack(Node* node, const Track& track, double frame) {
     const std::vector<Key>& keys = track.keys;
     auto next = std::upper_bound(keys.begin(), keys.end(), frame,
@@ -139,6 +151,8 @@ void Timeline::play(std::string_view animation, bool loop) {
     }
     from_ = from;
     to_ = to;
+    shownFrom_ = from;
+    shownTo_ = to;
     loop_ = loop;
     frame_ = from;
     playing_ = true;
@@ -156,6 +170,8 @@ void Timeline::gotoFrameAndPause(int frame) {
     }
     playing_ = false;
     frame_ = frame;
+    shownFrom_ = frame;
+    shownTo_ = frame;
     positioned_ = true;
     report({{"goto", true}, {"frame", frame}});
     applyFrame();
@@ -243,8 +259,13 @@ void Timeline::applyFrame(double since) {
         return;
     for (const Binding& binding : bindings_) {
         Node* node = binding.node.get();
-        if (node != nullptr && (since < 0 || trackChanges(*binding.track, since, frame_)))
-            applyTrack(node, *binding.track, frame_);
+        if (node == nullptr)
+            continue;
+        const Track& track = *binding.track;
+        if (!shownBy(track, shownFrom_, shownTo_))
+            continue;
+        if (since < 0 || trackChanges(track, since, frame_))
+            applyTrack(node, track, frame_);
     }
 }
 

@@ -247,3 +247,55 @@ TEST_F(TimelineTest, MissingFileGivesAnEmptyTimeline) {
 }
 
 }  // namespace
+
+// Share.csb: "LeftIn" 0..30 and "LeftOut" 30..60 move Left (keys 0..54, not holding) out to
+// x 100 and back; "RightIn" 60..90 moves Right (keys 60..90, not holding) to x 200 while its
+// holding opacity track runs 0..90.
+class SharedTimelineTest : public LayoutTest {
+  protected:
+    void SetUp() override {
+        LayoutTest::SetUp();
+        scene = eng::Scene::create();
+        Director::instance().runWithScene(scene);
+        layout = Layout::createNode("Share.csb");
+        ASSERT_NE(layout, nullptr);
+        scene->addChild(layout);
+        left = layout->childByName("Left");
+        right = layout->childByName("Right");
+        timeline = Timeline::create("Share.csb");
+        layout->runAction(timeline);
+    }
+    void play(const char* animation) {
+        timeline->play(animation, false);
+        Director::instance().stepSeconds(1);
+    }
+
+    eng::Scene* scene = nullptr;
+    Node* layout = nullptr;
+    Node* left = nullptr;
+    Node* right = nullptr;
+    Timeline* timeline = nullptr;
+};
+
+TEST_F(SharedTimelineTest, APartThatDoesNotHoldStaysWhereItIsThroughAnotherPartsAnimation) {
+    play("LeftIn");
+    ASSERT_EQ(left->position(), eng::Vec2(100, 0));
+    play("RightIn");
+    EXPECT_EQ(left->position(), eng::Vec2(100, 0)) << "not its last key over RightIn's frames";
+    EXPECT_EQ(right->position(), eng::Vec2(200, 0));
+    EXPECT_EQ(right->opacity(), 255);
+    play("LeftOut");
+    EXPECT_EQ(left->position(), eng::Vec2(0, 0));
+    EXPECT_EQ(right->position(), eng::Vec2(200, 0)) << "LeftOut ends on Right's first key";
+    EXPECT_NEAR(right->opacity(), 100 + 155 * 60 / 90.0, 1) << "a holding track is shown";
+}
+
+TEST_F(SharedTimelineTest, AStopAtAFrameShowsOnlyThePartsWhoseKeysSpanIt) {
+    play("LeftIn");
+    timeline->gotoFrameAndPause(75);
+    EXPECT_EQ(left->position(), eng::Vec2(100, 0));
+    EXPECT_NEAR(right->position().x, 100, 1e-3);
+    timeline->gotoFrameAndPause(0);
+    EXPECT_EQ(left->position(), eng::Vec2(0, 0));
+    EXPECT_NEAR(right->position().x, 100, 1e-3) << "frame 0 lies before Right's keys";
+}

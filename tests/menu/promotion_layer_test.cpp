@@ -383,6 +383,37 @@ TEST_F(PromotionLayerTest, TheNoButtonClosesTheDialogAndTheScreenTakesTouchesHal
     EXPECT_TRUE(gateOpen());
 }
 
+// The two popups share one timeline: the privacy popup comes in over a shown ad and leaves it
+// in place, and the ad then slides out through "adOutGoing" leaving the privacy popup in.
+TEST_F(PromotionLayerTest, ThePrivacyPopupComesInOverTheAdAndLeavesItInPlace) {
+    storeRules(mainRules("on", "off"));
+    storeAdPicture();
+    startServer();
+    mainAd* layer = enter();
+    settle();
+    stepSeconds(1);
+    eng::Sprite* ad = layer->adPicture();
+    ASSERT_TRUE(playedAnim("mainAd:adIncoming"));
+    ASSERT_TRUE(layer->privacyButton()->isVisible());
+    ASSERT_EQ(ad->position(), eng::Vec2(480, 320));
+
+    tap(worldCentre(layer->privacyButton()));
+    stepSeconds(1);
+    ASSERT_TRUE(playedAnim("mainAd:policyInComing"));
+    EXPECT_EQ(ad->position(), eng::Vec2(480, 320)) << "the ad stays where it is";
+    EXPECT_EQ(ad->opacity(), 255);
+    EXPECT_TRUE(settings::isAdShowing.read());
+    const eng::Vec2 okShown = layer->privacyOk()->position();
+    EXPECT_EQ(okShown, eng::Vec2(480, 190));
+
+    tap(worldCentre(layer->adCross()));
+    stepSeconds(1);
+    EXPECT_TRUE(playedAnim("mainAd:adOutGoing"));
+    EXPECT_EQ(ad->position(), eng::Vec2(480, -300)) << "the ad slid out";
+    EXPECT_EQ(ad->opacity(), 0);
+    EXPECT_EQ(layer->privacyOk()->position(), okShown) << "the privacy popup stays in";
+}
+
 TEST_F(PromotionLayerTest, ThePrivacyButtonBringsThePopupAndItsLinkOpensThePolicyPage) {
     ASSERT_TRUE(promo::setPrivacyUrl("https://policy.example.org/quillmarr"));
     storeRules(mainRules("on", "off"));

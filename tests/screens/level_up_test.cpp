@@ -4,15 +4,18 @@
 #include <algorithm>
 
 #include "eng/director.h"
+#include "eng/event_dispatcher.h"
 #include "eng/menu.h"
 #include "eng/particle_system.h"
 #include "eng/platform.h"
 #include "eng/scene.h"
 #include "eng/sprite.h"
+#include "promo/exitMenu.h"
 #include "screens_fixture.h"
 #include "shell/GameSceneRegistry.h"
 #include "shell/LevelUp.h"
 #include "shell/PlaceholderScene.h"
+#include "shell/SettingsKeys.h"
 
 namespace {
 
@@ -174,6 +177,31 @@ TEST_F(LevelUpTest, ATouchOutsideTheButtonsDoesNothingAndReachesTheSceneBelow) {
     EXPECT_EQ(heardBelow, 3);
     EXPECT_EQ(sceneReplacements(), 0u);
     EXPECT_EQ(eng::Director::instance().eventDispatcher().listenerCount(), listeners);
+}
+
+// The exit dialog open over the popup closes the scene-touch gate: the popup's buttons, seen
+// through it, take no touch until the dialog has closed and the gate opened again.
+TEST_F(LevelUpTest, WithTheExitDialogOpenThePopupsButtonsDoNothing) {
+    LevelUp* popup = openPopup(3);
+    showAndSettle(popup);
+    exitMenu* dialog = exitMenu::createExitMenu(nullptr, host_);
+    host_->addChild(dialog, 100);
+    stepSeconds(0.1);
+    eng::Director::instance().eventDispatcher().queueKey(eng::kKeyBack);
+    stepSeconds(1);
+    ASSERT_TRUE(dialog->isOpen());
+    ASSERT_FALSE(settings::touchState.read());
+    for (eng::Node* button : {popup->homeButton(), popup->refreshButton(), popup->nextButton()}) {
+        tap(worldCentre(button));
+    }
+    EXPECT_EQ(sceneReplacements(), 0u);
+
+    eng::Director::instance().eventDispatcher().queueKey(eng::kKeyBack);
+    stepSeconds(1);
+    ASSERT_FALSE(dialog->isOpen());
+    ASSERT_TRUE(settings::touchState.read());
+    tap(worldCentre(popup->homeButton()));
+    EXPECT_EQ(sceneReplacements(), 1u);
 }
 
 TEST_F(LevelUpTest, ShowsTheLevelNumberAndHidesTheScenesMenu) {

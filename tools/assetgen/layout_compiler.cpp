@@ -294,16 +294,23 @@ class Compiler {
     json_t* parseTrack(const std::vector<std::string>& tokens, json_t* tracks,
                        std::string& property) {
         if (tokens.size() < 3 || !kTrackProperties.count(tokens[2])) {
-            error("track wants: track NODE-PATH pos|scale|rot|opacity|visible|color|pic KEYS...");
+            error(
+                "track wants: track NODE-PATH pos|scale|rot|opacity|visible|color|pic [nohold] "
+                "KEYS...");
             return nullptr;
         }
         property = tokens[2];
         json_t* keys = json_array();
-        json_array_append_new(tracks,
-                              json_pack("{s:s, s:s, s:o}", "node", tokens[1].c_str(), "property",
-                                        kTrackProperties.at(property).c_str(), "keys", keys));
+        json_t* track = json_pack("{s:s, s:s, s:o}", "node", tokens[1].c_str(), "property",
+                                  kTrackProperties.at(property).c_str(), "keys", keys);
+        size_t firstKey = 3;
+        if (tokens.size() > firstKey && tokens[firstKey] == "nohold") {
+            json_object_set_new(track, "hold", json_false());
+            ++firstKey;
+        }
+        json_array_append_new(tracks, track);
         layout_.tracks.push_back({tokens[1], line_});
-        parseKeys(tokens, 3, property, keys);
+        parseKeys(tokens, firstKey, property, keys);
         return keys;
     }
 

@@ -61,4 +61,11 @@ class FileUtils {
 // Creates `path` and every missing parent. True when the folder exists afterwards.
 bool createDirectories(std::string_view path);
 
+// The folder of the running program's own file, so an installed or unpacked copy finds what it
+// ships beside itself; empty where the platform cannot tell.
+std::string executableFolder();
+
+// `relative` taken from the running program's folder when something exists there, else "".
+std::string besideExecutable(std::string_view relative);
+
 }  // namespace eng

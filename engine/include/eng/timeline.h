@@ -14,7 +14,10 @@
 // (position, scale, rotation, opacity and colour interpolate; visibility and picture switch at
 // their keys). A play, a stop at a frame and a loop's wrap show the frame on every track; a
 // step touches a node only while its track tweens or when the step reaches one of its keys, so
-// what the code does to a node in between (hides it, moves it) holds until the next key.
+// what the code does to a node in between (hides it, moves it) holds until the next key. A track
+// marked not to hold (a layout's "hold": false) is shown only by the animations that share frames
+// with its keys, and by a stop at a frame between its first and last keys: parts that share one
+// timeline leave each other where they are.
 //
 // A one-shot animation holds its last frame when it ends; a looping one wraps to its start and
 // keeps the time left over. A timeline never finishes by itself: it stays on its node until the
@@ -97,6 +100,10 @@ class Timeline : public Action {
     double frame_ = 0;
     int from_ = 0;
     int to_ = 0;
+    // The frames of the last play (or the frame of the last stop): tracks that do not hold show
+    // only where they share frames with them.
+    int shownFrom_ = 0;
+    int shownTo_ = 0;
     float speed_ = 1;
     bool loop_ = false;
     bool playing_ = false;
