@@ -254,7 +254,7 @@ bool Host::writeShot(const std::string& file, std::string* error) {
     // Drawn straight through the renderer, not the director, so a shot changes nothing of the
     // run: no deferred work of the frame runs early.
     eng::Director& director = eng::Director::instance();
-    renderer_->renderFrame(director.runningScene(), director.fadeDarkness());
+    renderer_->renderFrame(director.shownScene(), director.fadeDarkness());
     std::vector<uint8_t> pixels = renderer_->readFrame();
     if (!eng::writePng(file, renderer_->frameWidth(), renderer_->frameHeight(), pixels.data())) {
         *error = "cannot write the shot " + file;

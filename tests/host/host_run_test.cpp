@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <utility>
 
+#include "eng/texture.h"
 #include "host.h"
 #include "scenes/GamePlayScenes.h"
 #include "shell/GameSceneRegistry.h"
@@ -180,6 +182,41 @@ TEST_F(HostRunTest, GameStartsWithTheStartScreen) {
         json_decref(event);
     }
     EXPECT_TRUE(startScreenBuilt);
+}
+
+// Through the first half of a fade the screen shows the outgoing scene darkening; a shot shows
+// the same. The splash fades to the main menu from frame 192: at frame 194 its 0.5 s fade has
+// run 2 frames, darkening the splash by 2 x (2/30) / 0.5.
+TEST_F(HostRunTest, AShotDuringAFadeShowsWhatTheScreenShows) {
+    options.demo = false;
+    options.screenWidth = 960;
+    options.screenHeight = 640;
+    const std::string before = (folder / "before.png").string();
+    const std::string during = (folder / "during.png").string();
+    writeScript("frames 191\nshot " + before + "\nframes 3\nshot " + during + "\nquit\n");
+    ASSERT_EQ(app::Host(options).run(), 0);
+    eng::Texture* start = eng::Texture::createFromPngFile(before);
+    eng::Texture* fading = eng::Texture::createFromPngFile(during);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(fading, nullptr);
+    const double kept = 1.0 - 2.0 * (2.0 / 30.0) / 0.5;
+    int compared = 0;
+    for (int y = 0; y < 640; y += 40) {
+        for (int x = 0; x < 960; x += 40) {
+            const eng::Color4B shown = start->pixelAt(x, y);
+            const eng::Color4B dark = fading->pixelAt(x, y);
+            for (auto [bright, darker] :
+                 {std::pair{shown.r, dark.r}, {shown.g, dark.g}, {shown.b, dark.b}}) {
+                if (bright < 60)
+                    continue;
+                ++compared;
+                EXPECT_NEAR(darker, bright * kept, 3) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(compared, 100);
+    start->release();
+    fading->release();
 }
 
 // The game's own demo: launch, menu, selection, every scene that plays itself through its popup
