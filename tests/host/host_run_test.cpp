@@ -2,10 +2,13 @@
 #include <jansson.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "eng/texture.h"
 #include "host.h"
@@ -168,6 +171,70 @@ TEST_F(HostRunTest, AutoplayWithoutDisplayRunsHeadlessAndShoots) {
 }  // namespace
 
 // Without --demo the program runs the game: its first screen is the start screen.
+// A display that names nothing: the window cannot open, and the run says so on standard error.
+class NoDisplayTest : public HostRunTest {
+  protected:
+    void SetUp() override {
+        HostRunTest::SetUp();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            ::unsetenv(name);
+        }
+        ::setenv("DISPLAY", ":4242", 1);
+        options.headless = false;
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+        HostRunTest::TearDown();
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_F(NoDisplayTest, WithNothingToShowHeadlessTheRunEndsWithStatusOne) {
+    options.scriptPath.clear();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app::Host(options).run(), 1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no window could be opened: cannot open the display DISPLAY=:4242"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("nothing would be seen"), std::string::npos) << said;
+}
+
+TEST_F(NoDisplayTest, AScriptedRunSaysSoAndGoesOnHeadless) {
+    writeScript("frames 2\nquit\n");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app::Host(options).run(), 0);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no window could be opened: cannot open the display DISPLAY=:4242"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("; running headless"), std::string::npos) << said;
+}
+
+TEST_F(HostRunTest, AnAssetsFolderThatIsNoAssetTreeEndsTheRunAtStart) {
+    writeScript("frames 2\nquit\n");
+    const fs::path notATree = folder / "photos";
+    fs::create_directories(notATree / "misc");
+    options.assetsDir = notATree.string();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app::Host(options).run(), 2);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("--assets " + notATree.string() + " is not an asset tree"),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(fs::exists(options.eventsPath)) << "nothing started";
+    options.assetsDir = app::Host::defaultAssetRoot();
+    EXPECT_TRUE(app::Host::isAssetTree(options.assetsDir));
+}
+
 TEST_F(HostRunTest, GameStartsWithTheStartScreen) {
     options.demo = false;
     writeScript("frames 3\nquit\n");
