@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "eng/ref.h"
 #include "eng/texture.h"
 #include "host.h"
 #include "scenes/GamePlayScenes.h"
@@ -282,8 +283,7 @@ TEST_F(HostRunTest, AShotDuringAFadeShowsWhatTheScreenShows) {
         }
     }
     EXPECT_GT(compared, 100);
-    start->release();
-    fading->release();
+    eng::AutoreleasePool::drain();
 }
 
 // The game's own demo: launch, menu, selection, every scene that plays itself through its popup
