@@ -16,14 +16,34 @@ shot main-menu
 tapnode Play
 wait 2
 shot scene-selection
-tapnode btn1
+)";
+
+constexpr std::string_view kToLevelComplete = R"(wait 0.5
+shot level-complete
+)";
+
+constexpr std::string_view kPopupToNextScene = R"(tapnode bg/next
 wait 0.6
 )";
 
-constexpr std::string_view kPopupToNextScene = R"(wait 0.5
-shot level-complete
-tapnode bg/next
+constexpr std::string_view kPopupToSceneSelection = R"(tapnode bg/home
 wait 0.6
+)";
+
+// A stand-in's home button, a point inside it whether a banner squeezes the layer or not.
+constexpr std::string_view kStandInToSceneSelection = R"(shot stand-in
+tap 60 555
+wait 0.6
+)";
+
+// The party's camera has faded to the photo screen: save, then home to the main menu.
+constexpr std::string_view kPhotoScreenToMainMenu = R"(wait 0.9
+shot photo
+tap 120 80
+wait 0.5
+tap 120 220
+wait 0.6
+shot main-menu-again
 )";
 
 // Numbers the `shot NAME` lines into the shots folder, or drops them when there is none.
@@ -61,17 +81,37 @@ class ScriptWriter {
 std::string autoplayScript(const std::string& shotsFolder) {
     ScriptWriter script(shotsFolder);
     script.append(kToSceneSelection);
-    for (int scene = 1; scene <= 10; ++scene) {
-        std::string_view steps = gamePlaySceneAutoplay(scene);
+    // Where the last scene played has left the game: scene selection is the way into a scene
+    // that does not follow on from the one before.
+    enum class Place { SceneSelection, LevelComplete, NextScene } place = Place::SceneSelection;
+    for (int scene = 1; scene <= int(GamePlaySceneId::Party) + 1; ++scene) {
+        const std::string_view steps = gamePlaySceneAutoplay(scene);
         if (steps.empty()) {
-            script.append("shot next-scene\n");
-            break;
+            // A scene that cannot play itself yet is passed by.
+            if (place == Place::LevelComplete) {
+                script.append(kPopupToSceneSelection);
+            } else if (place == Place::NextScene) {
+                script.append(kStandInToSceneSelection);
+            }
+            place = Place::SceneSelection;
+            continue;
+        }
+        if (place == Place::SceneSelection) {
+            script.append("tapnode btn" + std::to_string(scene) + "\nwait 0.6\n");
+        } else if (place == Place::LevelComplete) {
+            script.append(kPopupToNextScene);
         }
         script.append(steps);
         // A scene without a level-complete popup leaves by its own steps.
         if (gamePlaySceneSettings(GamePlaySceneId(scene - 1)).levelNumber != 0) {
-            script.append(kPopupToNextScene);
+            script.append(kToLevelComplete);
+            place = Place::LevelComplete;
+        } else {
+            place = Place::NextScene;
         }
+    }
+    if (place == Place::NextScene) {
+        script.append(kPhotoScreenToMainMenu);
     }
     script.append("quit\n");
     return script.text();

@@ -204,7 +204,9 @@ const std::vector<OptionSpec>& optionSpecs() {
              o.drawEveryFrame = true;
              return std::string();
          }},
-        {"--autoplay", "", "play the whole game by itself (the demo)",
+        {"--autoplay", "",
+         "play the whole game by itself, from the launch through every scene and the photo "
+         "screen back to the main menu (the demo)",
          [](Options& o, std::string_view) {
              o.autoplay = true;
              return std::string();

@@ -358,7 +358,8 @@ wait 4.1
 tapnode workingItem5
 wait 1.6
 tapnode workingItem6
-wait 4.1
+wait 5.5
 shot party-table
+tapnode camera
 )";
 }

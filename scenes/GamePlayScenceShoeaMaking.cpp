@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "eng/action.h"
 #include "eng/particle_system.h"
 #include "eng/timeline.h"
 
@@ -106,30 +105,29 @@ void GamePlayScenceShoeaMaking::tapPiece(eng::Vec2 point) {
 }
 
 void GamePlayScenceShoeaMaking::tapButton(eng::Vec2 point) {
-    for (int number = 1; number <= kButtonCount; ++number) {
-        for (Object object : kObjects) {
-            if (state(object).buttonArmed[number - 1] && hits(buttons_[number - 1], point)) {
-                playEffect(kSelection, false);
-                if (number == kButtonCount) {
-                    stoneButtonStep(object);
-                } else {
-                    toolButtonStep(object, number);
-                }
-                return;
-            }
-        }
-    }
+    auto button = [this](Object object, int number) {
+        return TapStep{&state(object).buttonArmed[number - 1], buttons_[number - 1],
+                       [this, object, number] {
+                           if (number == kButtonCount) {
+                               stoneButtonStep(object);
+                           } else {
+                               toolButtonStep(object, number);
+                           }
+                       }};
+    };
+    firstHit(point,
+             {button(Object::Shoe, 1), button(Object::Bag, 1), button(Object::Shoe, 2),
+              button(Object::Bag, 2), button(Object::Shoe, 3), button(Object::Bag, 3)},
+             kSelection);
 }
 
 void GamePlayScenceShoeaMaking::tapTool(eng::Vec2 point) {
-    for (int number = 1; number <= kToolCount; ++number) {
-        for (Object object : kObjects) {
-            if (state(object).toolArmed[number - 1] && hits(tools_[number - 1], point)) {
-                pickUpTool(object, number);
-                return;
-            }
-        }
-    }
+    auto tool = [this](Object object, int number) {
+        return TapStep{&state(object).toolArmed[number - 1], tools_[number - 1],
+                       [this, object, number] { pickUpTool(object, number); }};
+    };
+    firstHit(point, {tool(Object::Shoe, 1), tool(Object::Bag, 1), tool(Object::Shoe, 2),
+                     tool(Object::Bag, 2)});
 }
 
 void GamePlayScenceShoeaMaking::pieceStep(Object object, int number) {
@@ -196,10 +194,10 @@ void GamePlayScenceShoeaMaking::stoneButtonStep(Object object) {
                explode();
            }},
           {1.0f, [this] { mainTimeline()->play("ButtonOutAndShoesOut", false); }},
-          {1.0f, [this] { girls_[0]->runAction(eng::MoveTo::create(1.0f, kGirl1Away)); }},
+          {1.0f, [this] { moveTo(girls_[0], kGirl1Away, 1.0f); }},
           {1.0f,
            [this] {
-               girls_[1]->runAction(eng::MoveTo::create(1.0f, kGirl2AtCounter));
+               moveTo(girls_[1], kGirl2AtCounter, 1.0f);
                board(Object::Shoe).node->setVisible(false);
                stopAt(mainTimeline(), 250);
            }},
@@ -231,67 +229,59 @@ void GamePlayScenceShoeaMaking::onStepTouchMoved(eng::Vec2 point) {
     }
 }
 
-// Rubbing counts only while the tool's box overlaps the object's: the sponge takes the dust
-// away, the spray can fades the worn object into the repainted one.
+// The sponge takes the dust away; the restarted dust puffs keep time with its sound.
+GamePlayScene::RubDef GamePlayScenceShoeaMaking::cleaning(Object object) {
+    RubDef rubbing(board(object).dust, Rub::Remove, "sounds/sponge-cleaning.mp3");
+    rubbing.onSound = [this] {
+        if (dustParticles_ != nullptr) {
+            dustParticles_->resetSystem();
+        }
+    };
+    return rubbing;
+}
+
+// The spray can fades the worn object into the repainted one.
+GamePlayScene::RubDef GamePlayScenceShoeaMaking::painting(Object object) {
+    RubDef rubbing(board(object).target, Rub::Remove, "sounds/pen-sound.mp3");
+    rubbing.appearing = {board(object).repainted};
+    return rubbing;
+}
+
+// A rub counts only while the tool's box overlaps the object's.
 void GamePlayScenceShoeaMaking::rubWithTool(Object object, int number) {
-    Board& made = board(object);
-    if (!overlaps(tools_[number - 1], made.target)) {
+    if (!overlaps(tools_[number - 1], board(object).target)) {
         return;
     }
     hideHandHint();
+    const RubDef rubbing = number == 1 ? cleaning(object) : painting(object);
     int32_t& count = state(object).rubCount[number - 1];
-    if (number == 1) {
-        if (rub(made.dust, Rub::Remove, count, "sounds/sponge-cleaning.mp3")) {
-            finishCleaning(object);
-        } else if (count % kRubSoundEvery == 0 && dustParticles_ != nullptr) {
-            dustParticles_->resetSystem();
-        }
+    if (!rub(rubbing, count)) {
         return;
     }
-    if (rub(made.target, Rub::Remove, count, "sounds/pen-sound.mp3")) {
-        finishPainting(object);
-    } else {
-        made.repainted->setOpacity(uint8_t(made.repainted->opacity() + 1));
+    finishRub(rubbing, count);
+    if (number == 1) {
+        if (dustParticles_ != nullptr) {
+            dustParticles_->stopSystem();
+        }
+        playEffect("sounds/when-dust-cleaning.mp3", false);
+        tools_[0]->setAnchorPoint({0.5f, 1.0f});
     }
+    putToolAway(object, number);
 }
 
-void GamePlayScenceShoeaMaking::finishCleaning(Object object) {
-    Workpiece& workpiece = state(object);
-    stopAllEffect();
-    if (dustParticles_ != nullptr) {
-        dustParticles_->stopSystem();
-    }
-    board(object).dust->setOpacity(0);
-    workpiece.rubCount[0] = 0;
-    workpiece.toolArmed[0] = false;
-    workpiece.toolDragging[0] = false;
-    playEffect("sounds/when-dust-cleaning.mp3", false);
-    tools_[0]->setAnchorPoint({0.5f, 1.0f});
-    sendHome(tools_[0], kToolHome[0]);
-    then({{kDropBackSeconds, [this] { mainTimeline()->play("workingItemOut1", false); }},
-          {1.0f, [this, object] {
-               explode();
-               state(object).buttonArmed[1] = true;
-               mainTimeline()->play("ButtonAni2", true);
-           }}});
-}
-
-void GamePlayScenceShoeaMaking::finishPainting(Object object) {
-    Workpiece& workpiece = state(object);
-    Board& made = board(object);
-    stopAllEffect();
-    made.target->setOpacity(0);
-    made.repainted->setOpacity(255);
-    workpiece.rubCount[1] = 0;
-    workpiece.toolArmed[1] = false;
-    workpiece.toolDragging[1] = false;
-    sendHome(tools_[1], kToolHome[1]);
-    then({{kDropBackSeconds, [this] { mainTimeline()->play("workingItemOut2", false); }},
-          {1.0f, [this, object] {
-               explode();
-               state(object).buttonArmed[2] = true;
-               mainTimeline()->play("ButtonAni3", true);
-           }}});
+// The finished tool goes home and sinks away; the next button is armed.
+void GamePlayScenceShoeaMaking::putToolAway(Object object, int number) {
+    const std::string tool = std::to_string(number);
+    state(object).toolArmed[number - 1] = false;
+    state(object).toolDragging[number - 1] = false;
+    sendHome(tools_[number - 1], kToolHome[number - 1]);
+    then(
+        {{kDropBackSeconds, [this, tool] { mainTimeline()->play("workingItemOut" + tool, false); }},
+         {1.0f, [this, object, number] {
+              explode();
+              state(object).buttonArmed[number] = true;
+              mainTimeline()->play("ButtonAni" + std::to_string(number + 1), true);
+          }}});
 }
 
 void GamePlayScenceShoeaMaking::onStepTouchEnded() {
@@ -317,9 +307,9 @@ void GamePlayScenceShoeaMaking::releaseTool(Object object, int number) {
 // counted moves), the spray can in two goes (the tool let go half way), the stone, then the bag
 // the same way, each as soon as its step is armed.
 std::string_view GamePlayScenceShoeaMaking::autoplaySteps() {
-    return R"(wait 5
+    return R"(wait 6
 shot shoe-order-book
-wait 7.8
+wait 6.8
 tapnode ShoesBg/grid/Puz1
 wait 1.1
 tapnode ShoesBg/grid/Puz2

@@ -85,9 +85,10 @@ class GamePlayScenceShoeaMaking : public GamePlayScene {
     void toolButtonStep(Object object, int number);
     void stoneButtonStep(Object object);
     void pickUpTool(Object object, int number);
+    RubDef cleaning(Object object);
+    RubDef painting(Object object);
     void rubWithTool(Object object, int number);
-    void finishCleaning(Object object);
-    void finishPainting(Object object);
+    void putToolAway(Object object, int number);
     void releaseTool(Object object, int number);
 
     eng::Node* girls_[kGirlCount] = {};

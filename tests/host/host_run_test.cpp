@@ -13,8 +13,6 @@
 #include "eng/ref.h"
 #include "eng/texture.h"
 #include "host.h"
-#include "scenes/GamePlayScenes.h"
-#include "shell/GameSceneRegistry.h"
 
 namespace {
 
@@ -286,28 +284,17 @@ TEST_F(HostRunTest, AShotDuringAFadeShowsWhatTheScreenShows) {
     eng::AutoreleasePool::drain();
 }
 
-// The game's own demo: launch, menu, selection, every scene that plays itself through its popup
-// in chain order, and the popup's next into the first scene that does not yet, with a picture at
-// every step worth seeing.
-TEST_F(HostRunTest, GameAutoplayPlaysTheScenesIntoTheFirstThatCannotPlayItself) {
+// --autoplay runs the game's own demo (its script is checked scene by scene in
+// whole_game_autoplay_test.cpp): a numbered picture at every step worth seeing, from the main
+// menu to the main menu again after the photo screen.
+TEST_F(HostRunTest, GameAutoplayPlaysFromTheLaunchBackToTheMainMenu) {
     options.demo = false;
     options.headless = true;
     options.scriptPath.clear();
     options.autoplay = true;
     options.shotsDir = (folder / "shots").string();
+    options.galleryDir = (folder / "gallery").string();
     EXPECT_EQ(app::Host(options).run(), 0);
-
-    std::vector<std::string> expected = {
-        "Policy", "Splash", "MainMenu", "mainAd", "GamePlaySceneSelection", "exitMenu"};
-    size_t scenesPlayed = 0;
-    for (const GameSceneRegistry::Entry& entry : GameSceneRegistry::entries()) {
-        expected.push_back(std::string(entry.className));
-        if (gamePlaySceneAutoplay(int(entry.number)).empty())
-            break;
-        expected.insert(expected.end(), {"exitMenu", "LevelUp"});
-        ++scenesPlayed;
-    }
-    EXPECT_GE(scenesPlayed, 2u);
 
     // The numbered shots, and the contact sheet of them all.
     EXPECT_TRUE(fs::exists(folder / "shots" / "contact-sheet.png"));
@@ -317,26 +304,15 @@ TEST_F(HostRunTest, GameAutoplayPlaysTheScenesIntoTheFirstThatCannotPlayItself) 
             shots.push_back(shot.path().filename().string());
     }
     std::sort(shots.begin(), shots.end());
-    ASSERT_GE(shots.size(), 4u);
-    EXPECT_EQ(shots[0], "01-main-menu.png");
-    EXPECT_EQ(shots[1], "02-scene-selection.png");
-    EXPECT_EQ(shots[2], "03-classroom.png");
-    EXPECT_TRUE(shots.back().ends_with("-next-scene.png")) << shots.back();
-    EXPECT_EQ(std::count_if(
-                  shots.begin(), shots.end(),
-                  [](const std::string& name) { return name.ends_with("-level-complete.png"); }),
-              std::ptrdiff_t(scenesPlayed));
-
+    ASSERT_GE(shots.size(), 3u);
+    EXPECT_EQ(shots.front(), "01-main-menu.png");
+    EXPECT_EQ(shots.back().substr(2), "-main-menu-again.png");
     std::vector<std::string> screens;
-    int missing = 0;
     for (json_t* event : events()) {
-        std::string_view name = json_string_value(json_object_get(event, "ev"));
-        if (name == "screen")
+        if (std::string_view(json_string_value(json_object_get(event, "ev"))) == "screen")
             screens.push_back(json_string_value(json_object_get(event, "name")));
-        if (name == "missing")
-            ++missing;
         json_decref(event);
     }
-    EXPECT_EQ(missing, 0);
-    EXPECT_EQ(screens, expected);
+    ASSERT_GE(screens.size(), 2u);
+    EXPECT_EQ(screens[screens.size() - 2], "MainMenu");
 }

@@ -3,7 +3,6 @@
 // missing asset.
 
 #include <gtest/gtest.h>
-#include <jansson.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "event_log_summary.h"
 #include "host.h"
 #include "scenes/GamePlayScenes.h"
 
@@ -62,31 +62,21 @@ TEST_P(SceneAutoplayTest, TheStepsReachTheLevelCompletePopupOrTheNextScene) {
     ASSERT_FALSE(gamePlaySceneAutoplay(GetParam().number).empty());
     writeScript(GetParam().number);
     EXPECT_EQ(app::Host(options).run(), 0);
-    std::vector<std::string> screens;
-    int missing = 0;
-    std::ifstream log(options.eventsPath);
-    for (std::string line; std::getline(log, line);) {
-        json_error_t error;
-        json_t* event = json_loads(line.c_str(), 0, &error);
-        ASSERT_NE(event, nullptr) << line;
-        const std::string name = json_string_value(json_object_get(event, "ev"));
-        if (name == "screen")
-            screens.push_back(json_string_value(json_object_get(event, "name")));
-        missing += name == "missing";
-        json_decref(event);
-    }
-    EXPECT_EQ(missing, 0);
+    const EventLogSummary run = summariseEventLog(options.eventsPath);
+    EXPECT_EQ(run.missing, 0);
     const std::string endsOn = GetParam().endsOn ? GetParam().endsOn : "LevelUp";
-    const auto scene = std::find(screens.begin(), screens.end(), GetParam().className);
-    ASSERT_NE(scene, screens.end());
-    EXPECT_NE(std::find(std::next(scene), screens.end(), endsOn), screens.end());
+    const auto scene = std::find(run.screens.begin(), run.screens.end(), GetParam().className);
+    ASSERT_NE(scene, run.screens.end());
+    EXPECT_NE(std::find(std::next(scene), run.screens.end(), endsOn), run.screens.end());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, SceneAutoplayTest,
-                         ::testing::Values(SceneRun{2, "GamePlayScenceItemMagazine"},
-                                           SceneRun{6, "GamePlayScenceMakeUp",
-                                                    "GamePlayScenceTailorShop"},
-                                           SceneRun{8, "GamePlayScenceShoeaMaking"}),
-                         [](const auto& info) { return std::string(info.param.className); });
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, SceneAutoplayTest,
+    ::testing::Values(SceneRun{2, "GamePlayScenceItemMagazine"},
+                      SceneRun{4, "GamePlayScenceHairStyling"}, SceneRun{5, "GamePlayScenceSpa"},
+                      SceneRun{6, "GamePlayScenceMakeUp", "GamePlayScenceTailorShop"},
+                      SceneRun{8, "GamePlayScenceShoeaMaking"},
+                      SceneRun{9, "GamePlayScenceJewelleryMaking"}),
+    [](const auto& info) { return std::string(info.param.className); });
 
 }  // namespace

@@ -1,0 +1,436 @@
+#include "scenes/GamePlayScenceTailorShop.h"
+
+#include <optional>
+#include <vector>
+
+#include "eng/sprite.h"
+#include "eng/timeline.h"
+
+namespace {
+
+constexpr const char* kSelection = "sounds/selection.mp3";
+constexpr const char* kDressChosen = "sounds/when-select-dress.mp3";
+constexpr eng::Vec2 kHandAtDress3{440, 539};
+constexpr eng::Vec2 kHandAtPedal{472, 348};
+constexpr eng::Vec2 kHandAtModel{342, 619};
+constexpr eng::Vec2 kFlightStart{480, 320};
+constexpr int kFlightZ = 5;
+constexpr int kMachineRestFrame = 340;
+
+// How the second shop's visit differs from the first's.
+struct ShopScript {
+    bool dressesSoundSelection;
+    float dress2Talk;
+    float dress3Talk;
+    // The first shop shows the cloth on the machine; the second changes its fabric.
+    bool clothChanges;
+    float tailorTalk;
+    const char* panelComing;
+    const char* panelLoop;
+    int firstCategory;
+    int panelOutFrame;
+    const char* panelOut;
+};
+
+constexpr ShopScript kShops[GamePlayScenceTailorShop::kShopCount] = {
+    {true, 2.1f, 3.0f, false, 3.0f, "ButtomComing", "ButtonAni", 0, 110, "ButtonOut"},
+    {false, 2.0f, 2.0f, true, 2.0f, "ButtomComingAgain", "ButtonAni1", 3, 340, "ButtonOut1"},
+};
+
+}  // namespace
+
+void GamePlayScenceTailorShop::loadParts() {
+    loadShop(0, mainLayout(), mainTimeline(), "Girl3.csb", "TailorPop");
+    const LayoutRoot second = addLayout("TailorShop1.csb", kLayoutCentre, {0.5f, 0.5f}, 1);
+    second.node->setVisible(false);
+    loadShop(1, second.node, second.timeline, "Girl1.csb", "TailorPopUp");
+    addPupil(shops_[1].idleGirl, "Main/faceBone/lenBone/len");
+    addPupil(shops_[0].idleGirl, "Main/BodyBone/faceBone/lenBone/len");
+    loadPanel();
+}
+
+void GamePlayScenceTailorShop::loadShop(int index, eng::Node* root, eng::Timeline* timeline,
+                                        const char* idleGirlFile, const char* popUpStem) {
+    Shop& shop = shops_[index];
+    shop.root = root;
+    shop.timeline = timeline;
+    eng::Node* hand = part(root, "HandPointer");
+    shop.hand = numbered("HandPointer", index + 1);
+    addHandHint(shop.hand, hand, runPartTimeline(hand, "HandAni1.csb"));
+    shop.idleGirl = part(root, "Girl3");
+    shop.idleGirlTimeline = runPartTimeline(shop.idleGirl, idleGirlFile);
+    shop.measuringGirl = part(root, "MesaurGirl");
+    shop.measuringTimeline = runPartTimeline(shop.measuringGirl, "TailorMeasurGitl.csb");
+    shop.pedal = part(root, "machinePadle");
+    shop.tailorGirl1 = part(root, numbered("TailorGirl", 1));
+    shop.tailorGirl1Timeline =
+        runPartTimeline(shop.tailorGirl1, numbered("TailorGirl", 1) + ".csb");
+    shop.tailorGirl1Timeline->play("EyeClose", true);
+    shop.tailorGirl2Timeline =
+        loadPart(root, numbered("TailorGirl", 2), numbered("TailorGirl", 2) + ".csb");
+    shop.popUp1 = loadPart(root, numbered("GirlPop", 1), numbered(popUpStem, 1) + ".csb");
+    shop.popUp2 = loadPart(root, numbered("GirlPop", 2), numbered(popUpStem, 2) + ".csb");
+    shop.tailorMain = part(shop.tailorGirl1, "Main");
+    shop.cloth = dynamic_cast<eng::Sprite*>(part(shop.tailorGirl1, "MachineBone/clothBone/cloth"));
+    if (index == 0 && shop.cloth != nullptr) {
+        shop.cloth->setVisible(false);
+    }
+    shop.dress2 = part(root, numbered("dress", 2));
+    shop.dress3 = part(root, numbered("dress", 3));
+}
+
+void GamePlayScenceTailorShop::loadPanel() {
+    const LayoutRoot panel = addLayout("TailorDressUP.csb", {0, 0}, {0, 0}, 2);
+    panel_ = panel.node;
+    panelTimeline_ = panel.timeline;
+    itemGrid.build({.grid = part(panel_, "grid"),
+                    .folderStem = "TailorDressUp/AppledItem",
+                    .categories = kCategoryCount,
+                    .slots = {{{70.82f, 404.71f}, {70.82f, 292.99f}, {70.82f, 186.05f}}}},
+                   *this);
+    cross_ = part(panel_, "CrossButton");
+    for (int number = 1; number <= kCategoryCount; ++number) {
+        categoryButtons_[number - 1] = part(panel_, numbered("btn", number));
+        const std::string stand = number <= 3 ? "stand/" : "stand1/";
+        dresses_[number - 1] =
+            dynamic_cast<eng::Sprite*>(part(panel_, stand + numbered("Dress", number)));
+    }
+}
+
+void GamePlayScenceTailorShop::startIntro() {
+    then({{3.0f,
+           [this] {
+               playEffect("sounds/TailOpenpopup.mp3", false);
+               openBookTimeline()->play("BookComing", false);
+           }},
+          {8.0f, [this] { customerArrives(0); }}});
+    for (Shop& shop : shops_) {
+        runIdleLoop(shop.idleGirl, shop.idleGirlTimeline, 0.5f,
+                    {{0.5f, "BreathAni"}, {2.2f, "HandAni1"}, {3.2f, ""}});
+    }
+}
+
+void GamePlayScenceTailorShop::customerArrives(int index) {
+    const Shop& shop = shops_[index];
+    shop.timeline->play("girlComingAndPOp", false);
+    then({{2.0f,
+           [this, &shop] {
+               playEffect("sounds/tpopups1.mp3", false);
+               shop.popUp1->play("lipAni1", true);
+           }},
+          {3.0f,
+           [&shop] {
+               stopAt(shop.popUp1, 60);
+               shop.timeline->play("PopUpOut", false);
+           }},
+          {1.1f, [this, index, &shop] {
+               shop.popUp1->play("ChangeText", false);
+               explode();
+               dress2Armed[index] = true;
+               showHandHint(shop.hand);
+           }}});
+}
+
+void GamePlayScenceTailorShop::onStepTouchBegan(eng::Vec2 point) {
+    if (cameraArmed && cameraReady() && hits(cameraButton(), point)) {
+        forwardButtonTapped();
+    }
+    for (int index = 0; index < kShopCount; ++index) {
+        if (crossArmed[index] && hits(cross_, point)) {
+            playEffect(kSelection, false);
+            crossStep(index);
+            break;
+        }
+    }
+    shopSteps(0, point);
+    if (categoryStep(point) || itemGrid.turnPage(point)) {
+        declineTouch();
+        return;
+    }
+    if (itemGrid.gridOpen) {
+        if (std::optional<ItemGrid::Item> item = itemGrid.itemAt(point)) {
+            chooseItem(*item);
+        }
+    }
+    shopSteps(1, point);
+}
+
+void GamePlayScenceTailorShop::shopSteps(int index, eng::Vec2 point) {
+    const Shop& shop = shops_[index];
+    firstHit(point, {{&dress2Armed[index], shop.dress2, [this, index] { dress2Step(index); }},
+                     {&dress3Armed[index], shop.dress3, [this, index] { dress3Step(index); }}});
+    if (pedalArmed[index] && hits(shop.pedal, point)) {
+        pedalStep(index);
+    }
+    if (measureArmed[index] && hits(shop.measuringGirl, point)) {
+        measureStep(index);
+    }
+}
+
+void GamePlayScenceTailorShop::dress2Step(int index) {
+    const Shop& shop = shops_[index];
+    const ShopScript& script = kShops[index];
+    dress2Armed[index] = false;
+    if (script.dressesSoundSelection) {
+        playEffect(kSelection, false);
+    }
+    hideHandHintAt(shop.hand, kHandAtDress3);
+    shop.timeline->play("PopUpComeAgain", false);
+    then({{2.0f,
+           [this, &shop] {
+               playEffect("sounds/tpopups2.mp3", false);
+               shop.popUp1->play("lipAni2", true);
+           }},
+          {script.dress2Talk,
+           [&shop] {
+               stopAt(shop.popUp1, 190);
+               shop.timeline->play("PopUpOutAgain", false);
+           }},
+          {1.1f, [this, index, &shop] {
+               shop.popUp1->play("ChangTextAgain", false);
+               explode();
+               showHandHint(shop.hand);
+               dress3Armed[index] = true;
+           }}});
+}
+
+void GamePlayScenceTailorShop::dress3Step(int index) {
+    const Shop& shop = shops_[index];
+    const ShopScript& script = kShops[index];
+    dress3Armed[index] = false;
+    if (script.dressesSoundSelection) {
+        playEffect(kSelection, false);
+    }
+    hideHandHintAt(shop.hand, kHandAtPedal);
+    shop.timeline->play("PopUpcomeAgain1", false);
+    then({{2.0f,
+           [this, &shop] {
+               playEffect("sounds/tpopups3.mp3", false);
+               shop.popUp1->play("lipAni3", true);
+           }},
+          {script.dress3Talk,
+           [this, &shop, &script] {
+               stopAt(shop.popUp1, 300);
+               shop.timeline->play("PopUpOutAgain1", false);
+               if (!script.clothChanges) {
+                   playEffect(kDressChosen, false);
+               }
+           }},
+          {1.8f, [this, index, &shop, &script] {
+               if (script.clothChanges) {
+                   if (shop.cloth != nullptr) {
+                       changeTexture(shop.cloth, "clothpng.png");
+                   }
+                   playEffect(kDressChosen, false);
+               } else if (shop.cloth != nullptr) {
+                   shop.cloth->setVisible(true);
+               }
+               explode();
+               showHandHint(shop.hand);
+               pedalArmed[index] = true;
+           }}});
+}
+
+void GamePlayScenceTailorShop::pedalStep(int index) {
+    const Shop& shop = shops_[index];
+    const ShopScript& script = kShops[index];
+    pedalArmed[index] = false;
+    hideHandHintAt(shop.hand, kHandAtModel);
+    shop.timeline->play("PadleAni", true);
+    stopAtAndPlay(shop.tailorGirl1Timeline, 60, "ClothSwing", true);
+    playEffect("sounds/sewing-machine.mp3", true);
+    then({{6.0f,
+           [this, &shop] {
+               stopAllEffect();
+               stopAt(shop.timeline, kMachineRestFrame);
+               stopAtAndPlay(shop.tailorGirl1Timeline, 0, "EyeClose", true);
+               explode();
+           }},
+          {1.0f, [&shop] { shop.timeline->play("PopUpMeasuerCome", false); }},
+          {1.0f,
+           [this, &shop] {
+               playEffect("sounds/tpopups4.mp3", false);
+               shop.popUp2->play("lipAni1", true);
+           }},
+          {script.tailorTalk,
+           [&shop] {
+               stopAt(shop.popUp2, 60);
+               shop.timeline->play("PopUpMeasuerOut", false);
+           }},
+          {1.1f,
+           [this, &shop] {
+               explode();
+               shop.tailorMain->setVisible(false);
+               shop.timeline->play("GirlExchage", false);
+           }},
+          {2.0f,
+           [this, &shop] {
+               playEffect("sounds/while-measurement.mp3", false);
+               shop.measuringTimeline->play("MeasurMent", true);
+           }},
+          {2.0f, [this, index, &shop] {
+               explode();
+               showHandHint(shop.hand);
+               measureArmed[index] = true;
+           }}});
+}
+
+void GamePlayScenceTailorShop::measureStep(int index) {
+    const Shop& shop = shops_[index];
+    const ShopScript& script = kShops[index];
+    measureArmed[index] = false;
+    hideHandHint(shop.hand);
+    shop.timeline->play("FrontGirlShow", false);
+    then({{0.3f,
+           [this, &shop] {
+               shop.tailorGirl2Timeline->play("HandAni", false);
+               playEffect("sounds/when-she-saw-other-girl.mp3", false);
+           }},
+          {3.0f,
+           [this, &shop] {
+               playEffect("sounds/when-she-other-girl.mp3", false);
+               shop.timeline->play("GirlComeBack", false);
+           }},
+          {1.0f,
+           [this, &shop] {
+               shop.tailorMain->setVisible(true);
+               explode();
+           }},
+          {1.0f, [&shop] { shop.timeline->play("GirlOut", false); }},
+          {1.0f, [this, &script] { panelTimeline_->play(script.panelComing, false); }},
+          {2.0f, [this, index, &script] {
+               cameraButton()->setVisible(true);
+               panelTimeline_->play(script.panelLoop, true);
+               cameraArmed = true;
+               for (int category = script.firstCategory; category < script.firstCategory + 3;
+                    ++category) {
+                   categoryArmed[category] = true;
+               }
+               crossArmed[index] = true;
+           }}});
+}
+
+void GamePlayScenceTailorShop::crossStep(int index) {
+    const ShopScript& script = kShops[index];
+    crossArmed[index] = false;
+    stopAt(panelTimeline_, script.panelOutFrame);
+    cameraButton()->setVisible(false);
+    cameraArmed = false;
+    panelTimeline_->play(script.panelOut, false);
+    if (index == 0) {
+        then({{2.0f,
+               [this] {
+                   explode();
+                   shops_[0].root->setVisible(false);
+                   shops_[1].root->setVisible(true);
+               }},
+              {1.0f, [this] { customerArrives(1); }}});
+    } else {
+        then({{2.0f, [this] { tickStage(true); }}, {4.1f, [this] { levelCompleteStage(); }}});
+    }
+}
+
+bool GamePlayScenceTailorShop::categoryStep(eng::Vec2 point) {
+    for (int index = 0; index < kCategoryCount; ++index) {
+        if (categoryArmed[index] && hitsShown(categoryButtons_[index], point)) {
+            itemGrid.open(index);
+            playEffect("selection.mp3", false);
+            return true;
+        }
+    }
+    return false;
+}
+
+void GamePlayScenceTailorShop::chooseItem(const ItemGrid::Item& item) {
+    itemGrid.gridOpen = false;
+    explode();
+    playEffect("sounds/TailorShop/" + std::to_string(item.category) + ".mp3", false);
+    playEffect("design-apply.mp3", false);
+    updateTexture(item.category, item.picture, item.sprite, dresses_[item.category]);
+    itemGrid.gridFunOut();
+}
+
+void GamePlayScenceTailorShop::updateTexture(int, const std::string& picture, eng::Sprite*,
+                                             eng::Sprite* target) {
+    if (target == nullptr) {
+        return;
+    }
+    eng::Sprite* flying = eng::Sprite::create(picture);
+    flying->setPosition(kFlightStart);
+    flying->setScale(1.0f);
+    addChild(flying, kFlightZ);
+    flyTo(flying, target, kFlightSeconds, [this, flying, target, picture] {
+        changeTexture(target, picture);
+        target->setVisible(true);
+        flying->removeFromParent();
+    });
+}
+
+void GamePlayScenceTailorShop::forwardButtonTapped() {
+    std::vector<eng::Node*> hidden(std::begin(categoryButtons_), std::end(categoryButtons_));
+    hidden.push_back(cross_);
+    capturePhoto(std::move(hidden), {grid()});
+}
+
+// Each shop in turn: the two dresses, the pedal and the model as soon as they are armed, then a
+// top, a skirt from the second page and a belt (a blouse, a gown and a scarf in the second shop),
+// a photo, and the cross.
+std::string_view GamePlayScenceTailorShop::autoplaySteps() {
+    return R"(wait 17.2
+shot tailor-shop
+tapnode TailorShop/dress2
+wait 5.3
+tapnode TailorShop/dress3
+wait 6.9
+tapnode TailorShop/machinePadle
+wait 16.3
+shot tailor-shop-measuring
+tapnode TailorShop/MesaurGirl
+wait 8.4
+tapnode TailorDressUP/btn1
+wait 0.2
+tapnode grid/#0
+wait 1
+tapnode TailorDressUP/btn2
+wait 0.2
+tapnode grid/girdbtn1
+wait 0.2
+tapnode grid/#4
+wait 1
+tapnode TailorDressUP/btn3
+wait 0.2
+tapnode grid/#5
+wait 1.5
+shot tailor-shop-design
+tapnode camera
+wait 0.5
+tapnode TailorDressUP/CrossButton
+wait 9.3
+shot tailor-shop-second
+tapnode TailorShop1/dress2
+wait 5.2
+tapnode TailorShop1/dress3
+wait 5.9
+tapnode TailorShop1/machinePadle
+wait 15.3
+tapnode TailorShop1/MesaurGirl
+wait 8.4
+tapnode TailorDressUP/btn4
+wait 0.2
+tapnode grid/#3
+wait 1
+tapnode TailorDressUP/btn5
+wait 0.2
+tapnode grid/#4
+wait 1
+tapnode TailorDressUP/btn6
+wait 0.2
+tapnode grid/#5
+wait 1.5
+shot tailor-shop-second-design
+tapnode camera
+wait 0.5
+tapnode TailorDressUP/CrossButton
+wait 6.2
+)";
+}

@@ -1,0 +1,274 @@
+// The tailor shop played by touches: both shops from the customer's arrival through the dresses,
+// the pedal, the measuring and the dress-up panel with its grid, flights and camera, to the
+// level-complete popup.
+
+#include <functional>
+
+#include "eng/director.h"
+#include "eng/node.h"
+#include "eng/sprite.h"
+#include "eng/timeline.h"
+#include "photo_fixture.h"
+#include "scenes/GamePlayScenceTailorShop.h"
+#include "shell/LevelUp.h"
+
+namespace {
+
+using TailorShop = GamePlayScenceTailorShop;
+
+class TailorShopTest : public PhotoScenesTest {
+  protected:
+    static eng::Vec2 itemCentre(TailorShop* scene, int category, int page, int slot) {
+        return scene->grid()->convertToWorldSpace(
+            scene->itemGrid.item(category - 1, page, slot)->boundingBox().center());
+    }
+    // Plays a shop from its first dress to the dress-up panel with its buttons armed.
+    void reachPanel(TailorShop* scene, int shop) {
+        const TailorShop::Shop& nodes = scene->shop(shop);
+        ASSERT_TRUE(scene->dress2Armed[shop]);
+        tap(nodes.dress2);
+        stepSeconds(5.3);
+        ASSERT_TRUE(scene->dress3Armed[shop]);
+        tap(nodes.dress3);
+        stepSeconds(6.9);
+        ASSERT_TRUE(scene->pedalArmed[shop]);
+        tap(nodes.pedal);
+        stepSeconds(16.3);
+        ASSERT_TRUE(scene->measureArmed[shop]);
+        tap(nodes.measuringGirl);
+        stepSeconds(8.4);
+        ASSERT_TRUE(scene->crossArmed[shop]);
+    }
+    // Entered, the first customer has spoken and the first dress is armed.
+    TailorShop* startAtFirstDress() {
+        TailorShop* scene = start<TailorShop>();
+        stepSeconds(17.2);
+        return scene;
+    }
+    static LevelUp* popupOf(TailorShop* scene) {
+        for (eng::Node* child : scene->children()) {
+            if (auto* popup = dynamic_cast<LevelUp*>(child)) {
+                return popup;
+            }
+        }
+        return nullptr;
+    }
+    void chooseFirstItem(TailorShop* scene, int category) {
+        tap(scene->categoryButton(category));
+        tap(itemCentre(scene, category, scene->itemGrid.currentPage, 0));
+        stepSeconds(0.8);
+    }
+};
+
+TEST_F(TailorShopTest, BothShopsFromTheCustomerToThePanelThenThePopupWithLevelSeven) {
+    TailorShop* scene = start<TailorShop>();
+    ASSERT_NE(scene, nullptr);
+    const TailorShop::Shop& first = scene->shop(0);
+    const TailorShop::Shop& second = scene->shop(1);
+    EXPECT_FALSE(scene->cameraButton()->isVisible());
+    EXPECT_FALSE(second.root->isVisible());
+    EXPECT_FALSE(first.cloth->isVisible());
+    EXPECT_TRUE(second.cloth->isVisible());
+    EXPECT_TRUE(played("TailorGirl1:EyeClose"));
+
+    stepSeconds(3.1);
+    EXPECT_TRUE(played("OpenBook3:BookComing"));
+    EXPECT_EQ(countEffect("sounds/TailOpenpopup.mp3"), 1u);
+    stepSeconds(8.0);
+    EXPECT_TRUE(played("TailorShop:girlComingAndPOp"));
+    stepSeconds(2.0);
+    EXPECT_TRUE(played("GirlPop1:lipAni1"));
+    EXPECT_EQ(countEffect("sounds/tpopups1.mp3"), 1u);
+    stepSeconds(3.0);
+    EXPECT_TRUE(played("GirlPop1@60"));
+    EXPECT_TRUE(played("TailorShop:PopUpOut"));
+    EXPECT_FALSE(scene->dress2Armed[0]);
+    stepSeconds(1.1);
+    ASSERT_TRUE(scene->dress2Armed[0]);
+    EXPECT_TRUE(played("GirlPop1:ChangeText"));
+    EXPECT_TRUE(scene->handHint("HandPointer1")->isVisible());
+
+    // Dress 2, dress 3, the pedal, the measuring, one by one.
+    tap(first.dress2);
+    EXPECT_EQ(countEffect("sounds/selection.mp3"), 1u);
+    EXPECT_TRUE(played("TailorShop:PopUpComeAgain"));
+    EXPECT_EQ(scene->handHint("HandPointer1")->position(), eng::Vec2(440, 539));
+    stepSeconds(5.3);
+    EXPECT_TRUE(played("GirlPop1@190"));
+    EXPECT_TRUE(played("GirlPop1:ChangTextAgain"));
+    tap(first.dress3);
+    stepSeconds(5.1);
+    EXPECT_TRUE(played("GirlPop1@300"));
+    EXPECT_EQ(countEffect("sounds/when-select-dress.mp3"), 1u);
+    EXPECT_FALSE(first.cloth->isVisible());
+    stepSeconds(1.8);
+    EXPECT_TRUE(first.cloth->isVisible());
+    ASSERT_TRUE(scene->pedalArmed[0]);
+    tap(first.pedal);
+    EXPECT_TRUE(played("TailorShop:PadleAni"));
+    EXPECT_TRUE(played("TailorGirl1@60"));
+    EXPECT_TRUE(played("TailorGirl1:ClothSwing"));
+    EXPECT_EQ(countEffect("sounds/sewing-machine.mp3"), 1u);
+    stepSeconds(6.1);
+    EXPECT_TRUE(played("TailorShop@340"));
+    EXPECT_TRUE(played("TailorGirl1@0"));
+    stepSeconds(7.1);
+    EXPECT_TRUE(played("GirlPop2@60"));
+    EXPECT_FALSE(first.tailorMain->isVisible());
+    EXPECT_TRUE(played("TailorShop:GirlExchage"));
+    stepSeconds(3.1);
+    EXPECT_TRUE(played("MesaurGirl:MeasurMent"));
+    ASSERT_TRUE(scene->measureArmed[0]);
+    tap(first.measuringGirl);
+    EXPECT_TRUE(played("TailorShop:FrontGirlShow"));
+    stepSeconds(8.4);
+    EXPECT_TRUE(first.tailorMain->isVisible());
+    EXPECT_TRUE(played("TailorDressUP:ButtomComing"));
+    EXPECT_TRUE(played("TailorDressUP:ButtonAni"));
+    EXPECT_TRUE(scene->cameraButton()->isVisible());
+    EXPECT_TRUE(scene->cameraArmed);
+    EXPECT_TRUE(scene->categoryArmed[0] && scene->categoryArmed[1] && scene->categoryArmed[2]);
+    EXPECT_FALSE(scene->categoryArmed[3]);
+
+    // A top flies onto the form; a photo of the design goes to the gallery.
+    tap(scene->categoryButton(1));
+    EXPECT_TRUE(scene->itemGrid.gridOpen);
+    EXPECT_EQ(countEffect("selection.mp3"), 1u);
+    tap(itemCentre(scene, 1, 0, 2));
+    EXPECT_EQ(countEffect("sounds/TailorShop/0.mp3"), 1u);
+    EXPECT_EQ(countEffect("design-apply.mp3"), 1u);
+    EXPECT_FALSE(scene->grid()->isVisible());
+    stepSeconds(0.8);
+    EXPECT_TRUE(scene->dress(1)->isVisible());
+    EXPECT_EQ(scene->dress(1)->pictureName(), "TailorDressUp/AppledItem1/3.png");
+    tap(centre(scene->cameraButton()));
+    EXPECT_EQ(captures(), 1u);
+    EXPECT_EQ(savePhotoMessages(), 1u);
+    EXPECT_EQ(galleryPictures().size(), 1u);
+    EXPECT_TRUE(scene->cross()->isVisible());
+
+    // The cross: shop 2 comes.
+    tap(scene->cross());
+    EXPECT_TRUE(played("TailorDressUP@110"));
+    EXPECT_TRUE(played("TailorDressUP:ButtonOut"));
+    EXPECT_FALSE(scene->cameraButton()->isVisible());
+    EXPECT_FALSE(scene->crossArmed[0]);
+    stepSeconds(2.1);
+    EXPECT_FALSE(first.root->isVisible());
+    EXPECT_TRUE(second.root->isVisible());
+    stepSeconds(7.2);
+    EXPECT_TRUE(played("TailorShop1:girlComingAndPOp"));
+    ASSERT_TRUE(scene->dress2Armed[1]);
+
+    // The second shop: no selection sound on its dresses, its cloth changes fabric.
+    const size_t selections = countEffect("sounds/selection.mp3");
+    reachPanel(scene, 1);
+    EXPECT_EQ(countEffect("sounds/selection.mp3"), selections);
+    EXPECT_EQ(second.cloth->pictureName(), "clothpng.png");
+    EXPECT_TRUE(played("TailorDressUP:ButtomComingAgain"));
+    EXPECT_TRUE(played("TailorDressUP:ButtonAni1"));
+    chooseFirstItem(scene, 5);
+    EXPECT_TRUE(scene->dress(5)->isVisible());
+    tap(centre(scene->cameraButton()));
+    EXPECT_EQ(galleryPictures().size(), 2u);
+
+    tap(scene->cross());
+    EXPECT_TRUE(played("TailorDressUP@340"));
+    EXPECT_TRUE(played("TailorDressUP:ButtonOut1"));
+    stepSeconds(2.1);
+    EXPECT_TRUE(played("Book:TickAni"));
+    EXPECT_EQ(popupOf(scene), nullptr);
+    stepSeconds(4.1);
+    LevelUp* popup = popupOf(scene);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->levelNumber(), 7);
+    for (const eng::Event& event : events().named("missing")) {
+        ADD_FAILURE() << "missing " << event.text("file") << " " << event.text("name");
+    }
+}
+
+TEST_F(TailorShopTest, TheFirstCrossLeavesItsCategoriesArmedAndAnOpenGridOpen) {
+    TailorShop* scene = startAtFirstDress();
+    reachPanel(scene, 0);
+    tap(scene->categoryButton(2));
+    ASSERT_TRUE(scene->itemGrid.gridOpen);
+    tap(scene->cross());
+    EXPECT_TRUE(scene->itemGrid.gridOpen);
+    EXPECT_TRUE(scene->grid()->isVisible());
+    EXPECT_TRUE(scene->categoryArmed[0] && scene->categoryArmed[1] && scene->categoryArmed[2]);
+}
+
+TEST_F(TailorShopTest, AnItemShowsOnItsDressOnlyWhenItsFlightLands) {
+    TailorShop* scene = startAtFirstDress();
+    reachPanel(scene, 0);
+    tap(scene->categoryButton(2));
+    press(itemCentre(scene, 2, 0, 1));
+    const uint64_t chosen = eng::Director::instance().frameIndex();
+    release(itemCentre(scene, 2, 0, 1));
+    eng::Sprite* skirt = scene->dress(2);
+    while (!skirt->isVisible() && eng::Director::instance().frameIndex() < chosen + 60) {
+        eng::Director::instance().stepFrame();
+    }
+    EXPECT_EQ(eng::Director::instance().frameIndex() - chosen, 21u);
+    EXPECT_EQ(skirt->pictureName(), "TailorDressUp/AppledItem2/2.png");
+}
+
+TEST_F(TailorShopTest, AFailedCaptureLeavesTheButtonsHiddenAndASecondTapDoesNothing) {
+    TailorShop* scene = startAtFirstDress();
+    reachPanel(scene, 0);
+    spoilCaptures();
+    tap(centre(scene->cameraButton()));
+    ASSERT_EQ(captures(), 1u);
+    EXPECT_FALSE(scene->cameraReady());
+    for (eng::Node* hidden : {static_cast<eng::Node*>(scene->homeButton()),
+                              static_cast<eng::Node*>(scene->nextButton()),
+                              static_cast<eng::Node*>(scene->cameraButton()),
+                              scene->categoryButton(1), scene->cross()}) {
+        EXPECT_FALSE(hidden->isVisible());
+    }
+    EXPECT_TRUE(scene->photoFrame()->isVisible());
+    tap(centre(scene->cameraButton()));
+    EXPECT_EQ(captures(), 1u);
+    EXPECT_EQ(countEffect("sounds/camera.mp3"), 1u);
+    EXPECT_EQ(savePhotoMessages(), 0u);
+}
+
+TEST_F(TailorShopTest, OutOfTurnTargetsDoNothing) {
+    TailorShop* scene = startAtFirstDress();
+    const TailorShop::Shop& first = scene->shop(0);
+    for (eng::Node* target : {first.dress3, first.pedal, first.measuringGirl}) {
+        tap(target);
+    }
+    EXPECT_EQ(countEffect("sounds/selection.mp3"), 0u);
+    EXPECT_FALSE(played("TailorShop:PopUpComeAgain"));
+    EXPECT_FALSE(played("TailorShop:PadleAni"));
+    tap(first.dress2);
+    tap(first.dress2);
+    EXPECT_EQ(countEffect("sounds/selection.mp3"), 1u);
+}
+
+TEST_F(TailorShopTest, CategoryAndPageButtonsLeaveTheTouchToWhatLiesBelow) {
+    TailorShop* scene = startAtFirstDress();
+    reachPanel(scene, 0);
+    int& heardBelow = listenBelow();
+    struct Case {
+        const char* what;
+        std::function<eng::Vec2()> where;
+        int heard;
+    };
+    const Case cases[] = {
+        {"category", [&] { return centre(scene->categoryButton(3)); }, 1},
+        {"page forward", [&] { return centre(scene->itemGrid.pageButton(1)); }, 1},
+        {"page back", [&] { return centre(scene->itemGrid.pageButton(2)); }, 1},
+        {"item", [&] { return itemCentre(scene, 3, scene->itemGrid.currentPage, 0); }, 0},
+        {"cross", [&] { return centre(scene->cross()); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        heardBelow = 0;
+        tap(c.where());
+        EXPECT_EQ(heardBelow, c.heard);
+    }
+}
+
+}  // namespace
