@@ -103,7 +103,6 @@ void GamePlayScenceMakeUp::startIdleLoop(int girlIndex) {
 void GamePlayScenceMakeUp::onStepTouchBegan(eng::Vec2 point) {
     if (cameraReady() && lookChanged && hits(cameraButton(), point)) {
         forwardButtonTapped();
-        return;
     }
     for (int index = 0; index < kGirlCount; ++index) {
         if (girlButtonArmed[index] && hits(girlButtons_[index], point)) {
