@@ -615,6 +615,11 @@ void GamePlayScene::finishRub(const RubDef& rubbing, int& moveCount) {
 // --- the camera -------------------------------------------------------------------------------
 
 void GamePlayScene::capturePhoto(std::vector<eng::Node*> hidden) {
+    capturePhoto(std::move(hidden), {});
+}
+
+void GamePlayScene::capturePhoto(std::vector<eng::Node*> hidden,
+                                 std::vector<eng::Node*> keptHidden) {
     if (!cameraReady_) {
         return;
     }
@@ -626,10 +631,13 @@ void GamePlayScene::capturePhoto(std::vector<eng::Node*> hidden) {
             hidden.push_back(button);
         }
     }
-    for (eng::Node* node : hidden) {
-        node->setVisible(false);
+    for (const std::vector<eng::Node*>* nodes : {&hidden, &keptHidden}) {
+        for (eng::Node* node : *nodes) {
+            node->setVisible(false);
+        }
     }
     hiddenForPhoto_ = std::move(hidden);
+    keptHiddenForPhoto_ = std::move(keptHidden);
     photoFrame_->setVisible(true);
     // The scene may be on its way out when the picture is written; it stays alive for it.
     retain();
@@ -652,5 +660,9 @@ void GamePlayScene::onScreenShot(bool succeeded, const std::string&) {
     hiddenForPhoto_.clear();
     photoFrame_->setVisible(false);
     cameraReady_ = true;
+    for (eng::Node* node : keptHiddenForPhoto_) {
+        node->setVisible(false);
+    }
+    keptHiddenForPhoto_.clear();
     SendMessageWithParams("savePhoto");
 }

@@ -270,8 +270,7 @@ class FrameCameraTest : public HelperSceneTest {
         // No check of cameraReady here: the helper itself ignores a tap while capturing.
         scene->began = [scene](eng::Vec2 point) {
             if (GamePlayScene::hits(scene->cameraButton(), point)) {
-                scene->grid.grid()->setVisible(false);
-                scene->capturePhoto({scene->stage("Target")});
+                scene->capturePhoto({scene->stage("Target")}, {scene->grid.grid()});
             }
         };
         scene->grid.grid()->setVisible(true);
@@ -347,7 +346,7 @@ TEST_F(FrameCameraTest, ACaptureThatSucceededShowsAllAgainAndSavesThePhoto) {
     for (eng::Node* node : hidden(scene)) {
         EXPECT_TRUE(node->isVisible());
     }
-    EXPECT_FALSE(scene->grid.grid()->isVisible()) << "the scene's own to show";
+    EXPECT_FALSE(scene->grid.grid()->isVisible()) << "kept hidden";
     EXPECT_FALSE(scene->photoFrame()->isVisible());
     EXPECT_TRUE(scene->cameraReady());
     EXPECT_EQ(bridgeOut(), std::vector<std::string>{R"({"calling_method_name":"savePhoto"})"});
