@@ -568,9 +568,12 @@ void stepOpacity(eng::Node* node, int step) {
 }  // namespace
 
 bool GamePlayScene::rub(const RubDef& rubbing, int& moveCount) {
-    const int opacity = rubbing.target->opacity();
     const bool removing = rubbing.direction == Rub::Remove;
-    if (removing ? opacity <= kRubRemovedOpacity : opacity >= kRubAppliedOpacity) {
+    auto atLimit = [&] {
+        const int opacity = rubbing.target->opacity();
+        return removing ? opacity <= kRubRemovedOpacity : opacity >= kRubAppliedOpacity;
+    };
+    if (atLimit()) {
         return true;
     }
     ++moveCount;
@@ -588,7 +591,7 @@ bool GamePlayScene::rub(const RubDef& rubbing, int& moveCount) {
     for (eng::Node* node : rubbing.appearing) {
         stepOpacity(node, -step);
     }
-    return false;
+    return rubbing.doneOnReaching && atLimit();
 }
 
 bool GamePlayScene::rub(eng::Node* target, Rub direction, int& moveCount, std::string_view sound) {

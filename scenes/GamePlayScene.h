@@ -273,6 +273,9 @@ class GamePlayScene : public loadAd {
         std::vector<eng::Node*> appearing;
         // With every sound: restart an emitter, show a paint drop.
         std::function<void()> onSound;
+        // Done on the counted move that reaches the limit rather than on the move after it
+        // (the hair styling's and the spa's rubs).
+        bool doneOnReaching = false;
     };
     // True when the rub is done (see above). Several spots may share one counter.
     bool rub(const RubDef& rubbing, int& moveCount);
