@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "eng/action.h"
-#include "eng/layout.h"
 #include "eng/sprite.h"
 #include "eng/timeline.h"
 
@@ -15,7 +13,6 @@ constexpr const char* kCuttingReady = "sounds/when-start-cutting.mp3";
 constexpr const char* kCutDone = "sounds/scissorcomop.mp3";
 constexpr int kShowerStopFrame = 210;
 constexpr float kHandOverSeconds = 0.6f;
-constexpr uint8_t kOpaque = 255;
 
 }  // namespace
 
@@ -46,19 +43,13 @@ void GamePlayScenceHairStyling::loadParts() {
     inHand_->setVisible(false);
 
     const std::string hair3 = "Girl3/Main/BodyBone/faceBone/HairBone/";
-    customers_[0] = {
-        girls_[2],
-        part(hair3 + "Spa"),
-        {part(hair3 + "hairfull1"), part(hair3 + "hairfull2"), part(hair3 + "hairfull3")},
-        part(hair3 + "hairfull4"),
-        loadPart("ScissorBg1", "HairCuttingScissor1.csb")};
+    addCustomer(hair3 + "Spa", {hair3 + "hairfull1", hair3 + "hairfull2", hair3 + "hairfull3"},
+                hair3 + "hairfull4", loadPart("ScissorBg1", "HairCuttingScissor1.csb"));
     const std::string hair2 = "Girl2/Main/faceBone/HairBone/";
-    customers_[1] = {girls_[1],
-                     part(hair2 + "Spa1"),
-                     {part(hair2 + "hairfull1"), part(hair2 + "hairfull2"),
-                      part("Girl2/Main/faceBone/HairLutBone/Hiarlut1")},
-                     part(hair2 + "hairfull3"),
-                     loadPart("ScissorBg2", "HairCuttingScissor2.csb")};
+    addCustomer(
+        hair2 + "Spa1",
+        {hair2 + "hairfull1", hair2 + "hairfull2", "Girl2/Main/faceBone/HairLutBone/Hiarlut1"},
+        hair2 + "hairfull3", loadPart("ScissorBg2", "HairCuttingScissor2.csb"));
     showerTimeline_ = loadPart("Showerbg", "HairShower.csb");
 
     for (int number = 1; number <= kWorkingItemCount; ++number) {
@@ -67,6 +58,22 @@ void GamePlayScenceHairStyling::loadParts() {
     soap_ = spritePart("workingItem1");
     comb_ = spritePart("workingItem4");
     bubble_ = part("workingItem1/Bubble");
+}
+
+// The soap lathers her up to 240; the comb takes the first old-hair node down to 20 with the
+// rest of the old hair, as the new style comes.
+void GamePlayScenceHairStyling::addCustomer(const std::string& lather,
+                                            const std::vector<std::string>& oldHair,
+                                            const std::string& newStyle, eng::Timeline* scissors) {
+    RubDef lathering(part(lather), Rub::Apply, "sounds/soaprub.mp3");
+    lathering.doneOnReaching = true;
+    RubDef combing(part(oldHair.front()), Rub::Remove, "sounds/comb-sound.mp3");
+    for (size_t i = 1; i < oldHair.size(); ++i) {
+        combing.alongside.push_back(part(oldHair[i]));
+    }
+    combing.appearing = {part(newStyle)};
+    combing.doneOnReaching = true;
+    customers_.push_back({lathering, combing, scissors});
 }
 
 void GamePlayScenceHairStyling::startIntro() {
@@ -94,28 +101,18 @@ void GamePlayScenceHairStyling::showInHand() {
 
 // --- taps -------------------------------------------------------------------------------------
 
+// A hidden tool at the stylist's hand still counts by its box.
 void GamePlayScenceHairStyling::onStepTouchBegan(eng::Vec2 point) {
-    using Armed = std::array<bool, kCustomerCount> GamePlayScenceHairStyling::*;
-    struct ItemStep {
-        Armed armed;
-        void (GamePlayScenceHairStyling::*run)(int customer);
-    };
-    static constexpr ItemStep kItemSteps[kWorkingItemCount] = {
-        {&GamePlayScenceHairStyling::soapArmed, &GamePlayScenceHairStyling::pickUpSoapStep},
-        {&GamePlayScenceHairStyling::showerArmed, &GamePlayScenceHairStyling::showerStep},
-        {&GamePlayScenceHairStyling::scissorsArmed, &GamePlayScenceHairStyling::scissorsStep},
-        {&GamePlayScenceHairStyling::combArmed, &GamePlayScenceHairStyling::pickUpCombStep},
-    };
-    // A hidden tool at the stylist's hand still counts by its box.
-    for (int index = 0; index < kWorkingItemCount; ++index) {
-        for (int c = 1; c <= kCustomerCount; ++c) {
-            if ((this->*kItemSteps[index].armed)[c - 1] && hits(workingItems_[index], point)) {
-                playEffect(kSelection, false);
-                (this->*kItemSteps[index].run)(c);
-                return;
-            }
-        }
-    }
+    firstHit(point,
+             {{&soapArmed[0], workingItems_[0], [this] { pickUpSoapStep(1); }},
+              {&soapArmed[1], workingItems_[0], [this] { pickUpSoapStep(2); }},
+              {&showerArmed[0], workingItems_[1], [this] { showerStep(1); }},
+              {&showerArmed[1], workingItems_[1], [this] { showerStep(2); }},
+              {&scissorsArmed[0], workingItems_[2], [this] { scissorsStep(1); }},
+              {&scissorsArmed[1], workingItems_[2], [this] { scissorsStep(2); }},
+              {&combArmed[0], workingItems_[3], [this] { pickUpCombStep(1); }},
+              {&combArmed[1], workingItems_[3], [this] { pickUpCombStep(2); }}},
+             kSelection);
 }
 
 void GamePlayScenceHairStyling::pickUpSoapStep(int c) {
@@ -130,8 +127,7 @@ void GamePlayScenceHairStyling::showerStep(int c) {
     workingItems_[1]->setVisible(false);
     showerTimeline_->play("ShowerAni", false);
     playEffect("sounds/showerrubb.mp3", true);
-    customers_[c - 1].lather->runAction(
-        eng::Sequence::create(eng::DelayTime::create(0.5f), eng::FadeOut::create(2.5f)));
+    fadeOut(lather(c), 2.5f, 0.5f);
     showerArmed[c - 1] = false;
     auto rinsed = [this] {
         stopAllEffect();
@@ -148,7 +144,7 @@ void GamePlayScenceHairStyling::showerStep(int c) {
                }}});
     } else {
         then({{3.7f, rinsed},
-              {0.5f, [this] { moveTo(workingItems_[2], kScissorsAtHand); }},
+              {0.5f, [this] { moveTo(workingItems_[2], kScissorsAtHand, kHandOverSeconds); }},
               {kHandOverSeconds, [this] {
                    playEffect(kCuttingReady, false);
                    takeInHand(workingItems_[2]);
@@ -184,7 +180,7 @@ void GamePlayScenceHairStyling::scissorsStep(int c) {
               {0.5f,
                [this] {
                    playEffect(kCutDone, false);
-                   moveTo(comb_, kCombAtHand);
+                   moveTo(comb_, kCombAtHand, kHandOverSeconds);
                }},
               {kHandOverSeconds, [this] {
                    takeInHand(comb_);
@@ -201,11 +197,6 @@ void GamePlayScenceHairStyling::pickUpCombStep(int c) {
     inHand_->setVisible(false);
     showHandHint();
     combDragging[c - 1] = true;
-}
-
-// The counter's tools come to the stylist's hand in the same time, and there go into it.
-void GamePlayScenceHairStyling::moveTo(eng::Node* item, eng::Vec2 atHand) {
-    item->runAction(eng::MoveTo::create(kHandOverSeconds, atHand));
 }
 
 void GamePlayScenceHairStyling::takeInHand(eng::Node* item) {
@@ -232,11 +223,7 @@ void GamePlayScenceHairStyling::soapRub(int c, eng::Vec2 point) {
     if (!over) {
         return;
     }
-    eng::Node* lather = customers_[c - 1].lather;
-    if (lather->opacity() < kRubAppliedOpacity) {
-        rub(lather, Rub::Apply, soapMoveCount[c - 1], "sounds/soaprub.mp3");
-    }
-    if (lather->opacity() >= kRubAppliedOpacity) {
+    if (rub(customers_[c - 1].lathering, soapMoveCount[c - 1])) {
         soapDone(c);
     }
 }
@@ -244,7 +231,7 @@ void GamePlayScenceHairStyling::soapRub(int c, eng::Vec2 point) {
 void GamePlayScenceHairStyling::soapDone(int c) {
     bubble_->setVisible(false);
     stopAllEffect();
-    customers_[c - 1].lather->setOpacity(kOpaque);
+    settleRub(customers_[c - 1].lathering);
     soapArmed[c - 1] = false;
     soapDragging[c - 1] = false;
     sendHome(soap_, kSoapOnCounter);
@@ -265,33 +252,18 @@ void GamePlayScenceHairStyling::combRub(int c, eng::Vec2 point) {
     if (!overlaps(comb_, dummy_)) {
         return;
     }
-    const Customer& customer = customers_[c - 1];
-    eng::Node* watched = customer.oldHair.front();
-    if (c == 1 || watched->opacity() > kRubRemovedOpacity) {
+    const RubDef& combing = customers_[c - 1].combing;
+    const bool working = combing.target->opacity() > kRubRemovedOpacity;
+    if (c == 1 || working) {
         hideHandHint();
     }
-    if (watched->opacity() > kRubRemovedOpacity) {
-        rub(watched, Rub::Remove, combMoveCount, "sounds/comb-sound.mp3");
-        for (size_t i = 1; i < customer.oldHair.size(); ++i) {
-            eng::Node* hair = customer.oldHair[i];
-            hair->setOpacity(uint8_t(hair->opacity() > 0 ? hair->opacity() - 1 : 0));
-        }
-        customer.newStyle->setOpacity(uint8_t(
-            customer.newStyle->opacity() < kOpaque ? customer.newStyle->opacity() + 1 : kOpaque));
-    }
-    if (watched->opacity() <= kRubRemovedOpacity) {
+    if (rub(combing, combMoveCount)) {
         combDone(c);
     }
 }
 
 void GamePlayScenceHairStyling::combDone(int c) {
-    const Customer& customer = customers_[c - 1];
-    combMoveCount = 0;
-    stopAllEffect();
-    for (eng::Node* hair : customer.oldHair) {
-        hair->setOpacity(0);
-    }
-    customer.newStyle->setOpacity(kOpaque);
+    finishRub(customers_[c - 1].combing, combMoveCount);
     combArmed[c - 1] = false;
     combDragging[c - 1] = false;
     comb_->setTexture("comb1.png");
@@ -308,7 +280,7 @@ void GamePlayScenceHairStyling::combDone(int c) {
                    mainTimeline()->play("GirlScondComing", false);
                    playEffect("sounds/scondGirlcome.mp3", false);
                }},
-              {2.1f, [this] { moveTo(soap_, kSoapAtHand); }},
+              {2.1f, [this] { moveTo(soap_, kSoapAtHand, kHandOverSeconds); }},
               {kHandOverSeconds, [this] {
                    playEffect(kSoapReady, false);
                    takeInHand(soap_);
@@ -372,4 +344,11 @@ wait 7.2
 rub workingItem4 dummy 240
 wait 4.8
 )";
+}
+
+std::vector<eng::Node*> GamePlayScenceHairStyling::oldHair(int customer) const {
+    const RubDef& combing = customers_[customer - 1].combing;
+    std::vector<eng::Node*> hair{combing.target};
+    hair.insert(hair.end(), combing.alongside.begin(), combing.alongside.end());
+    return hair;
 }

@@ -6,6 +6,7 @@
 // (GamePlayScene).
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,11 +53,11 @@ class GamePlayScenceHairStyling : public GamePlayScene {
     eng::Sprite* comb() const { return comb_; }
     eng::Node* bubble() const { return bubble_; }
     // The customer's lather, old hair (the first of which the comb watches) and new style.
-    eng::Node* lather(int customer) const { return customers_[customer - 1].lather; }
-    const std::vector<eng::Node*>& oldHair(int customer) const {
-        return customers_[customer - 1].oldHair;
+    eng::Node* lather(int customer) const { return customers_[customer - 1].lathering.target; }
+    std::vector<eng::Node*> oldHair(int customer) const;
+    eng::Node* newStyle(int customer) const {
+        return customers_[customer - 1].combing.appearing.front();
     }
-    eng::Node* newStyle(int customer) const { return customers_[customer - 1].newStyle; }
     eng::Timeline* showerTimeline() const { return showerTimeline_; }
     eng::Timeline* scissorTimeline(int customer) const {
         return customers_[customer - 1].scissorTimeline;
@@ -71,13 +72,14 @@ class GamePlayScenceHairStyling : public GamePlayScene {
 
   private:
     struct Customer {
-        eng::Node* girl = nullptr;
-        eng::Node* lather = nullptr;
-        std::vector<eng::Node*> oldHair;
-        eng::Node* newStyle = nullptr;
-        eng::Timeline* scissorTimeline = nullptr;
+        RubDef lathering;
+        // The first old-hair node, the others alongside it, the new style appearing.
+        RubDef combing;
+        eng::Timeline* scissorTimeline;
     };
 
+    void addCustomer(const std::string& lather, const std::vector<std::string>& oldHair,
+                     const std::string& newStyle, eng::Timeline* scissors);
     void pickUpSoapStep(int c);
     void showerStep(int c);
     void scissorsStep(int c);
@@ -86,7 +88,6 @@ class GamePlayScenceHairStyling : public GamePlayScene {
     void combRub(int c, eng::Vec2 point);
     void soapDone(int c);
     void combDone(int c);
-    static void moveTo(eng::Node* item, eng::Vec2 atHand);
     void takeInHand(eng::Node* item);
     void showInHand();
     eng::Sprite* spritePart(std::string_view path);
@@ -100,5 +101,5 @@ class GamePlayScenceHairStyling : public GamePlayScene {
     eng::Sprite* comb_ = nullptr;
     eng::Node* bubble_ = nullptr;
     eng::Timeline* showerTimeline_ = nullptr;
-    Customer customers_[kCustomerCount];
+    std::vector<Customer> customers_;
 };

@@ -103,7 +103,6 @@ void GamePlayScenceMakeUp::startIdleLoop(int girlIndex) {
 void GamePlayScenceMakeUp::onStepTouchBegan(eng::Vec2 point) {
     if (cameraReady() && lookChanged && hits(cameraButton(), point)) {
         forwardButtonTapped();
-        return;
     }
     for (int index = 0; index < kGirlCount; ++index) {
         if (girlButtonArmed[index] && hits(girlButtons_[index], point)) {
@@ -170,15 +169,7 @@ void GamePlayScenceMakeUp::applyItem(const ItemGrid::Item& item) {
 void GamePlayScenceMakeUp::forwardButtonTapped() {
     std::vector<eng::Node*> hidden(std::begin(girlButtons_), std::end(girlButtons_));
     hidden.insert(hidden.end(), std::begin(categoryButtons_), std::end(categoryButtons_));
-    hidden.push_back(grid());
-    capturePhoto(std::move(hidden));
-}
-
-void GamePlayScenceMakeUp::onScreenShot(bool succeeded, const std::string& path) {
-    GamePlayScene::onScreenShot(succeeded, path);
-    if (succeeded) {
-        grid()->setVisible(false);
-    }
+    capturePhoto(std::move(hidden), {grid()});
 }
 
 // Girl 1's lipstick and eyeshadow, a photo, girl 2 with lenses from the second page, a photo,

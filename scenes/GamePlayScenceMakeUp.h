@@ -29,8 +29,6 @@ class GamePlayScenceMakeUp : public GamePlayScene {
 
     // The camera: hides the buttons and the grid, frames the screen and captures it.
     void forwardButtonTapped();
-    // A photo taken shows the buttons again, but not the grid.
-    void onScreenShot(bool succeeded, const std::string& path) override;
 
     int selectedGirl = 0;
     bool girlButtonArmed[kGirlCount] = {};

@@ -369,15 +369,7 @@ void GamePlayScenceTailorShop::updateTexture(int, const std::string& picture, en
 void GamePlayScenceTailorShop::forwardButtonTapped() {
     std::vector<eng::Node*> hidden(std::begin(categoryButtons_), std::end(categoryButtons_));
     hidden.push_back(cross_);
-    hidden.push_back(grid());
-    capturePhoto(std::move(hidden));
-}
-
-void GamePlayScenceTailorShop::onScreenShot(bool succeeded, const std::string& path) {
-    GamePlayScene::onScreenShot(succeeded, path);
-    if (succeeded) {
-        grid()->setVisible(false);
-    }
+    capturePhoto(std::move(hidden), {grid()});
 }
 
 // Each shop in turn: the two dresses, the pedal and the model as soon as they are armed, then a

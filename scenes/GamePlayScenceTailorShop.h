@@ -35,8 +35,6 @@ class GamePlayScenceTailorShop : public GamePlayScene {
                        eng::Sprite* target);
     // The camera: hides the buttons, the cross and the grid, frames the screen and captures it.
     void forwardButtonTapped();
-    // A photo taken shows the buttons and the cross again, but not the grid.
-    void onScreenShot(bool succeeded, const std::string& path) override;
 
     // Per shop, 0 and 1.
     bool dress2Armed[kShopCount] = {};

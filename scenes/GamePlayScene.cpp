@@ -568,9 +568,12 @@ void stepOpacity(eng::Node* node, int step) {
 }  // namespace
 
 bool GamePlayScene::rub(const RubDef& rubbing, int& moveCount) {
-    const int opacity = rubbing.target->opacity();
     const bool removing = rubbing.direction == Rub::Remove;
-    if (removing ? opacity <= kRubRemovedOpacity : opacity >= kRubAppliedOpacity) {
+    auto atLimit = [&] {
+        const int opacity = rubbing.target->opacity();
+        return removing ? opacity <= kRubRemovedOpacity : opacity >= kRubAppliedOpacity;
+    };
+    if (atLimit()) {
         return true;
     }
     ++moveCount;
@@ -588,7 +591,7 @@ bool GamePlayScene::rub(const RubDef& rubbing, int& moveCount) {
     for (eng::Node* node : rubbing.appearing) {
         stepOpacity(node, -step);
     }
-    return false;
+    return rubbing.doneOnReaching && atLimit();
 }
 
 bool GamePlayScene::rub(eng::Node* target, Rub direction, int& moveCount, std::string_view sound) {
@@ -615,6 +618,11 @@ void GamePlayScene::finishRub(const RubDef& rubbing, int& moveCount) {
 // --- the camera -------------------------------------------------------------------------------
 
 void GamePlayScene::capturePhoto(std::vector<eng::Node*> hidden) {
+    capturePhoto(std::move(hidden), {});
+}
+
+void GamePlayScene::capturePhoto(std::vector<eng::Node*> hidden,
+                                 std::vector<eng::Node*> keptHidden) {
     if (!cameraReady_) {
         return;
     }
@@ -626,10 +634,13 @@ void GamePlayScene::capturePhoto(std::vector<eng::Node*> hidden) {
             hidden.push_back(button);
         }
     }
-    for (eng::Node* node : hidden) {
-        node->setVisible(false);
+    for (const std::vector<eng::Node*>* nodes : {&hidden, &keptHidden}) {
+        for (eng::Node* node : *nodes) {
+            node->setVisible(false);
+        }
     }
     hiddenForPhoto_ = std::move(hidden);
+    keptHiddenForPhoto_ = std::move(keptHidden);
     photoFrame_->setVisible(true);
     // The scene may be on its way out when the picture is written; it stays alive for it.
     retain();
@@ -652,5 +663,9 @@ void GamePlayScene::onScreenShot(bool succeeded, const std::string&) {
     hiddenForPhoto_.clear();
     photoFrame_->setVisible(false);
     cameraReady_ = true;
+    for (eng::Node* node : keptHiddenForPhoto_) {
+        node->setVisible(false);
+    }
+    keptHiddenForPhoto_.clear();
     SendMessageWithParams("savePhoto");
 }

@@ -75,6 +75,11 @@ class GamePlayScene : public loadAd {
     void onTouchEnded(eng::Touch* touch);
     void onTouchCancelled(eng::Touch* touch);
 
+    // The photo's result (see capturePhoto). By default a capture that succeeded shows again
+    // what it hid, hides the photo frame, makes the camera ready and sends "savePhoto"; one
+    // that failed leaves all as the capture set it, with a log line.
+    virtual void onScreenShot(bool succeeded, const std::string& path);
+
     // The last step's callback: "TickAni" on the task book with the tick sound looping.
     void tickStage(bool withExplosion);
     // Silences the scene, shrinks home and next away and opens the level-complete popup.
@@ -129,10 +134,6 @@ class GamePlayScene : public loadAd {
     virtual void onStepTouchEnded() {}
     // Home's own extra, run after the effects stop and before the fade (the party's music).
     virtual void onLeaveHome() {}
-    // The photo's result (see capturePhoto). By default a capture that succeeded shows again
-    // what it hid, hides the photo frame, makes the camera ready and sends "savePhoto"; one
-    // that failed leaves all as the capture set it, with a log line.
-    virtual void onScreenShot(bool succeeded, const std::string& path);
 
     // --- touches --------------------------------------------------------------------------------
     // From onStepTouchBegan: the touch is not claimed, so its moves and its end do not come to
@@ -272,6 +273,9 @@ class GamePlayScene : public loadAd {
         std::vector<eng::Node*> appearing;
         // With every sound: restart an emitter, show a paint drop.
         std::function<void()> onSound;
+        // Done on the counted move that reaches the limit rather than on the move after it
+        // (the hair styling's and the spa's rubs).
+        bool doneOnReaching = false;
     };
     // True when the rub is done (see above). Several spots may share one counter.
     bool rub(const RubDef& rubbing, int& moveCount);
@@ -285,10 +289,11 @@ class GamePlayScene : public loadAd {
     // --- the camera -----------------------------------------------------------------------------
     // "sounds/camera.mp3"; hides home, next, the camera and `hidden`, shows the photo frame and
     // captures the screen into "GalleryImageName.png"; onScreenShot gets the result. Nothing
-    // happens while a capture runs. What is to stay hidden after the photo (an item grid) the
-    // scene hides itself.
+    // happens while a capture runs. `keptHidden` is hidden as well and hidden again by the
+    // result, so it stays hidden after the photo (an item grid).
     static constexpr const char* kPhotoFile = "GalleryImageName.png";
     void capturePhoto(std::vector<eng::Node*> hidden);
+    void capturePhoto(std::vector<eng::Node*> hidden, std::vector<eng::Node*> keptHidden);
 
   private:
     struct HandHint {
@@ -331,6 +336,7 @@ class GamePlayScene : public loadAd {
     // Every layout root placed by the frame, for the diagnostics of lookups below it.
     std::vector<RootFile> roots_;
     std::vector<eng::Node*> hiddenForPhoto_;
+    std::vector<eng::Node*> keptHiddenForPhoto_;
     bool cameraReady_ = true;
     bool claimTouch_ = true;
     eng::ParticleSystem* explosion_ = nullptr;

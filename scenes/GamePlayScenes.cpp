@@ -7,6 +7,7 @@
 #include "scenes/GamePlayScenceMakeUp.h"
 #include "scenes/GamePlayScenceParty.h"
 #include "scenes/GamePlayScenceShoeaMaking.h"
+#include "scenes/GamePlayScenceSpa.h"
 #include "scenes/GamePlayScenceTailorShop.h"
 #include "shell/GameSceneRegistry.h"
 
@@ -17,6 +18,7 @@ void registerGamePlayScenes() {
     GameSceneRegistry::add("GamePlayScenceMakeUp", &GamePlayScenceMakeUp::createScene);
     GameSceneRegistry::add("GamePlayScenceTailorShop", &GamePlayScenceTailorShop::createScene);
     GameSceneRegistry::add("GamePlayScenceShoeaMaking", &GamePlayScenceShoeaMaking::createScene);
+    GameSceneRegistry::add("GamePlayScenceSpa", &GamePlayScenceSpa::createScene);
     GameSceneRegistry::add("GamePlayScenceJewelleryMaking",
                            &GamePlayScenceJewelleryMaking::createScene);
     GameSceneRegistry::add("GamePlayScenceParty", &GamePlayScenceParty::createScene);
@@ -30,6 +32,8 @@ std::string_view gamePlaySceneAutoplay(int sceneNumber) {
             return GamePlayScenceItemMagazine::autoplaySteps();
         case 4:
             return GamePlayScenceHairStyling::autoplaySteps();
+        case 5:
+            return GamePlayScenceSpa::autoplaySteps();
         case 6:
             return GamePlayScenceMakeUp::autoplaySteps();
         case 7:

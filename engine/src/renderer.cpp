@@ -84,7 +84,45 @@ struct Group {
     }
 };
 
+bool g_skipsUnseen = true;
+
+bool isTransparent(const Quad& quad) {
+    const auto zero = [](const QuadVertex& vertex) {
+        return vertex.color.r == 0 && vertex.color.g == 0 && vertex.color.b == 0 &&
+               vertex.color.a == 0;
+    };
+    return zero(quad.bottomLeft) && zero(quad.bottomRight) && zero(quad.topLeft) &&
+           zero(quad.topRight);
+}
+
+// Clip space is -1..1 on both axes; a quad whose corners all lie beyond one edge covers no
+// pixel of the target.
+bool isOutsideView(const Quad& quad, const std::array<float, 16>& projection) {
+    const QuadVertex* corners[4] = {&quad.bottomLeft, &quad.bottomRight, &quad.topLeft,
+                                    &quad.topRight};
+    bool left = true, right = true, below = true, above = true;
+    for (const QuadVertex* corner : corners) {
+        const float x = projection[0] * corner->position.x + projection[4] * corner->position.y +
+                        projection[12];
+        const float y = projection[1] * corner->position.x + projection[5] * corner->position.y +
+                        projection[13];
+        left = left && x <= -1.0f;
+        right = right && x >= 1.0f;
+        below = below && y <= -1.0f;
+        above = above && y >= 1.0f;
+    }
+    return left || right || below || above;
+}
+
 }  // namespace
+
+void Renderer::setSkipsUnseen(bool on) {
+    g_skipsUnseen = on;
+}
+
+bool Renderer::skipsUnseen() {
+    return g_skipsUnseen;
+}
 
 struct Renderer::Impl {
     std::vector<Group> groups{1};
@@ -258,6 +296,17 @@ struct Renderer::Impl {
                              quads.begin() + command.first + command.count);
     }
 
+    // Only for the standard program, whose vertices land where the projection puts them and
+    // whose colour is the texture times the vertex colour.
+    bool showsNothing(const Command& command, const Target& target) const {
+        const BlendFactor dst = command.material.blend.dst;
+        const bool keepsBelow = dst == BlendFactor::OneMinusSrcAlpha || dst == BlendFactor::One;
+        const Quad* first = quads.data() + command.first;
+        return std::all_of(first, first + command.count, [&](const Quad& quad) {
+            return (keepsBelow && isTransparent(quad)) || isOutsideView(quad, target.projection);
+        });
+    }
+
     void planSteps(Group& group) {
         for (uint32_t index : group.order) {
             const Command& command = group.commands[index];
@@ -274,6 +323,10 @@ struct Renderer::Impl {
             ShaderProgram* program = command.material.program;
             if (program == nullptr || !program->build())
                 program = standard;
+            if (g_skipsUnseen && program == standard && showsNothing(command, group.target)) {
+                stats.skippedQuads += command.count;
+                continue;
+            }
             const uint32_t first = group.uploadCount();
             appendQuads(group, command);
             stats.quads += command.count;
@@ -473,6 +526,9 @@ void Renderer::renderFrame(Node* root, float fadeDarkness) {
         addQuads(QuadMaterial{}, std::numeric_limits<float>::infinity(), &overlay, 1);
     }
     render();
+    // A frame ends as a swap would end it: without a window nothing else hands the driver its
+    // commands, and a software driver then keeps every frame's work queued.
+    glFinish();
 }
 
 void Renderer::readPixels(int x, int y, int width, int height, uint8_t* rgba) const {

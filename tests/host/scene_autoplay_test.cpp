@@ -70,12 +70,13 @@ TEST_P(SceneAutoplayTest, TheStepsReachTheLevelCompletePopupOrTheNextScene) {
     EXPECT_NE(std::find(std::next(scene), run.screens.end(), endsOn), run.screens.end());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, SceneAutoplayTest,
-                         ::testing::Values(SceneRun{2, "GamePlayScenceItemMagazine"},
-                                           SceneRun{6, "GamePlayScenceMakeUp",
-                                                    "GamePlayScenceTailorShop"},
-                                           SceneRun{8, "GamePlayScenceShoeaMaking"},
-                                           SceneRun{9, "GamePlayScenceJewelleryMaking"}),
-                         [](const auto& info) { return std::string(info.param.className); });
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, SceneAutoplayTest,
+    ::testing::Values(SceneRun{2, "GamePlayScenceItemMagazine"},
+                      SceneRun{4, "GamePlayScenceHairStyling"}, SceneRun{5, "GamePlayScenceSpa"},
+                      SceneRun{6, "GamePlayScenceMakeUp", "GamePlayScenceTailorShop"},
+                      SceneRun{8, "GamePlayScenceShoeaMaking"},
+                      SceneRun{9, "GamePlayScenceJewelleryMaking"}),
+    [](const auto& info) { return std::string(info.param.className); });
 
 }  // namespace

@@ -292,3 +292,35 @@ TEST_F(RendererLimitsTest, TargetDrawnInsideAFrameIsReadyForWhatFollowsIt) {
 }
 
 }  // namespace
+
+// What can change no pixel is left out; what can is drawn, whatever it looks like: a transparent
+// quad under the opaque blend still wipes what is below it.
+TEST_F(RendererTest, QuadsThatChangeNoPixelAreLeftOut) {
+    constexpr Color4B kNone{0, 0, 0, 0};
+    struct Case {
+        const char* what;
+        Quad quad;
+        BlendFunc blend;
+        bool skipped;
+    };
+    const Case cases[] = {
+        {"transparent", solidQuad(100, 100, 50, 50, kNone), BlendFunc::premultipliedAlpha(), true},
+        {"transparent, additive", solidQuad(100, 100, 50, 50, kNone), BlendFunc::additive(), true},
+        {"left of the view", solidQuad(-60, 100, 60, 50, kRed), {}, true},
+        {"above the view", solidQuad(100, 640, 50, 50, kRed), {}, true},
+        {"half in the view", solidQuad(-25, 100, 50, 50, kGreen), {}, false},
+        {"transparent, opaque blend", solidQuad(300, 100, 50, 50, kNone), BlendFunc::opaque(),
+         false},
+        {"faint", solidQuad(100, 100, 50, 50, Color4B{0, 0, 1, 1}), {}, false},
+    };
+    for (const Case& c : cases) {
+        const Quad background = solidQuad(0, 0, 960, 640, kBlue);
+        renderer->addQuads({}, 0, &background, 1);
+        renderer->addQuads({nullptr, nullptr, c.blend}, 1, &c.quad, 1);
+        renderer->renderFrame(nullptr, 0);
+        EXPECT_EQ(renderer->lastStats().skippedQuads, c.skipped ? 1u : 0u) << c.what;
+        EXPECT_EQ(renderer->lastStats().quads, c.skipped ? 1u : 2u) << c.what;
+        if (c.blend == BlendFunc::opaque())
+            EXPECT_NE(pixel(325, 125), kBlue) << "the opaque blend wipes what is below";
+    }
+}

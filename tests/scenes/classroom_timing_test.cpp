@@ -12,19 +12,9 @@ namespace {
 
 class ClassRoomTiming : public ScenesTest {
   protected:
-    static int64_t frame() { return int64_t(eng::Director::instance().frameIndex()); }
-
     size_t playedCount(std::string_view text) const {
         const std::vector<std::string> texts = animations();
         return size_t(std::count(texts.begin(), texts.end(), text));
-    }
-
-    // Steps frames until `reached` holds; the frames since `from`, or -1 after 400 frames.
-    static int64_t framesUntil(int64_t from, const std::function<bool()>& reached) {
-        for (int i = 0; i < 400 && !reached(); ++i) {
-            eng::Director::instance().stepFrame();
-        }
-        return reached() ? frame() - from : -1;
     }
 };
 

@@ -107,6 +107,45 @@ INSTANTIATE_TEST_SUITE_P(
                       RubCase{"ApplyAtItsLimit", HelperScene::Rub::Apply, 250, 0, 250, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct ReachingCase {
+    const char* name;
+    HelperScene::Rub direction;
+    uint8_t start;
+    int doneAt;
+    uint8_t reached;
+};
+
+class FrameRubReaching : public HelperSceneTest,
+                         public ::testing::WithParamInterface<ReachingCase> {};
+
+// A rub done on reaching its limit ends on the counted move that gets there; one already at its
+// limit ends on the first move, changing nothing.
+TEST_P(FrameRubReaching, EndsOnTheMoveThatReachesTheLimit) {
+    const ReachingCase& c = GetParam();
+    auto* scene = start<HelperScene>();
+    eng::Node* target = scene->stage("Target");
+    target->setOpacity(c.start);
+    RubStage stage{scene, scene->stage("Item")};
+    HelperScene::RubDef rubbing(target, c.direction, "sounds/duster.mp3");
+    rubbing.doneOnReaching = true;
+    stage.wire({rubbing});
+
+    press(centre(stage.item));
+    rubAround(centre(target), c.doneAt + 1);
+    EXPECT_EQ(stage.doneAt, c.doneAt);
+    EXPECT_EQ(target->opacity(), c.reached);
+    release(centre(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rubs, FrameRubReaching,
+    ::testing::Values(ReachingCase{"ApplyFromNothing", HelperScene::Rub::Apply, 0, 240, 240},
+                      ReachingCase{"RemoveFromFull", HelperScene::Rub::Remove, 255, 235, 20},
+                      ReachingCase{"ApplyOneShort", HelperScene::Rub::Apply, 239, 1, 240},
+                      ReachingCase{"RemoveAtItsLimit", HelperScene::Rub::Remove, 20, 1, 20},
+                      ReachingCase{"ApplyPastItsLimit", HelperScene::Rub::Apply, 250, 1, 250}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FrameRubTest, TwoSpotsShareOneCounterAndEachFinishesOnItsOwn) {
     auto* scene = start<HelperScene>();
     eng::Node* spot1 = scene->stage("Spot1");
@@ -270,8 +309,7 @@ class FrameCameraTest : public HelperSceneTest {
         // No check of cameraReady here: the helper itself ignores a tap while capturing.
         scene->began = [scene](eng::Vec2 point) {
             if (GamePlayScene::hits(scene->cameraButton(), point)) {
-                scene->grid.grid()->setVisible(false);
-                scene->capturePhoto({scene->stage("Target")});
+                scene->capturePhoto({scene->stage("Target")}, {scene->grid.grid()});
             }
         };
         scene->grid.grid()->setVisible(true);
@@ -347,7 +385,7 @@ TEST_F(FrameCameraTest, ACaptureThatSucceededShowsAllAgainAndSavesThePhoto) {
     for (eng::Node* node : hidden(scene)) {
         EXPECT_TRUE(node->isVisible());
     }
-    EXPECT_FALSE(scene->grid.grid()->isVisible()) << "the scene's own to show";
+    EXPECT_FALSE(scene->grid.grid()->isVisible()) << "kept hidden";
     EXPECT_FALSE(scene->photoFrame()->isVisible());
     EXPECT_TRUE(scene->cameraReady());
     EXPECT_EQ(bridgeOut(), std::vector<std::string>{R"({"calling_method_name":"savePhoto"})"});

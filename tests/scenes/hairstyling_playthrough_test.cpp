@@ -6,21 +6,11 @@
 #include "eng/timeline.h"
 #include "scenes/GamePlayScenceHairStyling.h"
 #include "scenes_fixture.h"
-#include "shell/LevelUp.h"
 
 namespace {
 
 using HairStylingPlaythrough = ScenesTest;
 using Salon = GamePlayScenceHairStyling;
-
-LevelUp* popupOf(GamePlayScene* scene) {
-    for (eng::Node* child : scene->children()) {
-        if (auto* popup = dynamic_cast<LevelUp*>(child)) {
-            return popup;
-        }
-    }
-    return nullptr;
-}
 
 // A tool that flew somewhere lands there up to the rounding of its way.
 void expectAt(eng::Node* item, eng::Vec2 place) {
@@ -151,15 +141,8 @@ TEST_F(HairStylingPlaythrough, BothCustomersInTurnLeadToThePopupWithLevelFour) {
     EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
     EXPECT_EQ(popupOf(salon), nullptr);
     stepSeconds(4.1);
-    LevelUp* popup = popupOf(salon);
-    ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->levelNumber(), 4);
-    EXPECT_EQ(salon->homeButton()->scale(), 0.0f);
-    EXPECT_EQ(salon->nextButton()->scale(), 0.0f);
-
-    EXPECT_TRUE(events().named("missing").empty())
-        << events().named("missing")[0].text("file") << " "
-        << events().named("missing")[0].text("name");
+    expectLevelComplete(salon, 4);
+    expectNothingMissing();
 }
 
 }  // namespace

@@ -208,6 +208,37 @@ TEST_F(JewelleryTest, ThePanelIsArmedFourteenSecondsAfterTheEntry) {
     EXPECT_EQ(scene->jewelPass, 1);
 }
 
+TEST_F(JewelleryTest, ChainsStartedByTouchesFireOnTheirExactFrames) {
+    auto* scene = start<Jewellery>();
+    stepSeconds(14.1);
+    auto touch = [&](eng::Node* target) {
+        press(centre(target));
+        const int64_t touched = frame();
+        release(centre(target));
+        return touched;
+    };
+    const int64_t hammer = touch(scene->panelButton(1));
+    EXPECT_EQ(framesUntil(hammer, [&] { return scene->panelButtonArmed[1]; }), 210);
+    const int64_t nozzle = touch(scene->panelButton(2));
+    EXPECT_EQ(framesUntil(nozzle, [&] { return scene->panelButtonArmed[2]; }), 210);
+    const int64_t clothButton = touch(scene->panelButton(3));
+    EXPECT_EQ(framesUntil(clothButton, [&] { return scene->clothArmed; }), 30);
+
+    // The boards: the brush 1.2 s after its button, the popup 9.1 s after the last diamond.
+    for (const Jewellery::Board* board : {&scene->ring(), &scene->earrings()}) {
+        board->node->setPosition(0, 0);
+        board->buttons[0]->setPosition(110, 400);
+        board->buttons[1]->setPosition(110, 260);
+    }
+    scene->ringButtonArmed[0] = true;
+    const int64_t brushButton = touch(scene->ring().buttons[0]);
+    EXPECT_EQ(framesUntil(brushButton, [&] { return scene->brushArmed.ring; }), 36);
+    scene->earringButtonArmed[1] = true;
+    const int64_t lastDiamond = touch(scene->earrings().buttons[1]);
+    EXPECT_EQ(framesUntil(lastDiamond, [&] { return played("Book:TickAni"); }), 150);
+    EXPECT_EQ(framesUntil(lastDiamond, [&] { return popupOf(scene) != nullptr; }), 273);
+}
+
 TEST_F(JewelleryTest, ButtonsOutOfOrderAndUnarmedToolsDoNothing) {
     auto* scene = start<Jewellery>();
     stepSeconds(14.1);

@@ -3,7 +3,6 @@
 
 #include <functional>
 
-#include "eng/event_dispatcher.h"
 #include "eng/node.h"
 #include "eng/sprite.h"
 #include "eng/timeline.h"
@@ -278,13 +277,7 @@ TEST_F(MakeUpTest, SwitchingGirlsWithTheGridOpenLeavesItOpen) {
 // camera keep theirs.
 TEST_F(MakeUpTest, CategoryAndPageButtonsLeaveTheTouchToWhatLiesBelow) {
     MakeUp* scene = startAfterIntro();
-    int heardBelow = 0;
-    auto* below = eng::EventListenerTouchOneByOne::create();
-    below->onTouchBegan = [&](eng::Touch*) {
-        ++heardBelow;
-        return false;
-    };
-    eng::Director::instance().eventDispatcher().addEventListenerWithFixedPriority(below, 1);
+    int& heardBelow = listenBelow();
     struct Case {
         const char* what;
         std::function<eng::Vec2()> where;

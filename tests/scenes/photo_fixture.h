@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "eng/event_dispatcher.h"
 #include "eng/texture.h"
 #include "scenes_fixture.h"
 #include "support/photo_stage.h"
@@ -58,9 +59,21 @@ class PhotoScenesTest : public ScenesTest {
         const std::vector<std::string> out = bridgeMessagesOut();
         return size_t(std::count(out.begin(), out.end(), R"({"calling_method_name":"savePhoto"})"));
     }
+    // Counts the touches that reach a listener below the scene; the count lives as long as the
+    // test.
+    int& listenBelow() {
+        auto* below = eng::EventListenerTouchOneByOne::create();
+        below->onTouchBegan = [this](eng::Touch*) {
+            ++heardBelow_;
+            return false;
+        };
+        eng::Director::instance().eventDispatcher().addEventListenerWithFixedPriority(below, 1);
+        return heardBelow_;
+    }
     // A folder where the picture should go makes every capture fail.
     void spoilCaptures() const { std::filesystem::create_directory(photoPath()); }
 
   private:
     testing_support::PhotoStage stage_;
+    int heardBelow_ = 0;
 };

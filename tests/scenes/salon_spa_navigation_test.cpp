@@ -59,11 +59,12 @@ TEST_P(SalonSpaNavigation, SelectionReachesTheSceneWhosePopupLeadsOn) {
     EXPECT_EQ(screensBuilt()[0], GetParam().nextClassName);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, SalonSpaNavigation,
-                         ::testing::Values(Place{"ItemMagazine", 1, "GamePlayScenceItemMagazine",
-                                                 "GamePlayScenceFirstClass"},
-                                           Place{"HairStyling", 3, "GamePlayScenceHairStyling",
-                                                 "GamePlayScenceSpa"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, SalonSpaNavigation,
+    ::testing::Values(Place{"ItemMagazine", 1, "GamePlayScenceItemMagazine",
+                            "GamePlayScenceFirstClass"},
+                      Place{"HairStyling", 3, "GamePlayScenceHairStyling", "GamePlayScenceSpa"},
+                      Place{"Spa", 4, "GamePlayScenceSpa", "GamePlayScenceMakeUp"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

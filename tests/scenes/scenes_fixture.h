@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,6 +74,14 @@ class ScenesTest : public ::testing::Test {
 
     static void stepSeconds(double seconds) { eng::Director::instance().stepSeconds(seconds); }
     static void stepFrames(int count) { eng::Director::instance().stepFrames(count); }
+    static int64_t frame() { return int64_t(eng::Director::instance().frameIndex()); }
+    // Steps frames until `reached` holds; the frames since `from`, or -1 after 400 frames.
+    static int64_t framesUntil(int64_t from, const std::function<bool()>& reached) {
+        for (int i = 0; i < 400 && !reached(); ++i) {
+            eng::Director::instance().stepFrame();
+        }
+        return reached() ? frame() - from : -1;
+    }
 
     // The level-complete popup the scene has opened over itself, if any.
     static LevelUp* popupOf(GamePlayScene* scene) {

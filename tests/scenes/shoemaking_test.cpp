@@ -1,7 +1,9 @@
 // The shoe workshop from its entry to the level-complete popup, played by touches alone, and
 // its script where a player does the unexpected.
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "eng/node.h"
 #include "eng/sprite.h"
@@ -186,6 +188,39 @@ TEST_F(ShoeMakingTest, TheFirstPieceIsArmedTwelvePointSevenSecondsAfterTheEntry)
     EXPECT_FALSE(scene->shoe.pieceArmed[0]);
     stepFrames(1);
     EXPECT_TRUE(scene->shoe.pieceArmed[0]);
+}
+
+TEST_F(ShoeMakingTest, ChainsStartedByTouchesFireOnTheirExactFrames) {
+    auto* scene = startAtFirstPiece();
+    const Shoes::Board& shoe = scene->shoeBoard();
+    press(pieceCentre(shoe, 1));
+    const int64_t firstPiece = frame();
+    release(pieceCentre(shoe, 1));
+    EXPECT_EQ(framesUntil(firstPiece, [&] { return scene->shoe.pieceArmed[1]; }), 30);
+
+    // The last piece: the shoe on the counter 2 s on, the clean button 5.5 s on.
+    scene->shoe.pieceArmed[1] = false;
+    scene->shoe.pieceArmed[8] = true;
+    press(pieceCentre(shoe, 9));
+    const int64_t lastPiece = frame();
+    release(pieceCentre(shoe, 9));
+    EXPECT_EQ(framesUntil(lastPiece, [&] { return played("ShoesBg:ShoesOnTable"); }), 60);
+    EXPECT_EQ(framesUntil(lastPiece, [&] { return scene->shoe.buttonArmed[0]; }), 165);
+
+    press(centre(scene->button(1)));
+    const int64_t cleanButton = frame();
+    release(centre(scene->button(1)));
+    EXPECT_EQ(framesUntil(cleanButton, [&] { return scene->shoe.toolArmed[0]; }), 30);
+
+    // The sponge let go flies home in 0.3 s and wiggles there again.
+    press(centre(scene->tool(1)));
+    release(centre(scene->tool(1)));
+    const int64_t letGo = frame();
+    auto wiggles = [&] {
+        const std::vector<std::string> texts = animations();
+        return std::count(texts.begin(), texts.end(), "ShoesMaking:workingItemAni1") == 2;
+    };
+    EXPECT_EQ(framesUntil(letGo, wiggles), 9);
 }
 
 TEST_F(ShoeMakingTest, PiecesOutOfOrderAndUnarmedTargetsDoNothing) {

@@ -136,7 +136,14 @@ class Renderer {
         size_t commands = 0;
         size_t quads = 0;
         size_t drawCalls = 0;
+        // Quads left out because they would not change a pixel (see setSkipsUnseen).
+        size_t skippedQuads = 0;
     };
+    // On by default: runs of quads that cannot change a pixel are not sent to GL -- drawn by the
+    // standard program either fully transparent (every vertex colour zero) over a blend that
+    // keeps what is below, or wholly outside the view. Off draws everything, for comparisons.
+    static void setSkipsUnseen(bool on);
+    static bool skipsUnseen();
     // Totals of the last renderFrame or render.
     const Stats& lastStats() const { return stats_; }
 

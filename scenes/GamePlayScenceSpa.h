@@ -1,0 +1,101 @@
+#pragma once
+// The fifth gameplay scene: three customers come through the door one after the other. The
+// first gets two face masks, each rubbed on and rinsed off; the second a mask rubbed on, rinsed
+// while a second layer comes, and wiped off with the towel; the third her leg waxed, the strip
+// pulled, her spots creamed and her brows plucked. Each customer has a panel of three working
+// items whose looping animations show which one is next; there is no hand hint. Everything else
+// is the frame (GamePlayScene), with the scene's own button places.
+
+#include <array>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "scenes/GamePlayScene.h"
+
+class GamePlayScenceSpa : public GamePlayScene {
+  public:
+    static GamePlayScenceSpa* create(eng::PhysicsWorld* world) {
+        return makeScreen<GamePlayScenceSpa>(world);
+    }
+    static eng::Scene* createScene() { return createSceneWithWorld<GamePlayScenceSpa>(); }
+    // The script that plays the scene by itself (see GamePlayScenes.h).
+    static std::string_view autoplaySteps();
+
+    // Panels and their items are numbered from 1, as their nodes are; the per-item members are
+    // indexed by the number less one.
+    static constexpr int kPanelCount = 3;
+    static constexpr int kItemCount = 3;
+    static constexpr int kGirlCount = 3;
+    // The rubbing items, in the order a move rubs them: panel 1 item 1, panel 1 item 3, panel 2
+    // item 1, panel 2 item 3, panel 3 item 1.
+    static constexpr int kRubbingCount = 5;
+
+    GamePlayScenceSpa() : GamePlayScene(GamePlaySceneId::Spa) {}
+    ~GamePlayScenceSpa() override = default;
+
+    std::array<std::array<bool, kItemCount>, kPanelCount> itemArmed{};
+    std::array<std::array<bool, kItemCount>, kPanelCount> itemDragging{};
+    bool secondRinseArmed = false;
+    bool stripArmed = false;
+    std::array<int32_t, kRubbingCount> rubMoveCount{};
+
+    eng::Node* workingItem(int panel, int item) const { return items_[panel - 1][item - 1]; }
+    eng::Timeline* panelTimeline(int panel) const { return panelTimelines_[panel - 1]; }
+    eng::Node* girl(int number) const { return girls_[number - 1]; }
+    // "mask" 1 or 2 of girl 1 or girl 3.
+    eng::Node* mask(int girl, int number) const { return masks_[girl == 1 ? 0 : 1][number - 1]; }
+    eng::Node* leg(int number) const { return legs_[number - 1]; }
+    eng::Node* strip() const { return strip_; }
+    eng::Node* dummy() const { return dummy_; }
+    eng::Timeline* doorTimeline() const { return doorTimeline_; }
+    eng::Timeline* customersTimeline() const { return customersTimeline_; }
+    eng::Timeline* showerTimeline() const { return showerTimeline_; }
+    // Where a rubbing item (panel, item) flies back to.
+    static eng::Vec2 homeOf(int panel, int item);
+
+  protected:
+    void loadParts() override;
+    void startIntro() override;
+    void onStepTouchBegan(eng::Vec2 point) override;
+    void onStepTouchMoved(eng::Vec2 point) override;
+    void onStepTouchEnded() override;
+
+  private:
+    // One row of the rubbing table: the item, what its box must meet, what it changes, how it
+    // flies home when done, the hint its panel loops again after a drop, and its "then".
+    struct RubbingItem {
+        int panel;
+        int item;
+        eng::Node* over;
+        RubDef rubbing;
+        float doneHomeSeconds;
+        std::string_view hint;
+        std::function<void()> done;
+    };
+
+    void pickUpStep(int panel, int item, int restFrame);
+    void rinse(int panel, std::function<void()> fades);
+    void secondRinseStep();
+    void stripStep();
+    void secondTreatmentStep();
+    void lastTreatmentStep();
+    void nextCustomerComes(int panel, std::string_view leaves, std::string_view comes,
+                           int nextPanel, std::function<void()> beforePanel = {});
+    void addRubbingItems();
+    bool& armed(int panel, int item) { return itemArmed[panel - 1][item - 1]; }
+    bool& dragging(int panel, int item) { return itemDragging[panel - 1][item - 1]; }
+
+    eng::Node* items_[kPanelCount][kItemCount] = {};
+    eng::Timeline* panelTimelines_[kPanelCount] = {};
+    eng::Node* girls_[kGirlCount] = {};
+    eng::Timeline* girlTimelines_[kGirlCount] = {};
+    eng::Node* masks_[2][2] = {};
+    eng::Node* legs_[3] = {};
+    eng::Node* strip_ = nullptr;
+    eng::Node* dummy_ = nullptr;
+    eng::Timeline* doorTimeline_ = nullptr;
+    eng::Timeline* customersTimeline_ = nullptr;
+    eng::Timeline* showerTimeline_ = nullptr;
+    std::vector<RubbingItem> rubbingItems_;
+};

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "eng/renderer.h"
+#include "host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Leaving out quads that cannot change a pixel changes no pixel: the whole demo shot with and
+// without them gives the same bytes at every step.
+TEST(UnseenQuadsTest, DemoShotsAreByteEqualWithAndWithoutTheUnseenQuads) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("unseen_quads." + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    auto playDemo = [&](const std::string& name, bool skipsUnseen) {
+        eng::Renderer::setSkipsUnseen(skipsUnseen);
+        app::Options options;
+        options.headless = true;
+        options.autoplay = true;
+        options.noJava = true;
+        options.seed = 7;
+        options.dataDir = (folder / (name + "-data")).string();
+        options.shotsDir = (folder / name).string();
+        EXPECT_EQ(app::Host(options).run(), 0);
+    };
+    playDemo("all", false);
+    playDemo("seen", true);
+
+    size_t compared = 0;
+    for (const fs::directory_entry& shot : fs::directory_iterator(folder / "all")) {
+        const fs::path name = shot.path().filename();
+        ASSERT_TRUE(fs::exists(folder / "seen" / name)) << name;
+        EXPECT_TRUE(bytesOf(shot.path()) == bytesOf(folder / "seen" / name)) << name;
+        ++compared;
+    }
+    EXPECT_GE(compared, 8u);
+    fs::remove_all(folder);
+}
+
+}  // namespace
