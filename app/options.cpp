@@ -137,7 +137,9 @@ const std::vector<OptionSpec>& optionSpecs() {
          }},
         {"--data-dir", "DIR", "the writable folder (default $XDG_DATA_HOME/quillmarr)",
          [](Options& o, std::string_view v) { return needsNonEmpty(o.dataDir, v, "a folder"); }},
-        {"--assets", "DIR", "root of the asset tree (default: the build's or the installed one)",
+        {"--assets", "DIR",
+         "root of the asset tree, a folder holding misc/ and scenes/ (default: the "
+         "build's or the installed one)",
          [](Options& o, std::string_view v) { return needsNonEmpty(o.assetsDir, v, "a folder"); }},
         {"--script", "FILE", "run the script; time is simulated, exit 0 at its end, 2 on an error",
          [](Options& o, std::string_view v) { return needsNonEmpty(o.scriptPath, v, "a file"); }},
@@ -206,7 +208,8 @@ const std::vector<OptionSpec>& optionSpecs() {
          }},
         {"--autoplay", "",
          "play the whole game by itself, from the launch through every scene and the photo "
-         "screen back to the main menu (the demo)",
+         "screen back to the main menu, then end (the demo); headless as fast as it can, in a "
+         "window at the game's pace",
          [](Options& o, std::string_view) {
              o.autoplay = true;
              return std::string();

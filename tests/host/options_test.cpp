@@ -88,6 +88,17 @@ TEST(Options, HelpAndVersion) {
     }
 }
 
+// The help says what the demo plays, that it ends, and at what pace, as the README does.
+TEST(Options, HelpTellsWhatTheDemoPlays) {
+    const std::string help = app::helpText();
+    for (const char* said : {"from the launch through every scene and the photo screen back to "
+                             "the main menu, then end (the demo)",
+                             "headless as fast as it can, in a window at the game's pace",
+                             "a folder holding misc/ and scenes/"}) {
+        EXPECT_NE(help.find(said), std::string::npos) << said;
+    }
+}
+
 // Each bad command line is refused with a message that names what was wrong.
 TEST(Options, BadCommandLinesNameTheProblem) {
     struct Case {
