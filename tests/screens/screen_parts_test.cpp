@@ -197,7 +197,9 @@ TEST_F(StartTest, LoadNextSceneLeavesOnceAndTakesEveryListenerAlong) {
     const std::vector<std::string> lines = logLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "load next scene crash"), 1);
 
+    // Held by the test too: the dispatcher frees the listener when the splash removes it.
     auto* probe = eng::EventListenerTouchOneByOne::create();
+    probe->retain();
     eng::Director::instance().eventDispatcher().addEventListenerWithFixedPriority(probe, 1);
     stepSeconds(0.9);
     EXPECT_EQ(sceneReplacements(), 0u);
@@ -205,6 +207,7 @@ TEST_F(StartTest, LoadNextSceneLeavesOnceAndTakesEveryListenerAlong) {
     stepSeconds(0.2);
     EXPECT_EQ(sceneReplacements(), 1u);
     EXPECT_FALSE(probe->isRegistered());
+    probe->release();
 
     // The splash's own 5 s timer comes later and changes nothing.
     stepSeconds(5.0);
