@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -246,6 +247,8 @@ CommandLine failure(std::string message) {
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
+    // A second value would silently win over the first, and a script would think it set both.
+    std::vector<const OptionSpec*> given;
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
@@ -268,6 +271,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         const OptionSpec* spec = findSpec(name);
         if (spec == nullptr)
             return failure("unknown option '" + std::string(name) + "'");
+        if (std::find(given.begin(), given.end(), spec) != given.end())
+            return failure(std::string(name) + " is given twice");
+        given.push_back(spec);
         std::string_view value;
         if (spec->valueName.empty()) {
             if (inlineValue)
@@ -284,6 +290,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             return failure(std::string(name) + " " + problem + " (got '" + std::string(value) +
                            "')");
         }
+    }
+    // The demo plays its own steps; a script run alongside would fight it for every frame.
+    if (result.options.autoplay && !result.options.scriptPath.empty()) {
+        return failure("--autoplay and --script cannot be used together");
     }
     if (!result.options.shotsDir.empty() && !result.options.autoplay) {
         return failure("--shots works only with --autoplay");
