@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneRun{4, "GamePlayScenceHairStyling"}, SceneRun{5, "GamePlayScenceSpa"},
                       SceneRun{6, "GamePlayScenceMakeUp", "GamePlayScenceTailorShop"},
                       SceneRun{8, "GamePlayScenceShoeaMaking"},
-                      SceneRun{9, "GamePlayScenceJewelleryMaking"}),
+                      SceneRun{9, "GamePlayScenceJewelleryMaking"},
+                      SceneRun{10, "GamePlayScenceParty", "GamePlaySceneSnapShot"}),
     [](const auto& info) { return std::string(info.param.className); });
 
 }  // namespace

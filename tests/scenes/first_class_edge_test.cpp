@@ -12,14 +12,6 @@ namespace {
 using FirstClassEdgeTest = ScenesTest;
 using Scene = GamePlayScenceFirstClass;
 
-// Moves the finger 2 units left and right of the target's centre, `moves` times.
-void rubOver(eng::Node* target, int moves) {
-    const eng::Vec2 middle = ScenesTest::centre(target);
-    for (int move = 0; move < moves; ++move) {
-        ScenesTest::moveTo({middle.x + (move % 2 == 0 ? -2.0f : 2.0f), middle.y});
-    }
-}
-
 struct CloseUp {
     const char* name;
     int workingItem;
@@ -91,19 +83,19 @@ TEST_P(FirstClassRubbing, NeedsStartMinusTwentyMovesOverItsTargetAcrossARelease)
     EXPECT_EQ(target->opacity(), rubbing.startOpacity);
 
     // Half, let go, picked up again: the rest goes on from there.
-    rubOver(target, needed / 2);
+    rubOn(target, needed / 2);
     release(centre(target));
     stepSeconds(0.4);
     EXPECT_EQ(salon->*rubbing.moveCount, needed / 2);
     EXPECT_EQ(target->opacity(), rubbing.startOpacity - needed / 2);
     press(centre(tool));
-    rubOver(target, needed - needed / 2);
+    rubOn(target, needed - needed / 2);
     EXPECT_EQ(target->opacity(), 20);
     EXPECT_EQ(salon->*rubbing.moveCount, needed);
     EXPECT_TRUE(salon->*rubbing.armed);
 
     // The next move over it finds it at the limit and ends the rub.
-    rubOver(target, 1);
+    rubOn(target, 1);
     EXPECT_FALSE(salon->*rubbing.armed);
     EXPECT_EQ(target->opacity(), 0);
     EXPECT_EQ(salon->*rubbing.moveCount, 0);
@@ -138,10 +130,10 @@ TEST_F(FirstClassEdgeTest, TheSpongesTwoSpotsShareOneCounterAndGoInAnyOrder) {
     salon->waterSpot(1)->setOpacity(60);
     salon->waterSpot(2)->setOpacity(50);
     press(centre(salon->sponge()));
-    rubOver(salon->waterSpot(2), 31);
+    rubOn(salon->waterSpot(2), 31);
     EXPECT_TRUE(salon->spotClean[1]);
     EXPECT_EQ(salon->spongeMoveCount, 30);
-    rubOver(salon->waterSpot(1), 41);
+    rubOn(salon->waterSpot(1), 41);
     EXPECT_TRUE(salon->spotClean[0]);
     EXPECT_FALSE(salon->spongeArmed);
     EXPECT_EQ(salon->spongeMoveCount, 0);
@@ -157,7 +149,7 @@ TEST_F(FirstClassEdgeTest, ACleanSpotKeepsItsHintHiddenWhenTheSpongeIsPickedUpAg
     salon->spongeArmed = true;
     salon->waterSpot(1)->setOpacity(21);
     press(centre(salon->sponge()));
-    rubOver(salon->waterSpot(1), 2);
+    rubOn(salon->waterSpot(1), 2);
     ASSERT_TRUE(salon->spotClean[0]);
     release(centre(salon->waterSpot(1)));
     stepSeconds(0.4);

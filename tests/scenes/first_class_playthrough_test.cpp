@@ -11,14 +11,10 @@ namespace {
 using FirstClassPlaythrough = ScenesTest;
 using Scene = GamePlayScenceFirstClass;
 
-// Presses on the tool, moves it onto the target and rubs it there `moves` times, 2 units left
-// and right of the target's centre; the finger stays down.
+// Presses on the tool and rubs it over the target; the finger stays down.
 void pressAndRub(eng::Node* tool, eng::Node* target, int moves) {
     ScenesTest::press(ScenesTest::centre(tool));
-    const eng::Vec2 middle = ScenesTest::centre(target);
-    for (int move = 0; move < moves; ++move) {
-        ScenesTest::moveTo({middle.x + (move % 2 == 0 ? -2.0f : 2.0f), middle.y});
-    }
+    ScenesTest::rubOn(target, moves);
 }
 
 std::string pictureOf(eng::Node* node) {
@@ -177,10 +173,7 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
     EXPECT_TRUE(salon->spotHand(1)->isVisible());
     EXPECT_TRUE(salon->spotHand(2)->isVisible());
     for (int spot : {2, 1}) {
-        const eng::Vec2 middle = centre(salon->waterSpot(spot));
-        for (int move = 0; move < 236; ++move) {
-            moveTo({middle.x + (move % 2 == 0 ? -2.0f : 2.0f), middle.y});
-        }
+        rubOn(salon->waterSpot(spot), 236);
         EXPECT_TRUE(salon->spotClean[spot - 1]) << spot;
         EXPECT_FALSE(salon->spotHand(spot)->isVisible());
     }
