@@ -29,16 +29,12 @@ eng::Sprite* GamePlayScenceHairStyling::spritePart(std::string_view path) {
 void GamePlayScenceHairStyling::loadParts() {
     loadHandHint("Hand", "HandAni1.csb");
     dummy_ = part("dummy");
-    girls_[0] = part("Girl1");
-    girlTimelines_[0] = runPartTimeline(girls_[0], "Girl1HairStylling.csb");
-    for (int number = 2; number <= 3; ++number) {
-        const std::string name = numbered("Girl", number);
-        girls_[number - 1] = part(name);
-        girlTimelines_[number - 1] = runPartTimeline(girls_[number - 1], name + ".csb");
-    }
-    addPupil(girls_[0], "Main/faceBone/lenBone/len");
-    addPupil(girls_[1], "Main/faceBone/lenBone/len");
-    addPupil(girls_[2], "Main/BodyBone/faceBone/lenBone/len");
+    girls_[0] = animatedPart("Girl1", "Girl1HairStylling.csb");
+    girls_[1] = loadGirl("Girl2");
+    girls_[2] = loadGirl("Girl3");
+    addPupil(girls_[0].node, "Main/faceBone/lenBone/len");
+    addPupil(girls_[1].node, "Main/faceBone/lenBone/len");
+    addPupil(girls_[2].node, "Main/BodyBone/faceBone/lenBone/len");
     inHand_ = spritePart("Girl1/Main/LeftArmBonTop/LeftArmBonCenter/LeftArmBonDown/soap");
     inHand_->setVisible(false);
 
@@ -90,9 +86,10 @@ void GamePlayScenceHairStyling::startIntro() {
                showInHand();
                soapArmed[0] = true;
            }}});
-    runIdleLoop(girls_[0], girlTimelines_[0], 1.0f, {{0.5f, "ThingFallen"}, {2.0f, ""}});
-    runIdleLoop(girls_[1], girlTimelines_[1], 1.0f, {{0.5f, "BreathAni"}, {2.3f, ""}});
-    runIdleLoop(girls_[2], girlTimelines_[2], 1.0f, {{0.5f, "BreathAni"}, {2.3f, ""}});
+    runIdleLoop(girls_[0].node, girls_[0].timeline, 1.0f, {{0.5f, "ThingFallen"}, {2.0f, ""}});
+    for (const AnimatedNode& customer : {girls_[1], girls_[2]}) {
+        runIdleLoop(customer.node, customer.timeline, 1.0f, {{0.5f, "BreathAni"}, {2.3f, ""}});
+    }
 }
 
 void GamePlayScenceHairStyling::showInHand() {

@@ -46,7 +46,7 @@ class GamePlayScenceHairStyling : public GamePlayScene {
     int32_t combMoveCount = 0;
 
     eng::Node* workingItem(int number) const { return workingItems_[number - 1]; }
-    eng::Node* girl(int number) const { return girls_[number - 1]; }
+    eng::Node* girl(int number) const { return girls_[number - 1].node; }
     eng::Node* dummy() const { return dummy_; }
     eng::Sprite* inHandItem() const { return inHand_; }
     eng::Sprite* soap() const { return soap_; }
@@ -92,8 +92,7 @@ class GamePlayScenceHairStyling : public GamePlayScene {
     void showInHand();
     eng::Sprite* spritePart(std::string_view path);
 
-    eng::Node* girls_[3] = {};
-    eng::Timeline* girlTimelines_[3] = {};
+    AnimatedNode girls_[3] = {};
     eng::Node* workingItems_[kWorkingItemCount] = {};
     eng::Node* dummy_ = nullptr;
     eng::Sprite* inHand_ = nullptr;

@@ -35,13 +35,11 @@ void GamePlayScenceSpa::loadParts() {
     doorTimeline_ = loadPart("Door", "SpaDoor.csb");
     customersTimeline_ = loadPart("girlBg", "SpaGirl1.csb");
     for (int number = 1; number <= kGirlCount; ++number) {
-        const std::string name = numbered("Girl", number);
-        girls_[number - 1] = part("girlBg/" + name);
-        girlTimelines_[number - 1] = runPartTimeline(girls_[number - 1], name + ".csb");
+        girls_[number - 1] = loadGirl("girlBg/" + numbered("Girl", number));
     }
-    addPupil(girls_[0], "Main/faceBone/lenBone/len");
-    addPupil(girls_[1], "Main/faceBone/lenBone/len");
-    addPupil(girls_[2], "Main/BodyBone/faceBone/lenBone/len");
+    addPupil(girls_[0].node, "Main/faceBone/lenBone/len");
+    addPupil(girls_[1].node, "Main/faceBone/lenBone/len");
+    addPupil(girls_[2].node, "Main/BodyBone/faceBone/lenBone/len");
     for (int number = 1; number <= 2; ++number) {
         const std::string mask = numbered("mask", number);
         masks_[0][number - 1] = part("girlBg/Girl1/Main/faceBone/" + mask);
@@ -76,9 +74,8 @@ void GamePlayScenceSpa::startIntro() {
                panelTimelines_[0]->play("WorkingAni1", true);
                armed(1, 1) = true;
            }}});
-    for (int number = 1; number <= kGirlCount; ++number) {
-        runIdleLoop(girls_[number - 1], girlTimelines_[number - 1], 1.0f,
-                    {{0.5f, "BreathAni"}, {2.3f, ""}});
+    for (const AnimatedNode& girl : girls_) {
+        runIdleLoop(girl.node, girl.timeline, 1.0f, {{0.5f, "BreathAni"}, {2.3f, ""}});
     }
 }
 

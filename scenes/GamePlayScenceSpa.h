@@ -42,7 +42,7 @@ class GamePlayScenceSpa : public GamePlayScene {
 
     eng::Node* workingItem(int panel, int item) const { return items_[panel - 1][item - 1]; }
     eng::Timeline* panelTimeline(int panel) const { return panelTimelines_[panel - 1]; }
-    eng::Node* girl(int number) const { return girls_[number - 1]; }
+    eng::Node* girl(int number) const { return girls_[number - 1].node; }
     // "mask" 1 or 2 of girl 1 or girl 3.
     eng::Node* mask(int girl, int number) const { return masks_[girl == 1 ? 0 : 1][number - 1]; }
     eng::Node* leg(int number) const { return legs_[number - 1]; }
@@ -88,8 +88,7 @@ class GamePlayScenceSpa : public GamePlayScene {
 
     eng::Node* items_[kPanelCount][kItemCount] = {};
     eng::Timeline* panelTimelines_[kPanelCount] = {};
-    eng::Node* girls_[kGirlCount] = {};
-    eng::Timeline* girlTimelines_[kGirlCount] = {};
+    AnimatedNode girls_[kGirlCount] = {};
     eng::Node* masks_[2][2] = {};
     eng::Node* legs_[3] = {};
     eng::Node* strip_ = nullptr;

@@ -462,8 +462,12 @@ eng::Node* GamePlayScene::handHint(std::string_view name) const {
             return hand.node;
         }
     }
-    eng::logf("%s: no hand hint \"%.*s\"", std::string(settings_.className).c_str(),
-              int(name.size()), name.data());
+    const std::string scene(settings_.className);
+    if (name.empty()) {
+        eng::logf("%s: no hand hint", scene.c_str());
+    } else {
+        eng::logf("%s: no hand hint \"%.*s\"", scene.c_str(), int(name.size()), name.data());
+    }
     return nullptr;
 }
 

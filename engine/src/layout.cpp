@@ -9,6 +9,7 @@
 #include "eng/node.h"
 #include "eng/particle_system.h"
 #include "eng/sprite.h"
+#include "eng/texture_cache.h"
 #include "eng/ui_button.h"
 #include "layout_document.h"
 
@@ -121,9 +122,46 @@ class Builder {
     std::vector<std::string> open_;
 };
 
+// Every picture a layout shows, its nested layouts' and its timeline's included, so they can be
+// decoded together before the nodes ask for them one by one.
+void collectPictures(const layout_document::Document& document, std::vector<std::string>& pictures,
+                     std::vector<std::string>& visited) {
+    std::vector<const NodeDescription*> pending{&document.root};
+    while (!pending.empty()) {
+        const NodeDescription& d = *pending.back();
+        pending.pop_back();
+        for (const std::string* picture : {&d.picture, &d.pressedPicture, &d.disabledPicture}) {
+            if (!picture->empty())
+                pictures.push_back(*picture);
+        }
+        if (d.type == NodeType::Layout && visited.size() < kMaxNesting &&
+            std::find(visited.begin(), visited.end(), d.file) == visited.end()) {
+            visited.push_back(d.file);
+            if (auto nested = layout_document::loadQuietly(d.file))
+                collectPictures(*nested, pictures, visited);
+        }
+        for (const NodeDescription& child : d.children)
+            pending.push_back(&child);
+    }
+    for (const layout_document::Track& track : document.tracks) {
+        if (track.property != layout_document::TrackProperty::Picture)
+            continue;
+        for (const layout_document::Key& key : track.keys) {
+            if (!key.picture.empty())
+                pictures.push_back(key.picture);
+        }
+    }
+}
+
 }  // namespace
 
 Node* Layout::createNode(std::string_view file) {
+    if (auto document = layout_document::loadQuietly(file)) {
+        std::vector<std::string> pictures;
+        std::vector<std::string> visited{std::string(file)};
+        collectPictures(*document, pictures, visited);
+        TextureCache::instance().preload(pictures);
+    }
     return Builder().buildNested(file);
 }
 

@@ -411,7 +411,13 @@ std::shared_ptr<const Document> parse(std::string_view bytes, std::string& error
     }
 }
 
-std::shared_ptr<const Document> load(std::string_view file) {
+namespace {
+
+std::shared_ptr<const Document> loadReporting(std::string_view file, bool report) {
+    const auto reportFailure = [&](std::string_view name, const std::string& why) {
+        if (report)
+            layout_document::reportFailure(name, why);
+    };
     const std::string path = FileUtils::instance().fullPathForFilename(file);
     if (path.empty()) {
         reportFailure(file, "no such file on the search paths");
@@ -440,6 +446,16 @@ std::shared_ptr<const Document> load(std::string_view file) {
     if (!ec)
         cache()[path] = {stamp, size, document};
     return document;
+}
+
+}  // namespace
+
+std::shared_ptr<const Document> load(std::string_view file) {
+    return loadReporting(file, true);
+}
+
+std::shared_ptr<const Document> loadQuietly(std::string_view file) {
+    return loadReporting(file, false);
 }
 
 void purgeCache() {

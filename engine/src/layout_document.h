@@ -119,6 +119,8 @@ std::shared_ptr<const Document> parse(std::string_view bytes, std::string& error
 // cache until the file changes. On failure logs "layout: FILE: why", reports a `missing` event
 // {"file", "name": ""} and returns null.
 std::shared_ptr<const Document> load(std::string_view file);
+// The same without a log line or `missing` event on failure, for looking ahead.
+std::shared_ptr<const Document> loadQuietly(std::string_view file);
 
 void purgeCache();
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "eng/director.h"
 #include "eng/event_sink.h"
 #include "eng/log.h"
 #include "eng/platform.h"
@@ -139,7 +140,13 @@ bool ParticleSystem::init(const ParticleDef& def) {
     random_ = (uint64_t(randomEngine()()) << 32) | uint64_t(randomEngine()());
     active_ = !broken_;
     apply(def);
-    schedule([this](float dt) { update(dt); }, 0.0f, "particles");
+    schedule(
+        [this](float dt) {
+            // Started anew during this frame (a touch's burst): the first step is the next frame's.
+            if (resetIn_ != Director::instance().frameIndex())
+                update(dt);
+        },
+        0.0f, "particles");
     return true;
 }
 
@@ -178,6 +185,7 @@ void ParticleSystem::stopSystem() {
 }
 
 void ParticleSystem::resetSystem() {
+    resetIn_ = Director::instance().frameIndex();
     active_ = !broken_;
     elapsed_ = 0;
     emitDebt_ = 0;

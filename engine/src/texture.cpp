@@ -52,34 +52,44 @@ Texture* Texture::createFromPngFile(const std::string& fullPath) {
     return createFromPngData(bytes.data(), bytes.size(), fullPath);
 }
 
-Texture* Texture::createFromPngData(const uint8_t* data, size_t size, std::string_view label) {
+bool Texture::decodePng(const uint8_t* data, size_t size, Pixels* out, std::string* error) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, size)) {
-        logf("texture: %.*s is not a readable PNG (%s)", int(label.size()), label.data(),
-             image.message);
-        return nullptr;
+        *error = std::string("is not a readable PNG (") + image.message + ")";
+        return false;
     }
     // From the header alone: a small file can announce a picture of gigabytes.
-    if (image.width > unsigned(g_maxSide) || image.height > unsigned(g_maxSide)) {
-        logf(
-            "texture: %.*s is %u x %u pixels, more than the %d a side the renderer draws; "
-            "not loaded",
-            int(label.size()), label.data(), image.width, image.height, g_maxSide);
+    const int maxSide = g_maxSide;
+    if (image.width > unsigned(maxSide) || image.height > unsigned(maxSide)) {
+        *error = "is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                 " pixels, more than the " + std::to_string(maxSide) +
+                 " a side the renderer draws; not loaded";
         png_image_free(&image);
-        return nullptr;
+        return false;
     }
     image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        logf("texture: %.*s could not be decoded (%s)", int(label.size()), label.data(),
-             image.message);
+    out->rgba.assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, out->rgba.data(), 0, nullptr)) {
+        *error = std::string("could not be decoded (") + image.message + ")";
         png_image_free(&image);
+        return false;
+    }
+    premultiply(out->rgba);
+    out->width = int(image.width);
+    out->height = int(image.height);
+    return true;
+}
+
+Texture* Texture::createFromPngData(const uint8_t* data, size_t size, std::string_view label) {
+    Pixels pixels;
+    std::string error;
+    if (!decodePng(data, size, &pixels, &error)) {
+        logf("texture: %.*s %s", int(label.size()), label.data(), error.c_str());
         return nullptr;
     }
-    premultiply(pixels);
-    return createWithPixels(int(image.width), int(image.height), std::move(pixels), label);
+    return createWithPixels(pixels.width, pixels.height, std::move(pixels.rgba), label);
 }
 
 Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> rgba,

@@ -1,5 +1,12 @@
 #include "eng/texture_cache.h"
 
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <thread>
+
 #include "eng/event_sink.h"
 #include "eng/log.h"
 #include "eng/texture.h"
@@ -36,6 +43,76 @@ Texture* TextureCache::add(std::string_view fileName) {
     byPath_.emplace(path, texture);
     pathByName_.emplace(std::string(fileName), path);
     return texture;
+}
+
+namespace {
+
+// On worker threads: no log lines and no engine state, only the file and the decoder.
+bool decodeQuietly(const std::string& path, Texture::Pixels* pixels) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                     std::istreambuf_iterator<char>()};
+    std::string error;
+    return file.good() || file.eof()
+               ? Texture::decodePng(bytes.data(), bytes.size(), pixels, &error)
+               : false;
+}
+
+void decodeAll(const std::vector<std::string>& paths, std::vector<Texture::Pixels>& pictures,
+               std::vector<char>& decoded) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    const size_t workers = 1;
+#else
+    const size_t workers =
+        std::min<size_t>({paths.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+#endif
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < paths.size(); i = next++)
+            decoded[i] = decodeQuietly(paths[i], &pictures[i]);
+    };
+    if (workers <= 1) {
+        work();
+        return;
+    }
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < workers; ++i)
+        threads.emplace_back(work);
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+}  // namespace
+
+void TextureCache::preload(const std::vector<std::string>& fileNames) {
+    std::vector<std::string> names;
+    std::vector<std::string> paths;
+    std::set<std::string, std::less<>> seen;
+    for (const std::string& name : fileNames) {
+        if (get(name) != nullptr)
+            continue;
+        std::string path = resolve(name);
+        if (path.empty() || !seen.insert(path).second)
+            continue;
+        names.push_back(name);
+        paths.push_back(std::move(path));
+    }
+    if (paths.empty())
+        return;
+    std::vector<Texture::Pixels> pictures(paths.size());
+    std::vector<char> decoded(paths.size(), 0);
+    decodeAll(paths, pictures, decoded);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (!decoded[i])
+            continue;
+        Texture* texture = Texture::createWithPixels(pictures[i].width, pictures[i].height,
+                                                     std::move(pictures[i].rgba), paths[i]);
+        if (texture == nullptr)
+            continue;
+        texture->retain();
+        byPath_.emplace(paths[i], texture);
+        pathByName_.emplace(names[i], paths[i]);
+    }
 }
 
 Texture* TextureCache::get(std::string_view fileName) const {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "eng/director.h"
+#include "eng/event_dispatcher.h"
 #include "eng/event_sink.h"
 #include "eng/platform.h"
+#include "eng/scene.h"
 #include "render_fixture.h"
 
 namespace {
@@ -68,6 +71,35 @@ TEST_F(ParticleSystemTest, DurationEndsEmissionAndEndlessNeverDoes) {
     EXPECT_EQ(timed->emittedCount(), 15u);
     EXPECT_TRUE(endless->isActive());
     EXPECT_EQ(endless->emittedCount(), 90u);
+}
+
+// Started anew while a frame runs (a touch's burst), an emitter takes its first step on the next
+// frame: a 0.5 s burst emits its last particle and stops exactly 15 frames after the touch's.
+TEST_F(ParticleSystemTest, AResetDuringAFrameTakesItsFirstStepOnTheNext) {
+    ParticleDef def = stillRedSquares();
+    def.duration = 0.5f;
+    eng::Director& director = eng::Director::instance();
+    eng::Scene* scene = eng::Scene::create();
+    director.runWithScene(scene);
+    ParticleSystem* burst = ParticleSystem::createWithDef(def);
+    scene->addChild(burst);
+    director.stepFrames(40);
+    ASSERT_FALSE(burst->isActive());
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [burst](eng::Touch*) {
+        burst->resetSystem();
+        return true;
+    };
+    director.eventDispatcher().addEventListenerWithSceneGraphPriority(listener, burst);
+    director.eventDispatcher().queueTouch(eng::TouchPhase::Began, 1, {1, 1});
+    director.stepFrame();
+    EXPECT_EQ(burst->emittedCount(), 0u) << "nothing in the touch's own frame";
+    director.stepFrames(14);
+    EXPECT_TRUE(burst->isActive());
+    director.stepFrames(1);
+    EXPECT_FALSE(burst->isActive());
+    EXPECT_EQ(burst->emittedCount(), 15u);
+    eng::Director::reset();
 }
 
 TEST_F(ParticleSystemTest, ResetStartsAnew) {

@@ -320,7 +320,8 @@ TEST_F(RendererTest, QuadsThatChangeNoPixelAreLeftOut) {
         renderer->renderFrame(nullptr, 0);
         EXPECT_EQ(renderer->lastStats().skippedQuads, c.skipped ? 1u : 0u) << c.what;
         EXPECT_EQ(renderer->lastStats().quads, c.skipped ? 1u : 2u) << c.what;
-        if (c.blend == BlendFunc::opaque())
+        if (c.blend == BlendFunc::opaque()) {
             EXPECT_NE(pixel(325, 125), kBlue) << "the opaque blend wipes what is below";
+        }
     }
 }

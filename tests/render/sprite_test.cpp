@@ -185,3 +185,35 @@ TEST_F(SpriteTest, APictureLargerThanTheRendererDrawsIsRefusedBeforeDecoding) {
 }
 
 }  // namespace
+
+namespace {
+
+// Preloading decodes ahead what a screen will show, on worker threads: afterwards the cache hands
+// out the pictures without reading them again, and what could not be read is reported only when a
+// sprite asks for it, exactly as without preloading.
+TEST_F(SpriteTest, PreloadedPicturesAreCachedAndFailuresWaitForTheirSprite) {
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(
+            testing_support::writeSolidPng(assets / ("pre" + std::to_string(i) + ".png"), 3, 2));
+    assets.write("bad.png", "not a picture at all");
+    std::vector<std::string> names = {"bad.png", "nowhere.png", "pre0.png"};
+    for (int i = 0; i < 12; ++i)
+        names.push_back("pre" + std::to_string(i) + ".png");
+
+    eng::EventRecorder events;
+    eng::TextureCache& cache = eng::TextureCache::instance();
+    cache.preload(names);
+    EXPECT_EQ(cache.size(), 12u);
+    EXPECT_TRUE(events.events().empty());
+    for (int i = 0; i < 12; ++i) {
+        std::filesystem::remove(assets / ("pre" + std::to_string(i) + ".png"));
+        eng::Texture* texture = cache.add("pre" + std::to_string(i) + ".png");
+        ASSERT_NE(texture, nullptr) << i;
+        EXPECT_EQ(texture->pixelsWide(), 3);
+    }
+    EXPECT_EQ(Sprite::create("bad.png")->texture(), nullptr);
+    EXPECT_EQ(Sprite::create("nowhere.png")->texture(), nullptr);
+    EXPECT_EQ(events.named("missing").size(), 2u);
+}
+
+}  // namespace

@@ -157,14 +157,21 @@ TEST_F(FrameHelpersTest, AScenewithoutHintsCarriesOn) {
     };
     tap(kNothing);
     EXPECT_EQ(runningScreen<BareScene>(), scene);
-    EXPECT_TRUE(logged(events(), "no hand hint"));
+    std::vector<std::string> hints;
+    for (const std::string& line : logLines(events())) {
+        if (line.find("hand hint") != std::string::npos) {
+            hints.push_back(line);
+        }
+    }
+    EXPECT_EQ(hints, std::vector<std::string>(3, "HelperScene: no hand hint"));
 }
 
 TEST_F(FrameHelpersTest, AGirlRunsTheTimelineOfTheLayoutSheIsNamedAfter) {
     auto* scene = start<HelperScene>();
-    const HelperScene::AnimatedNode girl = scene->loadGirl(scene->second.node, "Girl2");
-    EXPECT_EQ(girl.node->parent(), scene->second.node);
-    EXPECT_EQ(girl.timeline->file(), "Girl2.csb");
+    const HelperScene::AnimatedNode girl = scene->loadGirl(scene->second.node, "Stage/HelperGirl");
+    EXPECT_EQ(girl.node->name(), "HelperGirl");
+    EXPECT_EQ(girl.node->parent()->parent(), scene->second.node);
+    EXPECT_EQ(girl.timeline->file(), "HelperGirl.csb");
     EXPECT_TRUE(girl.timeline->hasAnimation("BreathAni"));
     const HelperScene::AnimatedNode part = scene->animatedPart("Hand", "HelperHand.csb");
     EXPECT_EQ(part.node, scene->handHint("Hand"));

@@ -14,16 +14,6 @@ using Salon = GamePlayScenceHairStyling;
 
 class HairStylingTiming : public ScenesTest {
   protected:
-    static int64_t frame() { return int64_t(eng::Director::instance().frameIndex()); }
-
-    // Steps frames until `reached` holds; the frames since `from`, or -1 after 400 frames.
-    static int64_t framesUntil(int64_t from, const std::function<bool()>& reached) {
-        for (int i = 0; i < 400 && !reached(); ++i) {
-            eng::Director::instance().stepFrame();
-        }
-        return reached() ? frame() - from : -1;
-    }
-
     // Presses on the item and rubs over the head until its step is done; the frame of the last
     // move.
     int64_t rubUntil(eng::Node* item, const std::function<bool()>& done) {

@@ -17,16 +17,6 @@ using Spa = GamePlayScenceSpa;
 
 class SpaTiming : public ScenesTest {
   protected:
-    static int64_t frame() { return int64_t(eng::Director::instance().frameIndex()); }
-
-    // Steps frames until `reached` holds; the frames since `from`, or -1 after 500 frames.
-    static int64_t framesUntil(int64_t from, const std::function<bool()>& reached) {
-        for (int i = 0; i < 500 && !reached(); ++i) {
-            eng::Director::instance().stepFrame();
-        }
-        return reached() ? frame() - from : -1;
-    }
-
     // Rubs the item over `target` until it is no longer armed; the frame of the last move.
     int64_t rubUntilDone(int panel, int item, eng::Node* target) {
         press(centre(spa->workingItem(panel, item)));
@@ -58,8 +48,10 @@ class SpaTiming : public ScenesTest {
 TEST_F(SpaTiming, ChainsStartedByTouchesFireOnTheirExactFrames) {
     spa = start<Spa>();
     ASSERT_NE(spa, nullptr);
+    const int64_t entered = frame();
     // The intro: 11 s, 2 s, 0.5 s and 1.5 s to the first mask.
-    EXPECT_EQ(framesUntil(frame(), [&] { return spa->itemArmed[0][0]; }), 450);
+    stepFrames(300);
+    EXPECT_EQ(framesUntil(entered, [&] { return spa->itemArmed[0][0]; }), 450);
 
     // The first mask flies home in 0.5 s and the rinse is armed 1 s after it is on.
     const int64_t firstMask = rubUntilDone(1, 1, spa->dummy());

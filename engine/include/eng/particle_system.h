@@ -84,7 +84,9 @@ class ParticleSystem : public Node {
 
     // Ends emission; living particles fade out over their remaining life.
     void stopSystem();
-    // Starts anew: no particles, full duration ahead.
+    // Starts anew: no particles, full duration ahead. Its first step is on the frame after the
+    // one it is called in, so a burst of D seconds started by a touch lasts exactly ceil(30 D)
+    // frames.
     void resetSystem();
     bool isActive() const { return active_; }
     size_t particleCount() const { return particles_.size(); }
@@ -126,6 +128,8 @@ class ParticleSystem : public Node {
     float elapsed_ = 0;
     float emitDebt_ = 0;
     uint64_t emitted_ = 0;
+    // The director's frame count at the last reset; no step is taken in that frame.
+    uint64_t resetIn_ = ~uint64_t(0);
     uint64_t random_ = 0;
 };
 

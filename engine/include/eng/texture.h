@@ -21,6 +21,13 @@ class Texture : public Ref {
     // a side longer than maxSide() (nothing is decoded then).
     static Texture* createFromPngFile(const std::string& fullPath);
     static Texture* createFromPngData(const uint8_t* data, size_t size, std::string_view label);
+    // The decoding alone, without logging, safe on any thread: premultiplied RGBA pixels, or
+    // nothing with `error` saying why (the same checks as createFromPngData).
+    struct Pixels {
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+    };
+    static bool decodePng(const uint8_t* data, size_t size, Pixels* out, std::string* error);
     // `rgba` holds width * height * 4 bytes of premultiplied colour, top row first.
     static Texture* createWithPixels(int width, int height, std::vector<uint8_t> rgba,
                                      std::string_view label = {});

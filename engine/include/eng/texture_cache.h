@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 
@@ -19,6 +20,11 @@ class TextureCache {
     // cannot be decoded gives null, one log line (saying which) and a `missing` event
     // {"file", "name": ""}; it is tried again on the next request.
     Texture* add(std::string_view fileName);
+    // Decodes the pictures of `fileNames` that are not cached yet on worker threads and caches
+    // them, so that building a screen finds them decoded; the GL upload still happens on first
+    // draw. A picture that is missing or cannot be decoded is left out quietly: add() reports it
+    // when it is asked for, as without preloading.
+    void preload(const std::vector<std::string>& fileNames);
     // Already cached only: never reads a file.
     Texture* get(std::string_view fileName) const;
     // Puts a texture made elsewhere under a name (retained by the cache).
