@@ -13,19 +13,7 @@ desktop="${QM_BUILD_DIR:-$root/build}"
 jobs="${QM_WEB_JOBS:-$(nproc)}"
 what="${1:-serve}"
 
-packages=(emscripten chromium dpkg-dev)
-command -v npm >/dev/null || packages+=(npm)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "installing: ${missing[*]}"
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+QM_WEB=1 "$root/scripts/deps.sh"
 
 # Debian's emcc finds its JavaScript helpers through the system's node modules for optimised
 # links; the HTML is written unminified, since htmlmin is not packaged.
