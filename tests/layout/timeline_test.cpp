@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "eng/action.h"
 #include "eng/event_dispatcher.h"
 #include "eng/node.h"
 #include "eng/scene.h"
@@ -72,8 +71,8 @@ TEST_F(TimelineTest, AnAnimationPlayedDuringAFrameStartsOnTheNext) {
     EXPECT_FALSE(timeline->isPlaying());
     EXPECT_FLOAT_EQ(box->position().x, 600);
 
-    // From a callback that runs before the timeline's own step in the same frame.
-    scene->runAction(eng::CallFunc::create([this] { timeline->play("Move", false); }));
+    // From work picked up before the actions step (a network completion, a Java-side answer).
+    Director::instance().postToEngineThread([this] { timeline->play("Move", false); });
     Director::instance().stepFrame();
     EXPECT_FLOAT_EQ(timeline->currentFrame(), 10);
     Director::instance().stepFrames(30);

@@ -197,4 +197,85 @@ TEST_F(ParticleSystemTest, MissingOrBrokenFileGivesAnEmitterThatNeverEmits) {
     EXPECT_TRUE(lineNamed);
 }
 
+// Out-of-range values are clamped or refused as the file is read, each with a line naming the
+// file and the key; an emissionRate of 1e9 froze the frame and a maxParticles of 1e308 was no
+// int at all.
+TEST_F(ParticleSystemTest, OutOfRangeValuesAreClampedOrRefusedWithALineNamingFileAndKey) {
+    struct Case {
+        std::string entry;
+        std::string logged;  // after "particles: <path>: "
+        int maxParticles;
+        float emissionRate;
+        float life;
+        eng::Vec2 gravity;
+    };
+    const Case cases[] = {
+        {"<key>emissionRate</key><real>1e9</real>",
+         "emissionRate of 1e+09 is out of range; 100000 is used",
+         100,
+         100000,
+         1,
+         {0, 0}},
+        {"<key>maxParticles</key><real>1e308</real>",
+         "maxParticles of 1e+308 is out of range; 10000 is used",
+         10000,
+         -1,
+         1,
+         {0, 0}},
+        {"<key>maxParticles</key><integer>-5</integer>",
+         "maxParticles of -5 is out of range; 0 is used",
+         0,
+         -1,
+         1,
+         {0, 0}},
+        {"<key>life</key><real>nan</real>",
+         "life of nan is not a usable number; the default is kept",
+         100,
+         -1,
+         1,
+         {0, 0}},
+        {"<key>life</key><real>1e39</real>",
+         "life of 1e+39 is not a usable number; the default is kept",
+         100,
+         -1,
+         1,
+         {0, 0}},
+        {"<key>gravity</key><array><real>inf</real><real>0</real></array>",
+         "gravity of inf is not a usable number; the default is kept",
+         100,
+         -1,
+         1,
+         {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::string path =
+            assets.write("particles/odd.plist", "<plist><dict>" + c.entry + "</dict></plist>");
+        eng::EventRecorder events;
+        ParticleSystem* emitter = ParticleSystem::create("particles/odd.plist");
+        ASSERT_NE(emitter, nullptr);
+        EXPECT_EQ(emitter->def().maxParticles, c.maxParticles) << c.entry;
+        EXPECT_EQ(emitter->def().emissionRate, c.emissionRate) << c.entry;
+        EXPECT_EQ(emitter->def().life, c.life) << c.entry;
+        EXPECT_EQ(emitter->def().gravity, c.gravity) << c.entry;
+        const std::vector<std::string> lines = {"particles: " + path + ": " + c.logged};
+        std::vector<std::string> logged;
+        for (const eng::Event& e : events.named("log"))
+            logged.push_back(e.text("text"));
+        EXPECT_EQ(logged, lines);
+        emitter->update(kFrame);
+        EXPECT_LE(emitter->particleCount(), size_t(c.maxParticles));
+    }
+}
+
+// A rate set in code that a float cannot count down one by one still ends the frame, with the
+// emitter filled to its maximum.
+TEST_F(ParticleSystemTest, AHugeRateFillsTheEmitterAndTheFrameEnds) {
+    ParticleSystem* emitter = ParticleSystem::createWithDef(stillRedSquares());
+    emitter->setEmissionRate(3e9f);
+    emitter->update(kFrame);
+    EXPECT_EQ(emitter->particleCount(), 50u);
+    emitter->update(kFrame);
+    EXPECT_EQ(emitter->emittedCount(), 50u);
+}
+
 }  // namespace

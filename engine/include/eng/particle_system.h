@@ -3,9 +3,10 @@
 // holds any of these keys (absent keys keep the ParticleDef defaults below):
 //
 //   texture            <string>   picture file name on the search paths ("" = solid squares)
-//   maxParticles       <integer>  particles alive at once
+//   maxParticles       <integer>  particles alive at once, 0 to 10000
 //   duration           <real>     seconds of emission; -1 emits without end
-//   emissionRate       <real>     particles per second; absent: maxParticles / life
+//   emissionRate       <real>     particles per second, up to 100000; absent or below 0:
+//                                 maxParticles / life
 //   life, lifeVariance                             <real> seconds
 //   speed, speedVariance                           <real> design units per second
 //   angle, angleVariance                           <real> degrees, 0 = right, counter-clockwise
@@ -16,6 +17,10 @@
 //   gravity            <array> of two <real>: units per second squared
 //   positionVariance   <array> of two <real>: half-extent of the emission area around the origin
 //   additive           <true/> or <false/>: additive blending
+//
+// maxParticles and emissionRate outside their ranges are clamped into them; a number that is
+// not finite, or beyond what a float holds, is refused and the default stays. Either way a log
+// line names the file and the key.
 //
 // The same keys may instead be written as one JSON object (a file starting with "{"), with
 // colours and pairs as arrays of numbers and additive as true/false or "true"/"false"; the
