@@ -5,9 +5,8 @@
 // Every write goes to disk before it returns, and the file on disk is always a whole store:
 // the new contents go to "settings.json.tmp" (written, flushed, fsynced), the current main file
 // gets a second name, "settings.json.bak" (a copy where there are no hard links), and the
-// temporary file is renamed over the main one,
-// so the main file is never absent. A process killed at any instant leaves the newest complete
-// write or the one before it. At start-up a readable main file wins (a leftover temporary file
+// temporary file is renamed over the main one, so the main file is never absent. A process
+// killed at any instant leaves the newest complete write or the one before it. At start-up a readable main file wins (a leftover temporary file
 // is dropped); a main file that is missing or unusable gives way to a whole temporary file
 // (the last write, stopped just before its rename), then to the backup, then to an empty store.
 // Only regular files are opened, without waiting (a FIFO would block); a file that cannot be
