@@ -1,5 +1,6 @@
 #include "ad_view.h"
 
+#include "bridge/DeviceScreen.h"
 #include "bridge/JavaSide.h"
 #include "eng/director.h"
 #include "eng/node.h"
@@ -60,8 +61,13 @@ void AdView::drawOver(eng::Renderer& renderer) {
     AdTree& tree = adTree();
     tree.banner->setVisible(bannerVisible);
     tree.banner->setPosition(0.0f, design.height);
+    // The strip covers the room the screens were squeezed by: measured against the screen
+    // height of that squeeze, it stretches with the design area when the window is resized.
+    const int squeezedHeight = lastSqueezedScreenHeightPixels();
+    const float pixelsPerUnit =
+        squeezedHeight > 0 ? float(squeezedHeight) / design.height : view->scaleY();
     stretch(tree.banner,
-            {design.width, static_cast<float>(JavaSide::bannerHeightPixels()) / view->scaleY()});
+            {design.width, static_cast<float>(JavaSide::bannerHeightPixels()) / pixelsPerUnit});
     tree.card->setVisible(cardShown);
     stretch(tree.card, design);
     tree.close->setVisible(cardShown);

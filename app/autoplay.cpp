@@ -16,23 +16,13 @@ shot main-menu
 tapnode Play
 wait 2
 shot scene-selection
+tapnode btn1
+wait 0.6
 )";
 
-constexpr std::string_view kToLevelComplete = R"(wait 0.5
+constexpr std::string_view kPopupToNextScene = R"(wait 0.5
 shot level-complete
-)";
-
-constexpr std::string_view kPopupToNextScene = R"(tapnode bg/next
-wait 0.6
-)";
-
-constexpr std::string_view kPopupToSceneSelection = R"(tapnode bg/home
-wait 0.6
-)";
-
-// A stand-in's home button, a point inside it whether a banner squeezes the layer or not.
-constexpr std::string_view kStandInToSceneSelection = R"(shot stand-in
-tap 60 555
+tapnode bg/next
 wait 0.6
 )";
 
@@ -81,38 +71,14 @@ class ScriptWriter {
 std::string autoplayScript(const std::string& shotsFolder) {
     ScriptWriter script(shotsFolder);
     script.append(kToSceneSelection);
-    // Where the last scene played has left the game: scene selection is the way into a scene
-    // that does not follow on from the one before.
-    enum class Place { SceneSelection, LevelComplete, NextScene } place = Place::SceneSelection;
     for (int scene = 1; scene <= int(GamePlaySceneId::Party) + 1; ++scene) {
-        const std::string_view steps = gamePlaySceneAutoplay(scene);
-        if (steps.empty()) {
-            // A scene that cannot play itself yet is passed by.
-            if (place == Place::LevelComplete) {
-                script.append(kPopupToSceneSelection);
-            } else if (place == Place::NextScene) {
-                script.append(kStandInToSceneSelection);
-            }
-            place = Place::SceneSelection;
-            continue;
-        }
-        if (place == Place::SceneSelection) {
-            script.append("tapnode btn" + std::to_string(scene) + "\nwait 0.6\n");
-        } else if (place == Place::LevelComplete) {
-            script.append(kPopupToNextScene);
-        }
-        script.append(steps);
+        script.append(gamePlaySceneAutoplay(scene));
         // A scene without a level-complete popup leaves by its own steps.
         if (gamePlaySceneSettings(GamePlaySceneId(scene - 1)).levelNumber != 0) {
-            script.append(kToLevelComplete);
-            place = Place::LevelComplete;
-        } else {
-            place = Place::NextScene;
+            script.append(kPopupToNextScene);
         }
     }
-    if (place == Place::NextScene) {
-        script.append(kPhotoScreenToMainMenu);
-    }
+    script.append(kPhotoScreenToMainMenu);
     script.append("quit\n");
     return script.text();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The self-playing demo: a script in the automation language that plays the launch, the main
-// menu, scene selection and then every scene of the chain that can play itself, each through its
-// level-complete popup's next button, until the first scene that cannot.
+// menu, scene selection, the ten scenes of the chain, each through its level-complete popup's
+// next button (or its own way on), and the photo screen's save and home to the main menu.
 
 #include <string>
 

@@ -91,6 +91,13 @@ std::string Host::defaultAssetRoot() {
     return "";
 }
 
+bool Host::isAssetTree(const std::string& folder) {
+    std::error_code error;
+    const std::filesystem::path root(folder);
+    return std::filesystem::is_directory(root / "misc", error) &&
+           std::filesystem::is_directory(root / "scenes", error);
+}
+
 eng::GLContext* Host::context() const {
     if (window_)
         return window_.get();
@@ -108,6 +115,13 @@ int Host::run() {
 }
 
 int Host::runToEnd() {
+    if (!options_.assetsDir.empty() && !isAssetTree(options_.assetsDir)) {
+        std::fprintf(stderr,
+                     "quillmarr: --assets %s is not an asset tree (one holds the folders misc/ and "
+                     "scenes/)\n",
+                     options_.assetsDir.c_str());
+        return 2;
+    }
     std::optional<Script> script;
     if (!options_.scriptPath.empty()) {
         ScriptError error;
@@ -184,7 +198,8 @@ int Host::start() {
 
     application_ = createApplication(options_);
     application_.delegate->initSurfaceAttributes();
-    openSurface();
+    if (!openSurface())
+        return 1;
     openAudio();
 
     bool scripted = !options_.scriptPath.empty() || (options_.autoplay && !options_.demo);
@@ -206,14 +221,21 @@ int Host::start() {
     return 0;
 }
 
-void Host::openSurface() {
+bool Host::openSurface() {
     eng::Director& director = eng::Director::instance();
     if (!options_.headless && hasDisplay()) {
         std::string reason;
         window_ = WindowView::open("Quillmarr", options_.screenWidth, options_.screenHeight,
                                    director.view()->surfaceAttributes(), &reason);
-        if (!window_)
-            eng::log("host: " + reason + "; running headless");
+        if (!window_) {
+            const bool driven = !options_.scriptPath.empty() || options_.autoplay;
+            if (!driven) {
+                eng::log("host: no window could be opened: " + reason +
+                         "; headless, without --script or --autoplay, nothing would be seen");
+                return false;
+            }
+            eng::log("host: no window could be opened: " + reason + "; running headless");
+        }
     }
     if (window_) {
         director.view()->setFrameSize(window_->windowSize());
@@ -224,10 +246,11 @@ void Host::openSurface() {
     }
     eng::GLContext* surface = context();
     if (surface == nullptr)
-        return;
+        return true;
     renderer_ = std::make_unique<eng::Renderer>();
     renderer_->setFrameTarget(surface->framebuffer(), surface->width(), surface->height());
     director.setRenderer(renderer_.get());
+    return true;
 }
 
 void Host::openAudio() {
@@ -279,7 +302,7 @@ bool Host::writeShot(const std::string& file, std::string* error) {
     // Drawn straight through the renderer, not the director, so a shot changes nothing of the
     // run: no deferred work of the frame runs early.
     eng::Director& director = eng::Director::instance();
-    renderer_->renderFrame(director.runningScene(), director.fadeDarkness());
+    renderer_->renderFrame(director.shownScene(), director.fadeDarkness());
     std::vector<uint8_t> pixels = renderer_->readFrame();
     if (!eng::writePng(file, renderer_->frameWidth(), renderer_->frameHeight(), pixels.data())) {
         *error = "cannot write the shot " + file;

@@ -44,11 +44,15 @@ class Host {
     static bool hasDisplay();
     // The asset tree a run without --assets reads.
     static std::string defaultAssetRoot();
+    // Whether `folder` is the root of an asset tree: it holds the misc/ and scenes/ folders.
+    static bool isAssetTree(const std::string& folder);
 
   private:
     int runToEnd();
     int start();
-    void openSurface();
+    // False when a window was wanted but could not be opened and a headless run would show
+    // nothing (neither a script nor the demo): the run ends with status 1.
+    bool openSurface();
     void openAudio();
     // The self-playing demo's script; none (and a message on stderr) when it cannot start.
     std::optional<Script> autoplay() const;

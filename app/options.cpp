@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -137,7 +138,9 @@ const std::vector<OptionSpec>& optionSpecs() {
          }},
         {"--data-dir", "DIR", "the writable folder (default $XDG_DATA_HOME/quillmarr)",
          [](Options& o, std::string_view v) { return needsNonEmpty(o.dataDir, v, "a folder"); }},
-        {"--assets", "DIR", "root of the asset tree (default: the build's or the installed one)",
+        {"--assets", "DIR",
+         "root of the asset tree, a folder holding misc/ and scenes/ (default: the "
+         "build's or the installed one)",
          [](Options& o, std::string_view v) { return needsNonEmpty(o.assetsDir, v, "a folder"); }},
         {"--script", "FILE", "run the script; time is simulated, exit 0 at its end, 2 on an error",
          [](Options& o, std::string_view v) { return needsNonEmpty(o.scriptPath, v, "a file"); }},
@@ -206,7 +209,8 @@ const std::vector<OptionSpec>& optionSpecs() {
          }},
         {"--autoplay", "",
          "play the whole game by itself, from the launch through every scene and the photo "
-         "screen back to the main menu (the demo)",
+         "screen back to the main menu, then end (the demo); headless as fast as it can, in a "
+         "window at the game's pace",
          [](Options& o, std::string_view) {
              o.autoplay = true;
              return std::string();
@@ -248,6 +252,8 @@ CommandLine failure(std::string message) {
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
+    // A second value would silently win over the first, and a script would think it set both.
+    std::vector<const OptionSpec*> given;
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
@@ -270,6 +276,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         const OptionSpec* spec = findSpec(name);
         if (spec == nullptr)
             return failure("unknown option '" + std::string(name) + "'");
+        if (std::find(given.begin(), given.end(), spec) != given.end())
+            return failure(std::string(name) + " is given twice");
+        given.push_back(spec);
         std::string_view value;
         if (spec->valueName.empty()) {
             if (inlineValue)
@@ -286,6 +295,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             return failure(std::string(name) + " " + problem + " (got '" + std::string(value) +
                            "')");
         }
+    }
+    // The demo plays its own steps; a script run alongside would fight it for every frame.
+    if (result.options.autoplay && !result.options.scriptPath.empty()) {
+        return failure("--autoplay and --script cannot be used together");
     }
     if (!result.options.shotsDir.empty() && !result.options.autoplay) {
         return failure("--shots works only with --autoplay");

@@ -81,7 +81,13 @@ Mix_Chunk* SdlMixerAudio::chunk(const std::string& path) {
     if (found != chunks_.end())
         return found->second;
     std::string full = eng::FileUtils::instance().fullPathForFilename(path);
-    Mix_Chunk* sound = full.empty() ? nullptr : Mix_LoadWAV(full.c_str());
+    Mix_Chunk* sound = nullptr;
+    // The stream is closed here, not by the mixer: SDL_mixer 2.6 leaks it when the file does
+    // not decode. A chunk holds the decoded samples, so nothing reads the stream later.
+    if (SDL_RWops* stream = full.empty() ? nullptr : SDL_RWFromFile(full.c_str(), "rb")) {
+        sound = Mix_LoadWAV_RW(stream, 0);
+        SDL_RWclose(stream);
+    }
     if (sound == nullptr && !full.empty()) {
         eng::log("audio: cannot play " + path + ": " + Mix_GetError());
     }

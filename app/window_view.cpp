@@ -1,5 +1,8 @@
 #include "window_view.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "ad_view.h"
 #include "app_hooks.h"
 #include "eng/event_dispatcher.h"
@@ -28,14 +31,32 @@ void queueTouch(eng::TouchPhase phase, int x, int y) {
         phase, WindowView::kMouseTouchId, {static_cast<float>(x), static_cast<float>(y)});
 }
 
+// The display the environment names, as the user would recognise it.
+std::string displayName() {
+    std::string names;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || value[0] == '\0')
+            continue;
+        if (!names.empty())
+            names += " or ";
+        names += std::string(variable) + "=" + value;
+    }
+    return names.empty() ? "(none named)" : names;
+}
+
 }  // namespace
 
 std::unique_ptr<WindowView> WindowView::open(const std::string& title, int width, int height,
                                              const eng::View::SurfaceAttributes& attributes,
                                              std::string* reason) {
+    // Only a driver that shows a window will do: SDL would otherwise fall back to its offscreen
+    // driver when the display cannot be opened, and the game would run where no one sees it. An
+    // SDL_VIDEODRIVER set in the environment still wins.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (reason)
-            *reason = std::string("no video: ") + SDL_GetError();
+            *reason = "cannot open the display " + displayName() + " (" + SDL_GetError() + ")";
         return nullptr;
     }
     setContextAttributes(attributes);
@@ -150,8 +171,8 @@ void WindowView::handle(const SDL_Event& event, AppHooks* hooks) {
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button != SDL_BUTTON_LEFT || fingerDown_)
                 break;
-            if (AdView::takePress({static_cast<float>(event.button.x),
-                                   static_cast<float>(event.button.y)}))
+            if (AdView::takePress(
+                    {static_cast<float>(event.button.x), static_cast<float>(event.button.y)}))
                 break;
             fingerDown_ = true;
             fingerX_ = event.button.x;

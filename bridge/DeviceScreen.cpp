@@ -14,9 +14,18 @@ int deviceScreenHeightPixels() {
     return static_cast<int>(view->scaleY() * designHeightPixels);
 }
 
+namespace {
+int g_lastSqueezedHeight = 0;
+}  // namespace
+
+int lastSqueezedScreenHeightPixels() {
+    return g_lastSqueezedHeight;
+}
+
 BannerSqueeze logBannerSqueeze() {
     BannerSqueeze squeeze;
     squeeze.screenHeightPixels = deviceScreenHeightPixels();
+    g_lastSqueezedHeight = squeeze.screenHeightPixels;
     const float bannerHeight =
         static_cast<float>(eng::SettingsStore::instance().getInt("adData", 0));
     squeeze.scale = 1.0f - bannerHeight / static_cast<float>(squeeze.screenHeightPixels);

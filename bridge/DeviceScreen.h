@@ -13,3 +13,8 @@ struct BannerSqueeze {
     float scale = 1.0f;
 };
 BannerSqueeze logBannerSqueeze();
+
+// The screen height in pixels the last banner arithmetic used (0 before the first): the room
+// the squeezed screens keep for the banner is the banner's height against that height, however
+// the window has been resized since.
+int lastSqueezedScreenHeightPixels();

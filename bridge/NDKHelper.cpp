@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <locale>
 #include <memory>
@@ -53,6 +52,40 @@ int leadingInteger(const char* text) {
 std::string reportableText(std::string_view text) {
     std::string clean = eng::utf16ToUtf8(eng::utf8ToUtf16(text));
     return clean == text ? std::string(text) : clean;
+}
+
+// The line of the first array or object that opens deeper than the bridge accepts; 0 when
+// none does. Brackets inside strings are text, not nesting.
+int lineNestedTooDeep(std::string_view text) {
+    int depth = 0;
+    int line = 1;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (c == '\n') {
+            ++line;
+        }
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > NDKHelper::kMaxNesting) {
+                return line;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return 0;
 }
 
 // The answer carries the banner's height: store it and let the next squeeze use it. A height
@@ -140,10 +173,16 @@ void NDKHelper::HandleMessage(json_t* methodName, json_t* methodParams) {
 
 void NDKHelper::HandleMessageText(std::string_view text) {
     eng::EventSink::emit("bridge", {{"dir", "in"}, {"json", reportableText(text)}});
+    // Parsing, converting and freeing all recurse once per level, on the thread the Java side
+    // calls in on, which may have as little as 1 MiB of stack: deeper text is refused unread.
+    if (const int line = lineNestedTooDeep(text)) {
+        eng::logf("error: on line %d: nested deeper than %d levels", line, kMaxNesting);
+        return;
+    }
     json_error_t error;
     JsonHandle root(json_loadb(text.data(), text.size(), 0, &error));
     if (!root) {
-        std::fprintf(stderr, "error: on line %d: %s\n", error.line, error.text);
+        eng::logf("error: on line %d: %s", error.line, error.text);
         return;
     }
     HandleMessage(json_object_get(root.get(), "calling_method_name"),

@@ -37,9 +37,14 @@ class NDKHelper {
 
     // One incoming message: the values found under the two keys, either possibly null.
     static void HandleMessage(json_t* methodName, json_t* methodParams);
+    // Arrays and objects nested deeper than this (the message object itself is the first
+    // level) make a message that is refused like malformed text. Real messages nest two deep.
+    static constexpr int kMaxNesting = 64;
+
     // The receiving path of the JNI entry, from the message text on: reports it as a "bridge"
-    // event, parses it and dispatches it. Malformed text prints the parser's error line on
-    // standard error and is dropped.
+    // event, parses it and dispatches it. Malformed or too deeply nested text is dropped with
+    // the error line "error: on line N: REASON" in the engine log (standard error and a "log"
+    // event).
     static void HandleMessageText(std::string_view text);
 
     // JSON to engine value: objects, arrays and strings as such; integers as their decimal

@@ -1,10 +1,11 @@
 // Feeds arbitrary text to the bridge's receiving path, as if the Java side had sent it, with
 // every message name of the game registered on a live target, then steps a frame so that the
-// dispatched handlers run and read their parameters. No JVM: answers that send (the banner
-// height's "hideAd") find no Java side.
+// dispatched handlers run and read their parameters, which never nest deeper than the bridge's
+// bound. No JVM: answers that send (the banner height's "hideAd") find no Java side.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,14 +18,20 @@
 
 namespace {
 
-// Walks the whole parameter value, so a value that was freed or half-built is touched.
-size_t measure(const eng::Value& value) {
+// Walks the whole parameter value, so a value that was freed or half-built is touched, and
+// checks that it nests no deeper than the bridge lets through: the parameters are the second
+// level of the message.
+size_t measure(const eng::Value& value, int level = 2) {
+    if (level > NDKHelper::kMaxNesting &&
+        (value.type() == eng::Value::Type::Map || value.type() == eng::Value::Type::Vector)) {
+        std::abort();
+    }
     size_t total = value.asString().size();
     for (const eng::Value& element : value.asValueVector()) {
-        total += measure(element);
+        total += measure(element, level + 1);
     }
     for (const auto& [key, element] : value.asValueMap()) {
-        total += key.size() + measure(element);
+        total += key.size() + measure(element, level + 1);
     }
     return total;
 }

@@ -13,12 +13,15 @@ namespace {
 
 void checkId(const std::string& id) {
     const bool valid = store::isValidAppId(id);
-    if (valid != store::detailsLink(id).has_value()) std::abort();
-    if (!valid) return;
+    if (valid != store::detailsLink(id).has_value())
+        std::abort();
+    if (!valid)
+        return;
     for (char c : id) {
         const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                              (c >= '0' && c <= '9') || c == '_' || c == '.';
-        if (!allowed) std::abort();
+        if (!allowed)
+            std::abort();
     }
 }
 
@@ -33,11 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rules::MainRules main;
     for (rules::ExitRules* rules : {&exit, &reusedExit}) {
         rules->parse(text);
-        for (const std::string& id : rules->appIds) checkId(id);
+        for (const std::string& id : rules->appIds)
+            checkId(id);
     }
     for (rules::MainRules* rules : {&main, &reusedMain}) {
         rules->parse(text);
-        for (const std::string& id : rules->newAppIds) checkId(id);
+        for (const std::string& id : rules->newAppIds)
+            checkId(id);
         checkId(rules->adStoreId);
     }
     return 0;

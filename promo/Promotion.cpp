@@ -3,6 +3,7 @@
 #include "eng/downloader.h"
 #include "eng/file_utils.h"
 #include "eng/http_client.h"
+#include "eng/log.h"
 #include "promo/PromotionServer.h"
 #include "shell/SettingsKeys.h"
 
@@ -17,6 +18,14 @@ constexpr const char* kNewAppsBatch = "thumbLoader";
 
 std::string writablePathFor(const std::string& fileName) {
     return eng::FileUtils::instance().writablePath() + fileName;
+}
+
+bool withinRulesSize(const eng::HttpResponse& response) {
+    if (response.body.size() <= Promotion::kMostRulesBytes)
+        return true;
+    eng::logf("promotion rules ignored: %s sent %zu bytes, more than the %zu a rules text may hold",
+              response.url.c_str(), response.body.size(), Promotion::kMostRulesBytes);
+    return false;
 }
 
 }  // namespace
@@ -73,6 +82,8 @@ void Promotion::onHttpRequestCompleted(eng::HttpClient*, const eng::HttpResponse
         settings::laodingImages.write(false);
         return;
     }
+    if (!withinRulesSize(response))
+        return;
     settings::rulesExitMetaResponce.write(response.body);
     exitRules_.parse(settings::rulesExitMetaResponce.read());
     downLoadImageExit();
@@ -83,6 +94,8 @@ void Promotion::onHttpRequestCompleted2(eng::HttpClient*, const eng::HttpRespons
         settings::laodingImages.write(false);
         return;
     }
+    if (!withinRulesSize(response))
+        return;
     settings::rulesMetaResponce.write(response.body);
     mainRules_.parse(settings::rulesMetaResponce.read());
     // A value without leading digits is not written: the key keeps the launch default or the

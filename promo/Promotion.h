@@ -36,6 +36,11 @@ class Promotion {
     // outlives the program and each test starts from a fresh one.
     static void destroyInstance();
 
+    // The longest rules text taken from the server. The text is kept in the settings store,
+    // which is rewritten whole on every write; real rules are a few hundred bytes. A longer
+    // answer is ignored with a log line, as if it had not come, leaving every key as it was.
+    static constexpr size_t kMostRulesBytes = 64 * 1024;
+
     // Asks for each rules file whose gate is still open.
     void callForLinks();
     // Completion of the exit rules request.

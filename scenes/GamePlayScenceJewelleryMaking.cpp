@@ -411,9 +411,9 @@ wait 0.4
 rub NeckButtonBg/WorkingItem1 dummy2 130
 wait 1.4
 tapnode NeckButtonBg/btn4
-wait 1.2
+wait 0.8
 shot necklace-diamond
-wait 4.9
+wait 5.3
 tapnode NeckButtonBg/btn1
 wait 7.1
 tapnode NeckButtonBg/btn2
@@ -431,9 +431,9 @@ wait 1.3
 rub RingBg/brush RingBg/stand1 240
 wait 1.4
 tapnode RingBg/btn2
-wait 1.2
+wait 0.8
 shot ring-diamond
-wait 5.9
+wait 6.3
 tapnode EarRing/btn1
 wait 1.3
 rub EarRing/brush EarRing/Dummy 120
@@ -442,8 +442,8 @@ wait 0.4
 rub EarRing/brush EarRing/Dummy 130
 wait 1.4
 tapnode EarRing/btn2
-wait 1.2
+wait 0.8
 shot earrings-diamond
-wait 8.0
+wait 8.4
 )";
 }

@@ -41,10 +41,10 @@ void GamePlayScenceParty::loadParts() {
     loadPart("Curtin", "PartyCurtin.csb")->play("lightAni", true);
     stageTimeline_ = loadPart("GirlBg", "PartyGirl.csb");
     for (int number = 1; number <= kGirlCount; ++number) {
-        const std::string name = numbered("Girl", number);
-        stageGirls_[number - 1] = part("GirlBg/" + name);
-        stageGirlTimelines_[number - 1] = runPartTimeline(stageGirls_[number - 1], name + ".csb");
-        stageGirlTimelines_[number - 1]->play("BreathAni", true);
+        const AnimatedNode girl = loadGirl("GirlBg/" + numbered("Girl", number));
+        stageGirls_[number - 1] = girl.node;
+        stageGirlTimelines_[number - 1] = girl.timeline;
+        girl.timeline->play("BreathAni", true);
     }
     for (int number = 1; number <= kGirlCount; ++number) {
         addPupil(stageGirls_[number - 1], kStageGirlBones[number - 1]);
@@ -53,9 +53,9 @@ void GamePlayScenceParty::loadParts() {
 
     eating_ = addLayout("PartyJucieEating.csb", kLayoutCentre, {0.5f, 0.5f}, kEatingZ);
     for (int number = 1; number <= kGirlCount; ++number) {
-        const std::string name = numbered("Girl", number);
-        tableGirls_[number - 1] = part(eating_.node, name);
-        loadPart(eating_.node, name, name + ".csb")->play("BreathAni", true);
+        const AnimatedNode girl = loadGirl(eating_.node, numbered("Girl", number));
+        tableGirls_[number - 1] = girl.node;
+        girl.timeline->play("BreathAni", true);
     }
     for (int number = 1; number <= kGirlCount; ++number) {
         addPupil(tableGirls_[number - 1], kStageGirlBones[number - 1]);
@@ -73,11 +73,8 @@ void GamePlayScenceParty::loadParts() {
 void GamePlayScenceParty::startIntro() {
     switchMusic("sounds/music-turn-on.mp3");
     playEffect("sounds/Partystart.mp3", false);
-    then({{3.0f, [this] { stageTimeline_->play("girlComing1", false); }}, {2.0f, [this] {
-                                                                               showHandHint();
-                                                                               stageGirlArmed[0] =
-                                                                                   true;
-                                                                           }}});
+    then({{3.0f, [this] { stageTimeline_->play("girlComing1", false); }},
+          {2.0f, [this] { pointAtStageGirl(1); }}});
 }
 
 void GamePlayScenceParty::onStepTouchBegan(eng::Vec2 point) {
@@ -122,6 +119,12 @@ void GamePlayScenceParty::switchMusic(std::string_view path) {
 
 // --- the stage --------------------------------------------------------------------------------
 
+// The hand points at the girl who waits at the back of the catwalk, and she may be tapped.
+void GamePlayScenceParty::pointAtStageGirl(int number) {
+    showHandHint();
+    stageGirlArmed[number - 1] = true;
+}
+
 // What every girl does when she is tapped: she stops breathing and walks to the front.
 void GamePlayScenceParty::presentGirl(int number, std::string_view walk) {
     stageGirlArmed[number - 1] = false;
@@ -146,10 +149,7 @@ void GamePlayScenceParty::showGirl(const Presentation& girl) {
                explode();
                stageTimeline_->play(back, false);
            }},
-          {3.0f, [this, next = girl.number] {
-               showHandHint();
-               stageGirlArmed[next] = true;
-           }}});
+          {3.0f, [this, next = girl.number + 1] { pointAtStageGirl(next); }}});
 }
 
 void GamePlayScenceParty::winnerStep() {

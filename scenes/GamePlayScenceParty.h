@@ -57,6 +57,7 @@ class GamePlayScenceParty : public GamePlayScene {
 
   private:
     struct Presentation;
+    void pointAtStageGirl(int number);
     void presentGirl(int number, std::string_view walk);
     void showGirl(const Presentation& girl);
     void winnerStep();

@@ -319,8 +319,9 @@ wait 1.1
 tapnode ShoesBg/grid/Puz4
 wait 1.1
 tapnode ShoesBg/grid/Puz5
-wait 1.1
+wait 0.95
 shot shoe-puzzle
+wait 0.15
 tapnode ShoesBg/grid/Puz6
 wait 1.1
 tapnode ShoesBg/grid/Puz7
@@ -342,9 +343,9 @@ wait 0.4
 rub WorkingItem2 ShoesBg/Shoes 130
 wait 1.3
 tapnode btn3
-wait 1.2
+wait 0.8
 shot shoe-stone
-wait 6.1
+wait 6.5
 tapnode BagBg/grid/Puz1
 wait 1.1
 tapnode BagBg/grid/Puz2
@@ -356,8 +357,9 @@ wait 1.1
 tapnode BagBg/grid/Puz5
 wait 1.1
 tapnode BagBg/grid/Puz6
-wait 1.1
+wait 0.95
 shot bag-puzzle
+wait 0.15
 tapnode BagBg/grid/Puz7
 wait 1.1
 tapnode BagBg/grid/Puz8
@@ -376,8 +378,8 @@ wait 1.1
 rub WorkingItem2 BagBg/bag1 240
 wait 1.3
 tapnode btn3
-wait 1.2
+wait 0.8
 shot bag-stone
-wait 6.0
+wait 6.4
 )";
 }

@@ -1,6 +1,7 @@
 #include "scenes/GamePlayScenes.h"
 
 #include "scenes/GamePlayScenceClassRoom.h"
+#include "scenes/GamePlayScenceFirstClass.h"
 #include "scenes/GamePlayScenceHairStyling.h"
 #include "scenes/GamePlayScenceItemMagazine.h"
 #include "scenes/GamePlayScenceJewelleryMaking.h"
@@ -14,6 +15,7 @@
 void registerGamePlayScenes() {
     GameSceneRegistry::add("GamePlayScenceClassRoom", &GamePlayScenceClassRoom::createScene);
     GameSceneRegistry::add("GamePlayScenceItemMagazine", &GamePlayScenceItemMagazine::createScene);
+    GameSceneRegistry::add("GamePlayScenceFirstClass", &GamePlayScenceFirstClass::createScene);
     GameSceneRegistry::add("GamePlayScenceHairStyling", &GamePlayScenceHairStyling::createScene);
     GameSceneRegistry::add("GamePlayScenceMakeUp", &GamePlayScenceMakeUp::createScene);
     GameSceneRegistry::add("GamePlayScenceTailorShop", &GamePlayScenceTailorShop::createScene);
@@ -30,6 +32,8 @@ std::string_view gamePlaySceneAutoplay(int sceneNumber) {
             return GamePlayScenceClassRoom::autoplaySteps();
         case 2:
             return GamePlayScenceItemMagazine::autoplaySteps();
+        case 3:
+            return GamePlayScenceFirstClass::autoplaySteps();
         case 4:
             return GamePlayScenceHairStyling::autoplaySteps();
         case 5:

@@ -27,6 +27,13 @@ if [ "${QM_PACKAGE:-0}" = 1 ]; then
     packages+=(dpkg-dev file lintian desktop-file-utils appstream)
 fi
 
+# The web build (scripts/web.sh): emcc, the browser its test drives, apt-get source's tools; only
+# when asked.
+if [ "${QM_WEB:-0}" = 1 ]; then
+    packages+=(emscripten chromium dpkg-dev)
+    command -v npm >/dev/null || packages+=(npm)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

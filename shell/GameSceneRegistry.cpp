@@ -4,7 +4,6 @@
 #include <string>
 
 #include "eng/log.h"
-#include "shell/PlaceholderScene.h"
 
 namespace {
 
@@ -75,5 +74,7 @@ eng::Scene* GameSceneRegistry::createScene(unsigned number) {
     if (SceneFactory factory = factories()[number - 1]) {
         return factory();
     }
-    return PlaceholderScene::createScene(*found);
+    eng::log("scene registry: no scene class is added for \"" + std::string(found->className) +
+             "\"");
+    return nullptr;
 }

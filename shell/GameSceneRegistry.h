@@ -1,12 +1,10 @@
 #pragma once
 // The ten gameplay scenes in the order of the chain (classroom first, party last), each by its
 // place (1 to 10), its class name and its title. Scene selection and the level-complete popup
-// start scenes only through here, so a scene class becomes reachable the moment it is added:
+// start scenes only through here (the shell does not see the scene classes), and
+// registerGamePlayScenes() (scenes/GamePlayScenes.h) adds all ten at start-up:
 //
 //   GameSceneRegistry::add("GamePlayScenceSpa", &GamePlayScenceSpa::createScene);
-//
-// A place whose class has not been added yet gets a stand-in scene of the same class name that
-// shows the title and a home button (PlaceholderScene).
 
 #include <span>
 #include <string_view>
@@ -37,9 +35,10 @@ class GameSceneRegistry {
     // with a log line, for a class name that is not one of the ten.
     static bool add(std::string_view className, SceneFactory factory);
     static bool isAdded(unsigned number);
-    // Forgets every added factory (tests start from the stand-ins).
+    // Forgets every added factory (tests add the scenes they need).
     static void clear();
 
-    // A new scene for the place: the added class's, or the stand-in. Null outside 1 to 10.
+    // A new scene of the class added for the place. Null, with a log line, for a place without
+    // one; null outside 1 to 10.
     static eng::Scene* createScene(unsigned number);
 };

@@ -221,6 +221,10 @@ bool Director::isInTransition() const {
     return impl_->fading;
 }
 
+Scene* Director::shownScene() const {
+    return impl_->outgoing != nullptr ? impl_->outgoing : running_;
+}
+
 float Director::fadeDarkness() const {
     if (!impl_->fading || impl_->fadeSeconds <= 0.0)
         return 0.0f;
@@ -335,8 +339,7 @@ void Director::afterNextDraw(std::function<void()> work) {
 void Director::drawScene() {
     if (renderer_ == nullptr)
         return;
-    Scene* shown = impl_->outgoing != nullptr ? impl_->outgoing : running_;
-    renderer_->renderFrame(shown, fadeDarkness());
+    renderer_->renderFrame(shownScene(), fadeDarkness());
 }
 
 }  // namespace eng

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
+#include "eng/director.h"
 #include "eng/event_sink.h"
 #include "eng/log.h"
 #include "eng/platform.h"
@@ -16,6 +18,11 @@ namespace eng {
 
 namespace {
 
+// Beyond these a particle file is mistaken: more particles than a screen can show, and more a
+// second than the frame could emit.
+constexpr double kMostParticles = 10000;
+constexpr double kHighestEmissionRate = 100000;
+
 uint64_t splitmix(uint64_t& state) {
     uint64_t z = (state += 0x9e3779b97f4a7c15ull);
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
@@ -23,29 +30,81 @@ uint64_t splitmix(uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-Color4F colorOr(const plist::Value& dict, std::string_view key, Color4F fallback) {
-    const plist::Value* v = dict.find(key);
-    if (v == nullptr || v->type != plist::Value::Type::Array || v->items.size() != 4) {
-        return fallback;
-    }
-    float c[4];
-    for (size_t i = 0; i < 4; ++i) {
-        if (v->items[i].type != plist::Value::Type::Number)
-            return fallback;
-        c[i] = float(v->items[i].number);
-    }
-    return {c[0], c[1], c[2], c[3]};
-}
+// Reads the keys of a particle file's dictionary. A value that is no finite number, or that
+// lies outside what its key can mean, is refused (the default stays) or clamped, with a log
+// line naming the file and the key: a rate the emitter cannot count down or a count beyond
+// int would freeze or mislead it.
+class DefReader {
+  public:
+    DefReader(const plist::Value& root, const std::string& path) : root_(root), path_(path) {}
 
-Vec2 pairOr(const plist::Value& dict, std::string_view key, Vec2 fallback) {
-    const plist::Value* v = dict.find(key);
-    if (v == nullptr || v->type != plist::Value::Type::Array || v->items.size() != 2 ||
-        v->items[0].type != plist::Value::Type::Number ||
-        v->items[1].type != plist::Value::Type::Number) {
-        return fallback;
+    // Any number a float holds.
+    float number(std::string_view key, float fallback) const {
+        const double value = root_.numberOr(key, fallback);
+        if (!usable(value)) {
+            refuse(key, value);
+            return fallback;
+        }
+        return float(value);
     }
-    return {float(v->items[0].number), float(v->items[1].number)};
-}
+
+    // A number of a key with a range of its own: clamped into it.
+    float clamped(std::string_view key, float fallback, double lowest, double highest) const {
+        const double value = root_.numberOr(key, fallback);
+        if (std::isnan(value)) {
+            refuse(key, value);
+            return fallback;
+        }
+        if (value < lowest || value > highest) {
+            const double inRange = std::clamp(value, lowest, highest);
+            logf("particles: %s: %.*s of %g is out of range; %g is used", path_.c_str(),
+                 int(key.size()), key.data(), value, inRange);
+            return float(inRange);
+        }
+        return float(value);
+    }
+
+    Color4F color(std::string_view key, Color4F fallback) const {
+        float c[4];
+        return components(key, c, 4) ? Color4F{c[0], c[1], c[2], c[3]} : fallback;
+    }
+
+    Vec2 pair(std::string_view key, Vec2 fallback) const {
+        float c[2];
+        return components(key, c, 2) ? Vec2{c[0], c[1]} : fallback;
+    }
+
+  private:
+    static bool usable(double value) {
+        return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
+    }
+
+    void refuse(std::string_view key, double value) const {
+        logf("particles: %s: %.*s of %g is not a usable number; the default is kept", path_.c_str(),
+             int(key.size()), key.data(), value);
+    }
+
+    // An array of exactly `count` numbers; anything else keeps the default.
+    bool components(std::string_view key, float* out, size_t count) const {
+        const plist::Value* v = root_.find(key);
+        if (v == nullptr || v->type != plist::Value::Type::Array || v->items.size() != count)
+            return false;
+        for (size_t i = 0; i < count; ++i) {
+            if (v->items[i].type != plist::Value::Type::Number)
+                return false;
+            const double value = v->items[i].number;
+            if (!usable(value)) {
+                refuse(key, value);
+                return false;
+            }
+            out[i] = float(value);
+        }
+        return true;
+    }
+
+    const plist::Value& root_;
+    const std::string& path_;
+};
 
 float clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
@@ -75,33 +134,32 @@ bool ParticleSystem::loadDef(std::string_view particleFile, ParticleDef& def) {
         return false;
     }
     ParticleDef d;
-    auto number = [&root](std::string_view key, float fallback) {
-        return float(root.numberOr(key, fallback));
-    };
+    const DefReader read(root, path);
     d.texture = root.textOr("texture", d.texture);
-    d.maxParticles = std::max(0, int(number("maxParticles", float(d.maxParticles))));
-    d.duration = number("duration", d.duration);
-    d.emissionRate = number("emissionRate", d.emissionRate);
-    d.life = number("life", d.life);
-    d.lifeVariance = number("lifeVariance", d.lifeVariance);
-    d.speed = number("speed", d.speed);
-    d.speedVariance = number("speedVariance", d.speedVariance);
-    d.angle = number("angle", d.angle);
-    d.angleVariance = number("angleVariance", d.angleVariance);
-    d.startSize = number("startSize", d.startSize);
-    d.startSizeVariance = number("startSizeVariance", d.startSizeVariance);
-    d.endSize = number("endSize", d.endSize);
-    d.endSizeVariance = number("endSizeVariance", d.endSizeVariance);
-    d.startSpin = number("startSpin", d.startSpin);
-    d.startSpinVariance = number("startSpinVariance", d.startSpinVariance);
-    d.endSpin = number("endSpin", d.endSpin);
-    d.endSpinVariance = number("endSpinVariance", d.endSpinVariance);
-    d.startColor = colorOr(root, "startColor", d.startColor);
-    d.startColorVariance = colorOr(root, "startColorVariance", d.startColorVariance);
-    d.endColor = colorOr(root, "endColor", d.endColor);
-    d.endColorVariance = colorOr(root, "endColorVariance", d.endColorVariance);
-    d.gravity = pairOr(root, "gravity", d.gravity);
-    d.positionVariance = pairOr(root, "positionVariance", d.positionVariance);
+    d.maxParticles = int(read.clamped("maxParticles", float(d.maxParticles), 0, kMostParticles));
+    d.duration = read.number("duration", d.duration);
+    // Below 0 it means "as many as maxParticles over life".
+    d.emissionRate = read.clamped("emissionRate", d.emissionRate, -1, kHighestEmissionRate);
+    d.life = read.number("life", d.life);
+    d.lifeVariance = read.number("lifeVariance", d.lifeVariance);
+    d.speed = read.number("speed", d.speed);
+    d.speedVariance = read.number("speedVariance", d.speedVariance);
+    d.angle = read.number("angle", d.angle);
+    d.angleVariance = read.number("angleVariance", d.angleVariance);
+    d.startSize = read.number("startSize", d.startSize);
+    d.startSizeVariance = read.number("startSizeVariance", d.startSizeVariance);
+    d.endSize = read.number("endSize", d.endSize);
+    d.endSizeVariance = read.number("endSizeVariance", d.endSizeVariance);
+    d.startSpin = read.number("startSpin", d.startSpin);
+    d.startSpinVariance = read.number("startSpinVariance", d.startSpinVariance);
+    d.endSpin = read.number("endSpin", d.endSpin);
+    d.endSpinVariance = read.number("endSpinVariance", d.endSpinVariance);
+    d.startColor = read.color("startColor", d.startColor);
+    d.startColorVariance = read.color("startColorVariance", d.startColorVariance);
+    d.endColor = read.color("endColor", d.endColor);
+    d.endColorVariance = read.color("endColorVariance", d.endColorVariance);
+    d.gravity = read.pair("gravity", d.gravity);
+    d.positionVariance = read.pair("positionVariance", d.positionVariance);
     d.additive = root.flagOr("additive", d.additive);
     // A picture next to the particle file may be named without its folder.
     if (!d.texture.empty() && render_files::find(d.texture).empty()) {
@@ -139,7 +197,13 @@ bool ParticleSystem::init(const ParticleDef& def) {
     random_ = (uint64_t(randomEngine()()) << 32) | uint64_t(randomEngine()());
     active_ = !broken_;
     apply(def);
-    schedule([this](float dt) { update(dt); }, 0.0f, "particles");
+    schedule(
+        [this](float dt) {
+            // Started anew during this frame (a touch's burst): the first step is the next frame's.
+            if (resetIn_ != Director::instance().frameIndex())
+                update(dt);
+        },
+        0.0f, "particles");
     return true;
 }
 
@@ -178,6 +242,7 @@ void ParticleSystem::stopSystem() {
 }
 
 void ParticleSystem::resetSystem() {
+    resetIn_ = Director::instance().frameIndex();
     active_ = !broken_;
     elapsed_ = 0;
     emitDebt_ = 0;
@@ -226,12 +291,16 @@ void ParticleSystem::update(float dt) {
     if (active_) {
         const float rate = emissionRate();
         if (rate > 0) {
+            // Counted down in one step: at a large rate, taking 1 at a time from the float
+            // would change it no more and never end.
             emitDebt_ += dt * rate;
-            while (emitDebt_ >= 1.0f) {
-                emitDebt_ -= 1.0f;
-                if (particles_.size() < size_t(def_.maxParticles))
-                    emitOne();
-            }
+            const float due = std::floor(emitDebt_);
+            emitDebt_ -= due;
+            const size_t most = size_t(std::max(0, def_.maxParticles));
+            const size_t room = most > particles_.size() ? most - particles_.size() : 0;
+            const size_t count = due < float(room) ? size_t(due) : room;
+            for (size_t n = 0; n < count; ++n)
+                emitOne();
         }
         elapsed_ += dt;
         if (def_.duration >= 0 && elapsed_ >= def_.duration)

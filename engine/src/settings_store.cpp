@@ -46,6 +46,102 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+// What reading one of the store's files gave.
+struct FileRead {
+    enum class Outcome { Values, Missing, Unreadable, Corrupt };
+    Outcome outcome = Outcome::Missing;
+    json_t* values = nullptr;  // the caller's, with Values
+    std::string reason;        // why not, with Unreadable and Corrupt
+    std::string bytes;         // the file, with Values
+};
+
+FileRead unreadable(std::string reason) {
+    return {FileRead::Outcome::Unreadable, nullptr, std::move(reason), {}};
+}
+
+std::string fileKind(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "not a regular file";
+}
+
+FileRead readFile(const std::string& path) {
+    // Non-blocking: opening a FIFO to read would wait for a writer, and hang the launch.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return exists(path) ? unreadable("a symbolic link to a file that does not exist")
+                                : FileRead{};
+        }
+        return unreadable(errno == EACCES ? "permission denied" : errnoText());
+    }
+    struct stat info {};
+    std::string bytes;
+    std::string problem;
+    if (::fstat(fd, &info) != 0) {
+        problem = errnoText();
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = "not a regular file but " + fileKind(info.st_mode);
+    } else {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                problem = errnoText();
+                break;
+            }
+            if (got == 0)
+                break;
+            bytes.append(buffer, size_t(got));
+        }
+    }
+    ::close(fd);
+    if (!problem.empty())
+        return unreadable(problem);
+    json_error_t parseError;
+    json_t* root = json_loadb(bytes.data(), bytes.size(), JSON_REJECT_DUPLICATES | JSON_ALLOW_NUL,
+                              &parseError);
+    if (root == nullptr) {
+        return {FileRead::Outcome::Corrupt,
+                nullptr,
+                "line " + std::to_string(parseError.line) + ": " + parseError.text,
+                {}};
+    }
+    if (!json_is_object(root)) {
+        json_decref(root);
+        return {FileRead::Outcome::Corrupt, nullptr, "not a JSON object", {}};
+    }
+    return {FileRead::Outcome::Values, root, {}, std::move(bytes)};
+}
+
+// Keeps a file the store cannot use out of its way, under a name that says which trouble it was.
+void moveAside(const std::string& path, const FileRead& read) {
+    const bool corrupt = read.outcome == FileRead::Outcome::Corrupt;
+    const std::string stem = path + (corrupt ? ".corrupt-" : ".unreadable-");
+    std::string aside;
+    for (int n = 1;; ++n) {
+        aside = stem + std::to_string(n);
+        if (!exists(aside))
+            break;
+    }
+    const std::string problem =
+        path + (corrupt ? " is corrupt (" + read.reason + ")" : " cannot be read: " + read.reason);
+    if (::rename(path.c_str(), aside.c_str()) == 0) {
+        logTagged(kTag, problem + "; moved aside to " + aside);
+    } else {
+        logTagged(kTag, problem + "; it cannot be moved aside either (" + errnoText() +
+                            ") and will be replaced");
+    }
+}
+
 }  // namespace
 
 SettingsStore& SettingsStore::instance() {
@@ -68,78 +164,54 @@ void SettingsStore::reloadFromDisk() {
     load(FileUtils::instance().writablePath());
 }
 
-json_t* SettingsStore::readFile(const std::string& path, std::string& error) {
-    error.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        if (errno != ENOENT)
-            error = errnoText();
-        return nullptr;
-    }
-    json_error_t parseError;
-    json_t* root = json_loadf(file, JSON_REJECT_DUPLICATES | JSON_ALLOW_NUL, &parseError);
-    std::fclose(file);
-    if (root == nullptr) {
-        error = "line " + std::to_string(parseError.line) + ": " + parseError.text;
-        return nullptr;
-    }
-    if (!json_is_object(root)) {
-        json_decref(root);
-        error = "not a JSON object";
-        return nullptr;
-    }
-    return root;
-}
-
-void SettingsStore::moveAside(const std::string& path, const std::string& reason) {
-    std::string aside;
-    for (int n = 1;; ++n) {
-        aside = path + ".corrupt-" + std::to_string(n);
-        if (!exists(aside))
-            break;
-    }
-    if (::rename(path.c_str(), aside.c_str()) == 0) {
-        logTagged(kTag, path + " cannot be read (" + reason + "); moved aside to " + aside);
-    } else {
-        logTagged(kTag, path + " cannot be read (" + reason + ") nor moved aside (" + errnoText() +
-                            "); it will be overwritten");
-    }
-}
-
 void SettingsStore::load(const std::string& folder) {
     if (values_ != nullptr)
         json_decref(values_);
     values_ = nullptr;
     folder_ = folder;
     saved_ = true;
+    backupWarned_ = false;
+    onDisk_.clear();
     const std::string main = folder + std::string(kFileName);
     const std::string backup = main + ".bak";
     const std::string temporary = main + ".tmp";
 
-    // A temporary file only survives a write that never finished; the store it was meant to
-    // replace is still in place.
-    if (::unlink(temporary.c_str()) == 0) {
-        logTagged(kTag, "dropped the unfinished write " + temporary);
-    }
-
-    std::string error;
-    values_ = readFile(main, error);
-    if (values_ != nullptr)
+    const FileRead current = readFile(main);
+    if (current.outcome == FileRead::Outcome::Values) {
+        values_ = current.values;
+        onDisk_ = current.bytes;
+        // A write that did not get as far as replacing the main file; the store it was to
+        // replace is what that write's caller last saw saved.
+        if (::unlink(temporary.c_str()) == 0)
+            logTagged(kTag, "dropped the unfinished write " + temporary);
         return;
-    bool mainPresent = exists(main);
-    if (mainPresent)
-        moveAside(main, error);
+    }
+    if (current.outcome != FileRead::Outcome::Missing)
+        moveAside(main, current);
 
-    values_ = readFile(backup, error);
-    if (values_ != nullptr) {
+    // The main file is replaced in one rename, so a whole temporary file is newer than any
+    // main file there was: the last write, stopped just before its rename.
+    const FileRead pending = readFile(temporary);
+    if (pending.outcome == FileRead::Outcome::Values) {
+        values_ = pending.values;
+        logTagged(kTag, "recovered the store from the finished write " + temporary);
+        save();
+        return;
+    }
+    if (pending.outcome != FileRead::Outcome::Missing && ::unlink(temporary.c_str()) == 0)
+        logTagged(kTag, "dropped the unfinished write " + temporary);
+
+    const FileRead previous = readFile(backup);
+    if (previous.outcome == FileRead::Outcome::Values) {
+        values_ = previous.values;
         logTagged(kTag, "restored the store from " + backup);
         save();
         return;
     }
-    if (!error.empty() && exists(backup))
-        moveAside(backup, error);
+    if (previous.outcome != FileRead::Outcome::Missing)
+        moveAside(backup, previous);
     values_ = json_object();
-    if (mainPresent)
+    if (current.outcome != FileRead::Outcome::Missing)
         logTagged(kTag, "starting from an empty store");
 }
 
@@ -175,16 +247,14 @@ bool SettingsStore::save() {
         ::unlink(temporary.c_str());
         return saved_ = false;
     }
-    // The current store becomes the backup; should the main file ever turn out unreadable, the
-    // backup is what the previous write left.
-    if (::rename(main.c_str(), backup.c_str()) != 0 && errno != ENOENT) {
-        logTagged(kTag, "cannot keep a backup of " + main + ": " + errnoText());
-    }
+    keepBackup(main, backup);
+    // One rename replaces the main file, so at no instant is there none.
     if (::rename(temporary.c_str(), main.c_str()) != 0) {
         logTagged(kTag, "cannot replace " + main + ": " + errnoText());
         ::unlink(temporary.c_str());
         return saved_ = false;
     }
+    onDisk_ = std::move(contents);
     // The renames themselves are durable only once the folder is synced.
     int folderFd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
@@ -192,6 +262,35 @@ bool SettingsStore::save() {
         ::close(folderFd);
     }
     return saved_ = true;
+}
+
+void SettingsStore::keepBackup(const std::string& main, const std::string& backup) {
+    // The backup is a second name for the current main file, given before the main file is
+    // replaced; the main file itself is never moved. Should it ever turn out unreadable, the
+    // backup is what the write before left.
+    if (onDisk_.empty())
+        return;  // the first write: there is nothing to keep yet
+    const std::string link = backup + ".tmp";
+    ::unlink(link.c_str());
+    bool kept = ::link(main.c_str(), link.c_str()) == 0;
+    if (!kept && errno == ENOENT)
+        return;  // the main file is gone (its folder was removed): nothing to keep
+    // A file system without hard links (the web build's) gets a copy of what the main file holds.
+    if (!kept) {
+        const int fd = ::open(link.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            kept = writeAll(fd, onDisk_.data(), onDisk_.size()) && ::fsync(fd) == 0;
+            ::close(fd);
+        }
+    }
+    if (kept && ::rename(link.c_str(), backup.c_str()) == 0)
+        return;
+    const std::string why = errnoText();
+    ::unlink(link.c_str());
+    if (!backupWarned_) {
+        backupWarned_ = true;
+        logTagged(kTag, "cannot keep a backup of " + main + ": " + why);
+    }
 }
 
 void SettingsStore::put(std::string_view key, json_t* value) {

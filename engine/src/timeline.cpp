@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "eng/director.h"
 #include "eng/layout.h"
 #include "eng/log.h"
 #include "eng/node.h"
@@ -157,6 +158,7 @@ void Timeline::play(std::string_view animation, bool loop) {
     frame_ = from;
     playing_ = true;
     positioned_ = true;
+    playedIn_ = Director::instance().frameIndex();
     report({{"name", animation}, {"loop", loop}});
     applyFrame();
 }
@@ -231,7 +233,8 @@ void Timeline::bindTracks() {
 }
 
 void Timeline::step(float dt) {
-    if (!playing_ || target_ == nullptr)
+    // A play during this frame (from input, a callback) takes its first step on the next one.
+    if (!playing_ || target_ == nullptr || playedIn_ == Director::instance().frameIndex())
         return;
     const double before = frame_;
     frame_ += double(dt) * kFramesPerSecond * speed_;

@@ -32,6 +32,21 @@ std::string readFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Through the Java class's own native method, as the Java side calls it.
+void callNativeHandler(const std::string& message) {
+    JNIEnv* env = eng::JniHelper::env();
+    jclass java = env->FindClass("net/tavvik/Quillmarr/AndroidNDKHelper");
+    ASSERT_NE(java, nullptr);
+    jmethodID handler =
+        env->GetStaticMethodID(java, "CPPNativeCallHandler", "(Ljava/lang/String;)V");
+    ASSERT_NE(handler, nullptr);
+    jstring text = eng::JniHelper::utf8ToJstring(env, message);
+    env->CallStaticVoidMethod(java, handler, text);
+    EXPECT_FALSE(env->ExceptionCheck());
+    env->DeleteLocalRef(text);
+    env->DeleteLocalRef(java);
+}
+
 using JavaSideTest = BridgeTest;
 
 TEST_F(JavaSideTest, TheJavaSideReceivesExactlyTheEncodedBytes) {
@@ -85,18 +100,7 @@ TEST_F(JavaSideTest, AnAnswerThroughJniRunsOnTheNextFrame) {
     auto* listener = AnswerListener::create();
     scene_->addChild(listener);
     NDKHelper::AddSelector("AdSelectors", "returnFromAD", kOnAnswer, listener);
-    // Through the Java class's own native method, as the Java side calls it.
-    JNIEnv* env = eng::JniHelper::env();
-    jclass java = env->FindClass("net/tavvik/Quillmarr/AndroidNDKHelper");
-    ASSERT_NE(java, nullptr);
-    jmethodID handler =
-        env->GetStaticMethodID(java, "CPPNativeCallHandler", "(Ljava/lang/String;)V");
-    ASSERT_NE(handler, nullptr);
-    jstring text = eng::JniHelper::utf8ToJstring(env, R"({"calling_method_name":"returnFromAD"})");
-    env->CallStaticVoidMethod(java, handler, text);
-    EXPECT_FALSE(env->ExceptionCheck());
-    env->DeleteLocalRef(text);
-    env->DeleteLocalRef(java);
+    callNativeHandler(R"({"calling_method_name":"returnFromAD"})");
     EXPECT_EQ(listener->calls, 0);
     ASSERT_EQ(bridgeTexts("in").size(), 1u);
     eng::Director::instance().stepFrame();
@@ -107,23 +111,34 @@ TEST_F(JavaSideTest, CharactersOutsideTheBasicPlaneSurviveTheJavaSide) {
     auto* listener = AnswerListener::create();
     scene_->addChild(listener);
     NDKHelper::AddSelector("AdSelectors", "returnFromAD", kOnAnswer, listener);
-    JNIEnv* env = eng::JniHelper::env();
-    jclass java = env->FindClass("net/tavvik/Quillmarr/AndroidNDKHelper");
-    jmethodID handler =
-        env->GetStaticMethodID(java, "CPPNativeCallHandler", "(Ljava/lang/String;)V");
     const std::string message =
         "{\"calling_method_name\":\"returnFromAD\",\"calling_method_params\":{\"bundle\":"
         "\"\xF0\x9F\x98\x80\"}}";
-    jstring text = eng::JniHelper::utf8ToJstring(env, message);
     ::testing::internal::CaptureStderr();
-    env->CallStaticVoidMethod(java, handler, text);
+    callNativeHandler(message);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    env->DeleteLocalRef(text);
-    env->DeleteLocalRef(java);
     ASSERT_EQ(bridgeTexts("in").size(), 1u);
     EXPECT_EQ(bridgeTexts("in")[0], message);
     eng::Director::instance().stepFrame();
     EXPECT_EQ(listener->calls, 1);
+}
+
+// The JVM leaves the thread it was started on about 1 MiB of stack below its guard pages, so
+// a message nested a couple of thousand levels deep overflowed it while being converted.
+TEST_F(JavaSideTest, ADeeplyNestedMessageThroughJniIsRefusedAndTheBridgeCarriesOn) {
+    auto* listener = AnswerListener::create();
+    scene_->addChild(listener);
+    NDKHelper::AddSelector("AdSelectors", "returnFromAD", kOnAnswer, listener);
+    const std::string deep = R"({"calling_method_name":"returnFromAD","calling_method_params":)" +
+                             std::string(2040, '[') + std::string(2040, ']') + "}";
+    ::testing::internal::CaptureStderr();
+    callNativeHandler(deep);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "error: on line 1: nested deeper than 64 levels\n");
+    callNativeHandler(R"({"calling_method_name":"returnFromAD"})");
+    eng::Director::instance().stepFrame();
+    EXPECT_EQ(listener->calls, 1);
+    EXPECT_EQ(bridgeTexts("in").size(), 2u);
 }
 
 TEST_F(JavaSideTest, BannerRequestIsAnsweredWithItsHeightAMomentLater) {

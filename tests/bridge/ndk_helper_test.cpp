@@ -281,22 +281,77 @@ TEST_F(NDKHelperTest, FaultyTextsPrintTheErrorLineOrAreDropped) {
         {R"({"calling_method_name":"returnFromAD\u0000"})", true},
     };
     for (const Case& c : cases) {
+        events_.clear();
         ::testing::internal::CaptureStderr();
         JavaSide::deliverText(c.text);
         const std::string printed = ::testing::internal::GetCapturedStderr();
         if (c.parseError) {
             EXPECT_EQ(printed.rfind("error: on line ", 0), 0u) << c.text.substr(0, 40);
             EXPECT_EQ(printed.back(), '\n');
+            // The same line reaches the event log, where a script run looks.
+            const std::vector<std::string> logged = {printed.substr(0, printed.size() - 1)};
+            EXPECT_EQ(logLines(), logged);
         } else {
             EXPECT_EQ(printed, "") << c.text.substr(0, 40);
+            EXPECT_TRUE(logLines().empty());
         }
     }
+    events_.clear();
     ::testing::internal::CaptureStderr();
     JavaSide::deliverText("\n\n{oops}");
     EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("error: on line 3: ", 0), 0u);
     eng::Director::instance().stepFrames(2);
     EXPECT_EQ(listener->calls, 0);
-    EXPECT_EQ(bridgeTexts("in").size(), std::size(cases) + 1);
+    EXPECT_EQ(bridgeTexts("in").size(), 1u);
+}
+
+// Text nested deeper than the bridge accepts is refused before it is parsed, at the line where
+// it goes too deep; nesting up to the bound is dispatched as usual.
+TEST_F(NDKHelperTest, NestingIsBoundedAtTheLineWhereItGoesTooDeep) {
+    auto* listener = AnswerListener::create();
+    scene_->addChild(listener);
+    NDKHelper::AddSelector("AdSelectors", "returnFromAD", kOnAnswer, listener);
+    // The message object is the first level, its parameters the second; the innermost value
+    // is a string holding brackets, which are no nesting.
+    auto nested = [](int levels, bool arrays) {
+        std::string open;
+        std::string close;
+        for (int i = 2; i < levels; ++i) {
+            open += arrays ? "[" : R"({"k":)";
+            close += arrays ? "]" : "}";
+        }
+        return R"({"calling_method_name":"returnFromAD","calling_method_params":{"a":)" + open +
+               R"("[{\"")" + close + "}}";
+    };
+    struct Case {
+        std::string text;
+        int refusedOnLine;  // 0: dispatched
+    };
+    const Case cases[] = {
+        {nested(NDKHelper::kMaxNesting, true), 0},
+        {nested(NDKHelper::kMaxNesting, false), 0},
+        {nested(NDKHelper::kMaxNesting + 1, true), 1},
+        {nested(NDKHelper::kMaxNesting + 1, false), 1},
+        {"\n" + nested(2040, true), 2},
+    };
+    int dispatched = 0;
+    for (const Case& c : cases) {
+        events_.clear();
+        ::testing::internal::CaptureStderr();
+        JavaSide::deliverText(c.text);
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        eng::Director::instance().stepFrame();
+        if (c.refusedOnLine == 0) {
+            EXPECT_EQ(printed, "");
+            EXPECT_EQ(listener->calls, ++dispatched);
+            continue;
+        }
+        const std::string line =
+            "error: on line " + std::to_string(c.refusedOnLine) + ": nested deeper than 64 levels";
+        EXPECT_EQ(printed, line + "\n");
+        EXPECT_EQ(logLines(), std::vector<std::string>{line});
+        EXPECT_EQ(listener->calls, dispatched);
+    }
 }
 
 }  // namespace

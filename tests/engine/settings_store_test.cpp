@@ -1,6 +1,10 @@
 #include "eng/settings_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "eng/event_sink.h"
 #include "eng/file_utils.h"
@@ -179,6 +183,63 @@ TEST_F(SettingsStoreTest, BytesThatAreNotUtf8CannotSpoilTheFile) {
     restart();
     EXPECT_EQ(store.getString("rulesExitMetaResponce"), "ok \xef\xbf\xbd\xef\xbf\xbd end");
     EXPECT_FALSE(folder.exists("settings.json.corrupt-1"));
+}
+
+// Only regular files are opened, and never with a wait: a FIFO in the main file's place hung the
+// launch. What cannot be read is moved aside under a name and with a line that say so.
+TEST_F(SettingsStoreTest, FilesThatAreNoRegularFilesAreMovedAsideSayingWhy) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         "not a regular file but a FIFO"},
+        {"folder", [](const std::string& path) { std::filesystem::create_directory(path); },
+         "not a regular file but a folder"},
+        {"dangling link",
+         [](const std::string& path) { std::filesystem::create_symlink("gone.json", path); },
+         "a symbolic link to a file that does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.setInt("show", 4);
+        store.setInt("show", 5);
+        const std::string main = folder / "settings.json";
+        std::filesystem::remove(main);
+        c.make(main);
+        EventRecorder events;
+        restart();
+        EXPECT_EQ(store.getInt("show"), 4) << "the backup";
+        EXPECT_TRUE(logged(events, main + " cannot be read: " + c.reason + "; moved aside to " +
+                                       main + ".unreadable-1"));
+        EXPECT_FALSE(logged(events, "corrupt"));
+        std::filesystem::remove_all(main + ".unreadable-1");
+    }
+}
+
+// With the main file unusable, a whole temporary file is the newest write there was (stopped
+// just before the rename that would have put it in place), so it wins over the backup.
+TEST_F(SettingsStoreTest, AWholeTemporaryFileWinsOverTheBackupWhenTheMainFileIsUnusable) {
+    store.setInt("load", 1);
+    store.setInt("load", 2);
+    folder.write("settings.json.tmp", "{\"load\": 3}\n");
+    folder.write("settings.json", "{\"lo");
+    EventRecorder events;
+    restart();
+    EXPECT_EQ(store.getInt("load"), 3);
+    EXPECT_TRUE(logged(events, "recovered the store from the finished write"));
+    EXPECT_FALSE(folder.exists("settings.json.tmp"));
+    restart();
+    EXPECT_EQ(store.getInt("load"), 3);
+    // Torn, it is dropped and the backup holds what the write before left.
+    store.setInt("load", 4);
+    folder.write("settings.json.tmp", "{\"load\": 5");
+    std::filesystem::remove(folder / "settings.json");
+    restart();
+    EXPECT_EQ(store.getInt("load"), 3);
+    EXPECT_FALSE(folder.exists("settings.json.tmp"));
 }
 
 }  // namespace

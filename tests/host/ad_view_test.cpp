@@ -9,12 +9,14 @@
 #include <memory>
 #include <vector>
 
+#include "bridge/DeviceScreen.h"
 #include "bridge/JavaSide.h"
 #include "bridge/NDKHelper.h"
 #include "eng/director.h"
 #include "eng/file_utils.h"
 #include "eng/gl_context.h"
 #include "eng/renderer.h"
+#include "eng/settings_store.h"
 
 namespace {
 
@@ -73,6 +75,23 @@ TEST_F(AdViewTest, VisibleBannerIsAStripAlongTheTopEdge) {
     EXPECT_EQ(pixel(frame, 20, 52), (eng::Color4B{0, 0, 0, 255}));
     SendMessageWithParams("hideAd");
     EXPECT_EQ(pixel(drawFrame(), 20, 10), (eng::Color4B{0, 0, 0, 255}));
+}
+
+// The screens were squeezed for a 50-pixel banner on a 640-pixel screen, then the window grew
+// to 1280 x 800: the design area, and with it the room kept at the top, stretched by 800 / 640,
+// so the strip must too (62.5 window pixels, 50 of the 640 drawn here) to leave no band.
+TEST_F(AdViewTest, AfterAResizeTheBannerCoversTheRoomTheSqueezeLeft) {
+    SendMessageWithParams("loadAdMobBanner", kLoadAdMob);
+    eng::Director::instance().stepSeconds(1.0);
+    eng::SettingsStore::instance().setInt("adData", 50);
+    ASSERT_EQ(logBannerSqueeze().screenHeightPixels, 640) << "the squeeze of a screen";
+    SendMessageWithParams("showAd");
+    eng::Director::instance().view()->setFrameSize({1280, 800});
+    const std::vector<uint8_t> frame = drawFrame();
+    const eng::Color4B strip = pixel(frame, 20, 10);
+    EXPECT_GT(strip.b, 200) << "the banner's blue";
+    EXPECT_EQ(pixel(frame, 20, 48), strip) << "50 of 640 design units, as the squeeze left";
+    EXPECT_EQ(pixel(frame, 20, 52), (eng::Color4B{0, 0, 0, 255}));
 }
 
 TEST_F(AdViewTest, ShownInterstitialCoversTheFrameAndClosesOnlyByItsButton) {

@@ -2,11 +2,17 @@
 #include <jansson.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "eng/ref.h"
+#include "eng/texture.h"
 #include "host.h"
 
 namespace {
@@ -199,6 +205,70 @@ TEST_F(HostRunTest, FrameTimesHaveALineForEveryFrame) {
 }
 
 // Without --demo the program runs the game: its first screen is the start screen.
+// A display that names nothing: the window cannot open, and the run says so on standard error.
+class NoDisplayTest : public HostRunTest {
+  protected:
+    void SetUp() override {
+        HostRunTest::SetUp();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            ::unsetenv(name);
+        }
+        ::setenv("DISPLAY", ":4242", 1);
+        options.headless = false;
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+        HostRunTest::TearDown();
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_F(NoDisplayTest, WithNothingToShowHeadlessTheRunEndsWithStatusOne) {
+    options.scriptPath.clear();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app::Host(options).run(), 1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no window could be opened: cannot open the display DISPLAY=:4242"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("nothing would be seen"), std::string::npos) << said;
+}
+
+TEST_F(NoDisplayTest, AScriptedRunSaysSoAndGoesOnHeadless) {
+    writeScript("frames 2\nquit\n");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app::Host(options).run(), 0);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no window could be opened: cannot open the display DISPLAY=:4242"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("; running headless"), std::string::npos) << said;
+}
+
+TEST_F(HostRunTest, AnAssetsFolderThatIsNoAssetTreeEndsTheRunAtStart) {
+    writeScript("frames 2\nquit\n");
+    const fs::path notATree = folder / "photos";
+    fs::create_directories(notATree / "misc");
+    options.assetsDir = notATree.string();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app::Host(options).run(), 2);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("--assets " + notATree.string() + " is not an asset tree"),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(fs::exists(options.eventsPath)) << "nothing started";
+    options.assetsDir = app::Host::defaultAssetRoot();
+    EXPECT_TRUE(app::Host::isAssetTree(options.assetsDir));
+}
+
 TEST_F(HostRunTest, GameStartsWithTheStartScreen) {
     options.demo = false;
     writeScript("frames 3\nquit\n");
@@ -213,6 +283,40 @@ TEST_F(HostRunTest, GameStartsWithTheStartScreen) {
         json_decref(event);
     }
     EXPECT_TRUE(startScreenBuilt);
+}
+
+// Through the first half of a fade the screen shows the outgoing scene darkening; a shot shows
+// the same. The splash fades to the main menu from frame 192: at frame 194 its 0.5 s fade has
+// run 2 frames, darkening the splash by 2 x (2/30) / 0.5.
+TEST_F(HostRunTest, AShotDuringAFadeShowsWhatTheScreenShows) {
+    options.demo = false;
+    options.screenWidth = 960;
+    options.screenHeight = 640;
+    const std::string before = (folder / "before.png").string();
+    const std::string during = (folder / "during.png").string();
+    writeScript("frames 191\nshot " + before + "\nframes 3\nshot " + during + "\nquit\n");
+    ASSERT_EQ(app::Host(options).run(), 0);
+    eng::Texture* start = eng::Texture::createFromPngFile(before);
+    eng::Texture* fading = eng::Texture::createFromPngFile(during);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(fading, nullptr);
+    const double kept = 1.0 - 2.0 * (2.0 / 30.0) / 0.5;
+    int compared = 0;
+    for (int y = 0; y < 640; y += 40) {
+        for (int x = 0; x < 960; x += 40) {
+            const eng::Color4B shown = start->pixelAt(x, y);
+            const eng::Color4B dark = fading->pixelAt(x, y);
+            for (auto [bright, darker] :
+                 {std::pair{shown.r, dark.r}, {shown.g, dark.g}, {shown.b, dark.b}}) {
+                if (bright < 60)
+                    continue;
+                ++compared;
+                EXPECT_NEAR(darker, bright * kept, 3) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(compared, 100);
+    eng::AutoreleasePool::drain();
 }
 
 // --autoplay runs the game's own demo (its script is checked scene by scene in

@@ -34,9 +34,6 @@ TEST(Options, EveryOptionIsStored) {
                                                               "--gallery",
                                                               "/g",
                                                               "--draw-every-frame",
-                                                              "--autoplay",
-                                                              "--shots",
-                                                              "/s",
                                                               "--frame-times",
                                                               "/f.tsv"});
     ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
@@ -56,9 +53,14 @@ TEST(Options, EveryOptionIsStored) {
     EXPECT_EQ(o.interstitialCloseSeconds, 2.5);
     EXPECT_EQ(o.galleryDir, "/g");
     EXPECT_TRUE(o.drawEveryFrame);
-    EXPECT_TRUE(o.autoplay);
-    EXPECT_EQ(o.shotsDir, "/s");
     EXPECT_EQ(o.frameTimesPath, "/f.tsv");
+    // The demo runs without a script, so its options are stored on a command line of their own.
+    CommandLine demo =
+        parseCommandLine(std::vector<std::string>{"--autoplay", "--shots", "/s", "--demo"});
+    ASSERT_EQ(demo.action, CommandLine::Action::Run) << demo.error;
+    EXPECT_TRUE(demo.options.autoplay);
+    EXPECT_EQ(demo.options.shotsDir, "/s");
+    EXPECT_TRUE(demo.options.demo);
 }
 
 TEST(Options, DefaultsWithoutArguments) {
@@ -92,6 +94,17 @@ TEST(Options, HelpAndVersion) {
     }
 }
 
+// The help says what the demo plays, that it ends, and at what pace, as the README does.
+TEST(Options, HelpTellsWhatTheDemoPlays) {
+    const std::string help = app::helpText();
+    for (const char* said : {"from the launch through every scene and the photo screen back to "
+                             "the main menu, then end (the demo)",
+                             "headless as fast as it can, in a window at the game's pace",
+                             "a folder holding misc/ and scenes/"}) {
+        EXPECT_NE(help.find(said), std::string::npos) << said;
+    }
+}
+
 // Each bad command line is refused with a message that names what was wrong.
 TEST(Options, BadCommandLinesNameTheProblem) {
     struct Case {
@@ -120,6 +133,10 @@ TEST(Options, BadCommandLinesNameTheProblem) {
         {{"--script="}, "--script"},
         {{"--shots", "/s"}, "--shots"},
         {{"--frame-times="}, "--frame-times"},
+        {{"--autoplay", "--script", "s.txt"}, "--autoplay and --script"},
+        {{"--script", "a.txt", "--script=b.txt"}, "--script is given twice"},
+        {{"--headless", "--screen", "2x2", "--headless"}, "--headless is given twice"},
+        {{"--seed", "1", "--seed", "1"}, "--seed is given twice"},
     };
     for (const Case& c : cases) {
         CommandLine result = parseCommandLine(c.arguments);

@@ -73,10 +73,12 @@ TEST_P(SceneAutoplayTest, TheStepsReachTheLevelCompletePopupOrTheNextScene) {
 INSTANTIATE_TEST_SUITE_P(
     Scenes, SceneAutoplayTest,
     ::testing::Values(SceneRun{2, "GamePlayScenceItemMagazine"},
+                      SceneRun{3, "GamePlayScenceFirstClass"},
                       SceneRun{4, "GamePlayScenceHairStyling"}, SceneRun{5, "GamePlayScenceSpa"},
                       SceneRun{6, "GamePlayScenceMakeUp", "GamePlayScenceTailorShop"},
                       SceneRun{8, "GamePlayScenceShoeaMaking"},
-                      SceneRun{9, "GamePlayScenceJewelleryMaking"}),
+                      SceneRun{9, "GamePlayScenceJewelleryMaking"},
+                      SceneRun{10, "GamePlayScenceParty", "GamePlaySceneSnapShot"}),
     [](const auto& info) { return std::string(info.param.className); });
 
 }  // namespace

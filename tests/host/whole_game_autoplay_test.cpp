@@ -87,31 +87,20 @@ TEST_F(WholeGameAutoplayTest, PlaysEverySceneToThePhotoScreenSavesItAndGoesHome)
     EXPECT_EQ(app::Host(options).run(), 0);
 
     // What the chain builds, in order: each scene with its exit dialog and, but for the make-up
-    // and the party, its popup; a scene that cannot play itself yet is passed by through scene
-    // selection.
+    // and the party, its popup.
     std::vector<std::string> expected = {
         "Policy", "Splash", "MainMenu", "mainAd", "GamePlaySceneSelection", "exitMenu"};
     std::vector<int> levels;
-    enum class Place { SceneSelection, LevelComplete, NextScene } place = Place::SceneSelection;
     for (const GameSceneRegistry::Entry& scene : GameSceneRegistry::entries()) {
-        const int level = gamePlaySceneSettings(GamePlaySceneId(scene.number - 1)).levelNumber;
-        if (gamePlaySceneAutoplay(int(scene.number)).empty()) {
-            if (place == Place::NextScene) {
-                expected.push_back(std::string(scene.className));
-            }
-            if (place != Place::SceneSelection) {
-                expected.insert(expected.end(), {"GamePlaySceneSelection", "exitMenu"});
-            }
-            place = Place::SceneSelection;
-            continue;
-        }
+        ASSERT_FALSE(gamePlaySceneAutoplay(int(scene.number)).empty()) << scene.className;
         expected.insert(expected.end(), {std::string(scene.className), "exitMenu"});
+        const int level = gamePlaySceneSettings(GamePlaySceneId(scene.number - 1)).levelNumber;
         if (level != 0) {
             expected.push_back("LevelUp");
             levels.push_back(level);
         }
-        place = level != 0 ? Place::LevelComplete : Place::NextScene;
     }
+    EXPECT_EQ(levels, (std::vector<int>{1, 2, 3, 4, 5, 7, 8, 9}));
     expected.insert(expected.end(), {"GamePlaySceneSnapShot", "exitMenu", "MainMenu", "mainAd"});
 
     const EventLogSummary run = summariseEventLog(options.eventsPath);

@@ -4,6 +4,7 @@
 
 #include "eng/file_utils.h"
 #include "eng/gl_context.h"
+#include "eng/ref.h"
 #include "eng/shader_program.h"
 
 namespace {
@@ -35,6 +36,9 @@ TEST(AssetShaderTest, ShaderFilesBuildIntoPrograms) {
 
     solid->release();
     blur->release();
+    // No frame is stepped here, so nothing else drains the pool that holds the factories'
+    // references; the programs go while their context is still current.
+    eng::AutoreleasePool::drain();
     eng::FileUtils::reset();
 }
 

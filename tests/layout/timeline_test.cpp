@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "eng/event_dispatcher.h"
 #include "eng/node.h"
 #include "eng/scene.h"
 #include "eng/sprite.h"
@@ -50,6 +51,32 @@ TEST_F(TimelineTest, AnimationFromTenToSeventyTakesOneSecond) {
     EXPECT_FALSE(timeline->isPlaying());
     EXPECT_FLOAT_EQ(timeline->currentFrame(), 70);
     EXPECT_FLOAT_EQ(box->position().x, 600);
+}
+
+// Played while a frame runs (from a touch, a callback), an animation takes its first step on the
+// next frame, like anything else started then: "Move" (one second) ends 30 frames later.
+TEST_F(TimelineTest, AnAnimationPlayedDuringAFrameStartsOnTheNext) {
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [this](eng::Touch*) {
+        timeline->play("Move", false);
+        return true;
+    };
+    Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(listener, box);
+    Director::instance().eventDispatcher().queueTouch(eng::TouchPhase::Began, 1, {1, 1});
+    Director::instance().stepFrame();
+    EXPECT_FLOAT_EQ(timeline->currentFrame(), 10) << "not stepped in the touch's frame";
+    Director::instance().stepFrames(29);
+    EXPECT_TRUE(timeline->isPlaying());
+    Director::instance().stepFrames(1);
+    EXPECT_FALSE(timeline->isPlaying());
+    EXPECT_FLOAT_EQ(box->position().x, 600);
+
+    // From work picked up before the actions step (a network completion, a Java-side answer).
+    Director::instance().postToEngineThread([this] { timeline->play("Move", false); });
+    Director::instance().stepFrame();
+    EXPECT_FLOAT_EQ(timeline->currentFrame(), 10);
+    Director::instance().stepFrames(30);
+    EXPECT_FALSE(timeline->isPlaying());
 }
 
 TEST_F(TimelineTest, OneShotHoldsItsLastFrame) {

@@ -239,6 +239,56 @@ TEST_F(PromotionTest, FirstFinishedErrorResetsTheExitRulesEvenForTheAdPicture) {
     EXPECT_FALSE(settings::downloadAdImageComplete.read());
 }
 
+// A server sending a million ids once made every write of the settings store 14 MB: a rules
+// text over the bound is ignored as if it had not come, one exactly at it is taken.
+TEST_F(PromotionTest, RulesTextsOverTheBoundAreIgnoredAndTheKeysKept) {
+    const size_t most = Promotion::kMostRulesBytes;
+    // Padded with blanks up to the bound where they change nothing: after the exit rules, in
+    // the main rules' ad store id. The exit picture is any file the server has.
+    auto padded = [most](const std::string& text, const std::string& end) {
+        return text + std::string(most - text.size() - end.size(), ' ') + end;
+    };
+    const std::string exitAtBound =
+        padded("<ids>a,b,c,d</ids><img>" + url(kMainRules) + "</img>", "");
+    const std::string mainAtBound = padded("a=on|b=off|u=3|l=4|s=5|ids=p|new=|adid=y", "|ad=");
+    ASSERT_EQ(exitAtBound.size(), most);
+    ASSERT_EQ(mainAtBound.size(), most);
+    for (size_t extra : {size_t(1), size_t(0)}) {
+        SCOPED_TRACE(extra);
+        settings::rulesExitMetaResponce.write("earlier exit rules");
+        settings::rulesMetaResponce.write("earlier main rules");
+        settings::laodingImages.write(true);
+        served.write(kExitRules, exitAtBound + std::string(extra, ','));
+        served.write(kMainRules, mainAtBound + std::string(extra, ' '));
+        events.clear();
+        fetch();
+        std::vector<std::string> logged;
+        for (const eng::Event& e : events.named("log")) {
+            if (e.text("text").rfind("promotion rules ignored", 0) == 0)
+                logged.push_back(e.text("text"));
+        }
+        if (extra == 0) {
+            EXPECT_TRUE(logged.empty());
+            EXPECT_EQ(settings::rulesExitMetaResponce.read(), exitAtBound);
+            EXPECT_EQ(settings::rulesMetaResponce.read(), mainAtBound);
+            EXPECT_EQ(settings::useCase.read(), 3);
+            continue;
+        }
+        const std::vector<std::string> expected = {
+            "promotion rules ignored: " + url(kExitRules) +
+                " sent 65537 bytes, more than the 65536 a rules text may hold",
+            "promotion rules ignored: " + url(kMainRules) +
+                " sent 65537 bytes, more than the 65536 a rules text may hold"};
+        EXPECT_EQ(logged, expected);
+        EXPECT_EQ(settings::rulesExitMetaResponce.read(), "earlier exit rules");
+        EXPECT_EQ(settings::rulesMetaResponce.read(), "earlier main rules");
+        EXPECT_TRUE(settings::laodingImages.read());
+        EXPECT_EQ(settings::useCase.read(), 2);
+        EXPECT_TRUE(events.named("download").empty());
+        Promotion::destroyInstance();
+    }
+}
+
 TEST_F(PromotionTest, EmptyAddressesAndUnreadableNumbersChangeNothing) {
     served.write(kMainRules, "a=on|b=off|u=x|l= 9z|s=|ids=p,q|new=|adid=y|ad=");
     fetch();

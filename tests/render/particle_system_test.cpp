@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "eng/director.h"
+#include "eng/event_dispatcher.h"
 #include "eng/event_sink.h"
 #include "eng/platform.h"
+#include "eng/scene.h"
 #include "render_fixture.h"
 
 namespace {
@@ -68,6 +71,35 @@ TEST_F(ParticleSystemTest, DurationEndsEmissionAndEndlessNeverDoes) {
     EXPECT_EQ(timed->emittedCount(), 15u);
     EXPECT_TRUE(endless->isActive());
     EXPECT_EQ(endless->emittedCount(), 90u);
+}
+
+// Started anew while a frame runs (a touch's burst), an emitter takes its first step on the next
+// frame: a 0.5 s burst emits its last particle and stops exactly 15 frames after the touch's.
+TEST_F(ParticleSystemTest, AResetDuringAFrameTakesItsFirstStepOnTheNext) {
+    ParticleDef def = stillRedSquares();
+    def.duration = 0.5f;
+    eng::Director& director = eng::Director::instance();
+    eng::Scene* scene = eng::Scene::create();
+    director.runWithScene(scene);
+    ParticleSystem* burst = ParticleSystem::createWithDef(def);
+    scene->addChild(burst);
+    director.stepFrames(40);
+    ASSERT_FALSE(burst->isActive());
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [burst](eng::Touch*) {
+        burst->resetSystem();
+        return true;
+    };
+    director.eventDispatcher().addEventListenerWithSceneGraphPriority(listener, burst);
+    director.eventDispatcher().queueTouch(eng::TouchPhase::Began, 1, {1, 1});
+    director.stepFrame();
+    EXPECT_EQ(burst->emittedCount(), 0u) << "nothing in the touch's own frame";
+    director.stepFrames(14);
+    EXPECT_TRUE(burst->isActive());
+    director.stepFrames(1);
+    EXPECT_FALSE(burst->isActive());
+    EXPECT_EQ(burst->emittedCount(), 15u);
+    eng::Director::reset();
 }
 
 TEST_F(ParticleSystemTest, ResetStartsAnew) {
@@ -163,6 +195,117 @@ TEST_F(ParticleSystemTest, MissingOrBrokenFileGivesAnEmitterThatNeverEmits) {
         lineNamed = lineNamed || e.text("text").find("line 1") != std::string::npos;
     }
     EXPECT_TRUE(lineNamed);
+}
+
+// Out-of-range values are clamped or refused as the file is read, each with a line naming the
+// file and the key; an emissionRate of 1e9 froze the frame and a maxParticles of 1e308 was no
+// int at all.
+TEST_F(ParticleSystemTest, OutOfRangeValuesAreClampedOrRefusedWithALineNamingFileAndKey) {
+    struct Case {
+        std::string entry;
+        std::string logged;  // after "particles: <path>: "
+        int maxParticles;
+        float emissionRate;
+        float life;
+        eng::Vec2 gravity;
+    };
+    const Case cases[] = {
+        {"<key>emissionRate</key><real>1e9</real>",
+         "emissionRate of 1e+09 is out of range; 100000 is used",
+         100,
+         100000,
+         1,
+         {0, 0}},
+        {"<key>maxParticles</key><real>1e308</real>",
+         "maxParticles of 1e+308 is out of range; 10000 is used",
+         10000,
+         -1,
+         1,
+         {0, 0}},
+        {"<key>maxParticles</key><integer>-5</integer>",
+         "maxParticles of -5 is out of range; 0 is used",
+         0,
+         -1,
+         1,
+         {0, 0}},
+        {"<key>life</key><real>nan</real>",
+         "life of nan is not a usable number; the default is kept",
+         100,
+         -1,
+         1,
+         {0, 0}},
+        {"<key>life</key><real>1e39</real>",
+         "life of 1e+39 is not a usable number; the default is kept",
+         100,
+         -1,
+         1,
+         {0, 0}},
+        {"<key>gravity</key><array><real>inf</real><real>0</real></array>",
+         "gravity of inf is not a usable number; the default is kept",
+         100,
+         -1,
+         1,
+         {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::string path =
+            assets.write("particles/odd.plist", "<plist><dict>" + c.entry + "</dict></plist>");
+        eng::EventRecorder events;
+        ParticleSystem* emitter = ParticleSystem::create("particles/odd.plist");
+        ASSERT_NE(emitter, nullptr);
+        EXPECT_EQ(emitter->def().maxParticles, c.maxParticles) << c.entry;
+        EXPECT_EQ(emitter->def().emissionRate, c.emissionRate) << c.entry;
+        EXPECT_EQ(emitter->def().life, c.life) << c.entry;
+        EXPECT_EQ(emitter->def().gravity, c.gravity) << c.entry;
+        const std::vector<std::string> lines = {"particles: " + path + ": " + c.logged};
+        std::vector<std::string> logged;
+        for (const eng::Event& e : events.named("log"))
+            logged.push_back(e.text("text"));
+        EXPECT_EQ(logged, lines);
+        emitter->update(kFrame);
+        EXPECT_LE(emitter->particleCount(), size_t(c.maxParticles));
+    }
+}
+
+// A rate set in code that a float cannot count down one by one still ends the frame, with the
+// emitter filled to its maximum.
+TEST_F(ParticleSystemTest, AHugeRateFillsTheEmitterAndTheFrameEnds) {
+    ParticleSystem* emitter = ParticleSystem::createWithDef(stillRedSquares());
+    emitter->setEmissionRate(3e9f);
+    emitter->update(kFrame);
+    EXPECT_EQ(emitter->particleCount(), 50u);
+    emitter->update(kFrame);
+    EXPECT_EQ(emitter->emittedCount(), 50u);
+}
+
+// Reading a property list recurses once per level, so a file nested without end overflowed the
+// stack; past 64 levels it is refused like any malformed file.
+TEST_F(ParticleSystemTest, ParticleFilesNestedTooDeeplyAreRefused) {
+    const std::string xml = "<plist><dict><key>life</key>";
+    struct Case {
+        std::string text;
+        std::string logged;
+    };
+    std::string arrays;
+    for (int i = 0; i < 100000; ++i)
+        arrays += "<array>";
+    const Case cases[] = {
+        {xml + arrays, "line 1: nested deeper than 64 levels"},
+        {"{\"life\": " + std::string(1000, '[') + std::string(1000, ']') + "}",
+         "nested deeper than 64 levels"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = assets.write("particles/deep.plist", c.text);
+        eng::EventRecorder events;
+        ParticleSystem* emitter = ParticleSystem::create("particles/deep.plist");
+        ASSERT_NE(emitter, nullptr);
+        emitter->update(1);
+        EXPECT_EQ(emitter->emittedCount(), 0u);
+        std::vector<std::string> logged;
+        for (const eng::Event& e : events.named("log"))
+            logged.push_back(e.text("text"));
+        EXPECT_EQ(logged, std::vector<std::string>{"particles: " + path + ": " + c.logged});
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The item magazine where a player does the unexpected.
+// The item magazine where a player does the unexpected, and the frames its chains take.
 
 #include "scenes/GamePlayScenceItemMagazine.h"
 #include "scenes_fixture.h"
@@ -87,6 +87,33 @@ TEST_F(ItemMagazineEdgeTest, GroupsFinishingWithinTheSameSecondEndTheSceneOnce) 
     EXPECT_EQ(popupCount(shop), 1u);
     EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
     EXPECT_EQ(popupOf(shop)->levelNumber(), 2);
+}
+
+TEST_F(ItemMagazineEdgeTest, TheGroupsChainsFireOnTheirExactFrames) {
+    start<Scene>();
+    Scene* shop = openShop();
+    for (int group = 1; group < Scene::kGroupCount; ++group) {
+        shop->groupDone[group] = true;
+    }
+    auto dropped = [&](int item) {
+        press(centre(shop->item(0, item)));
+        const eng::Vec2 bag = centre(shop->bag(0));
+        for (int move = 0; move < 20 && shop->item(0, item)->isVisible(); ++move) {
+            moveTo(bag);
+        }
+        const int64_t at = frame();
+        release(bag);
+        return at;
+    };
+    const int64_t first = dropped(0);
+    EXPECT_EQ(framesUntil(first, [&] { return shop->itemArmed[0][1]; }), 60);
+    const int64_t second = dropped(1);
+    EXPECT_EQ(framesUntil(second, [&] { return played("DropItemBg1:GirlComing"); }), 45);
+    EXPECT_EQ(framesUntil(second, [&] { return played("girl:HandAni2"); }), 75);
+    EXPECT_EQ(framesUntil(second, [&] { return shop->groupDone[0]; }), 165);
+    EXPECT_EQ(framesUntil(second, [&] { return !shop->groupDone[0]; }), 195);
+    EXPECT_EQ(framesUntil(second, [&] { return played("Book:TickAni"); }), 198);
+    EXPECT_EQ(framesUntil(second, [&] { return popupOf(shop) != nullptr; }), 321);
 }
 
 }  // namespace

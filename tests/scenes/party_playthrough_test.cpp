@@ -61,6 +61,13 @@ class PartyTest : public ScenesTest {
         return began;
     }
 
+    // Where the hand's ring spreads from, in the scene layer's coordinates.
+    static eng::Vec2 fingertip(GamePlayScenceParty* party) {
+        eng::Node* hand = party->handHint();
+        return party->convertToNodeSpace(
+            hand->convertToWorldSpace(hand->childByName("ring")->position()));
+    }
+
     // "play PATH" and "stop" of the background music, in order.
     std::vector<std::string> music() const {
         std::vector<std::string> calls;
@@ -125,7 +132,7 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
     stepSeconds(2.0);
     ASSERT_TRUE(party->stageGirlArmed[0]);
     EXPECT_TRUE(party->handHint()->isVisible());
-    EXPECT_TRUE(GamePlayScene::hits(party->stageGirl(1), {506, 592}));
+    EXPECT_TRUE(GamePlayScene::hits(party->stageGirl(1), fingertip(party)));
 
     // Girls 1 and 2 show themselves in turn.
     struct Show {
@@ -176,7 +183,7 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
     EXPECT_EQ(countEffect("sounds/when-girl-win.mp3"), 1u);
     ASSERT_TRUE(party->working1Armed);
     EXPECT_TRUE(party->handHint()->isVisible());
-    EXPECT_TRUE(GamePlayScene::hits(party->working1(), {69, 507}));
+    EXPECT_TRUE(GamePlayScene::hits(party->working1(), fingertip(party)));
 
     // The cup goes to the winner and the party moves to the table.
     tap(party->working1());
@@ -217,7 +224,7 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
         }
     }
     EXPECT_TRUE(party->handHint()->isVisible());
-    EXPECT_TRUE(GamePlayScene::hits(party->work(5), {533.5f, 421.5f}));
+    EXPECT_TRUE(GamePlayScene::hits(party->work(5), fingertip(party)));
     tap(party->work(5));
     EXPECT_FALSE(party->handHint()->isVisible());
     EXPECT_TRUE(played("JuiceBg:MachineWorking"));

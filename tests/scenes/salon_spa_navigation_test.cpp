@@ -61,10 +61,11 @@ TEST_P(SalonSpaNavigation, SelectionReachesTheSceneWhosePopupLeadsOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, SalonSpaNavigation,
-    ::testing::Values(Place{"ItemMagazine", 1, "GamePlayScenceItemMagazine",
-                            "GamePlayScenceFirstClass"},
-                      Place{"HairStyling", 3, "GamePlayScenceHairStyling", "GamePlayScenceSpa"},
-                      Place{"Spa", 4, "GamePlayScenceSpa", "GamePlayScenceMakeUp"}),
+    ::testing::Values(
+        Place{"ItemMagazine", 1, "GamePlayScenceItemMagazine", "GamePlayScenceFirstClass"},
+        Place{"FirstClass", 2, "GamePlayScenceFirstClass", "GamePlayScenceHairStyling"},
+        Place{"HairStyling", 3, "GamePlayScenceHairStyling", "GamePlayScenceSpa"},
+        Place{"Spa", 4, "GamePlayScenceSpa", "GamePlayScenceMakeUp"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -110,6 +110,14 @@ class ScenesTest : public ::testing::Test {
         return node->parent()->convertToWorldSpace(node->boundingBox().center());
     }
     static void tap(eng::Node* node) { tap(centre(node)); }
+    // Rubs: the finger moves `moves` times 2 units left and right of the target's centre, as the
+    // script's `rub` does.
+    static void rubOn(eng::Node* target, int moves) {
+        const eng::Vec2 middle = centre(target);
+        for (int move = 0; move < moves; ++move) {
+            moveTo({middle.x + (move % 2 == 0 ? -2.0f : 2.0f), middle.y});
+        }
+    }
     // Presses on `item`, moves the finger in `moves` even steps onto `target` and lets go there.
     static void dragOnto(eng::Node* item, eng::Node* target, int moves = 6) {
         const eng::Vec2 from = centre(item);

@@ -14,7 +14,6 @@
 #include "screens_fixture.h"
 #include "shell/GameSceneRegistry.h"
 #include "shell/LevelUp.h"
-#include "shell/PlaceholderScene.h"
 #include "shell/SettingsKeys.h"
 
 namespace {
@@ -85,14 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonCase{10, Button::Refresh, "GamePlayScenceParty"},
                       ButtonCase{5, Button::Home, "GamePlaySceneSelection"}));
 
-// A scene class that exists is built instead of its stand-in.
+// The class added last for a place is the one its buttons build.
 int g_classRoomBuilds = 0;
 eng::Scene* buildClassRoom() {
     ++g_classRoomBuilds;
     return eng::Scene::create();
 }
 
-TEST_F(LevelUpTest, AnAddedSceneClassIsBuiltInsteadOfItsStandIn) {
+TEST_F(LevelUpTest, TheSceneClassAddedLastIsTheOneBuilt) {
     g_classRoomBuilds = 0;
     ASSERT_TRUE(GameSceneRegistry::add("GamePlayScenceClassRoom", &buildClassRoom));
     LevelUp* popup = openPopup(1);

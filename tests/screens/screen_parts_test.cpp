@@ -1,5 +1,5 @@
 // Where the shell screens put their parts, and the splash's own clock: the pieces a player sees
-// (the black strip over the top edge, the sound button, the stand-in of a scene not built yet)
+// (the black strip over the top edge, the sound button, the scene registry)
 // and the steps of the start that the launch timeline does not show.
 
 #include <algorithm>
@@ -19,7 +19,6 @@
 #include "shell/GamePlaySceneSnapShot.h"
 #include "shell/GameSceneRegistry.h"
 #include "shell/MainMenu.h"
-#include "shell/PlaceholderScene.h"
 #include "shell/Policy.h"
 #include "shell/Splash.h"
 
@@ -122,40 +121,25 @@ TEST_F(ScreenPartsTest, TheMainMenusSoundButtonSitsBesidePlay) {
     EXPECT_EQ(screen->mainLayout()->localZOrder(), 0);
 }
 
-// --- the stand-in of a scene not built yet
-// --------------------------------------------------------
+// --- the scene registry
+// ---------------------------------------------------------------------
 
-using StandInTest = ScreensTest;
+using SceneRegistryTest = ScreensTest;
 
-TEST_F(StandInTest, ShowsTheTitleAndAHomeButtonAndSaysItIsNotBuilt) {
-    run(GameSceneRegistry::createScene(4));
-    auto* standIn = runningScreen<PlaceholderScene>();
-    ASSERT_NE(standIn, nullptr);
-    EXPECT_EQ(standIn->name(), "GamePlayScenceHairStyling");
-    EXPECT_EQ(screensBuilt(), std::vector<std::string>{"GamePlayScenceHairStyling"});
+// Before registerGamePlayScenes() has run, or after a test cleared it, a place builds nothing.
+TEST_F(SceneRegistryTest, APlaceWithoutItsSceneClassBuildsNothingAndSaysSo) {
+    GameSceneRegistry::clear();
+    EXPECT_EQ(GameSceneRegistry::createScene(4), nullptr);
     const std::vector<std::string> lines = logLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "GamePlayScenceHairStyling is not built yet: showing its stand-in"),
-              lines.end());
-    EXPECT_TRUE(timed("missing").empty()) << "its title picture and its home button exist";
-    bool titleShown = false;
-    for (eng::Node* child : standIn->children()) {
-        auto* sprite = dynamic_cast<eng::Sprite*>(child);
-        titleShown |= sprite != nullptr && sprite->pictureName() == "Placeholder/4.png" &&
-                      sprite->contentSize().width > 0;
-    }
-    EXPECT_TRUE(titleShown);
-    const eng::Vec2 home = worldCentre(standIn->homeButton());
-    EXPECT_TRUE(eng::Rect(0, 0, 960, 640).containsPoint(home));
-
-    tap(home);
-    EXPECT_EQ(sceneReplacements(), 1u);
-    EXPECT_EQ(screensBuilt().back(), "exitMenu");
-    stepSeconds(0.6);
-    EXPECT_NE(runningScreen<GamePlaySceneSelection>(), nullptr);
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(),
+                  "scene registry: no scene class is added for \"GamePlayScenceHairStyling\""),
+        lines.end());
+    EXPECT_FALSE(GameSceneRegistry::isAdded(4));
 }
 
-TEST_F(StandInTest, OnlyTheTenSceneClassesCanBeHookedIn) {
+TEST_F(SceneRegistryTest, OnlyTheTenSceneClassesCanBeHookedIn) {
+    GameSceneRegistry::clear();
     EXPECT_FALSE(
         GameSceneRegistry::add("GamePlayScenceNowhere", [] { return eng::Scene::create(); }));
     const std::vector<std::string> lines = logLines();
@@ -213,7 +197,9 @@ TEST_F(StartTest, LoadNextSceneLeavesOnceAndTakesEveryListenerAlong) {
     const std::vector<std::string> lines = logLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "load next scene crash"), 1);
 
+    // Held by the test too: the dispatcher frees the listener when the splash removes it.
     auto* probe = eng::EventListenerTouchOneByOne::create();
+    probe->retain();
     eng::Director::instance().eventDispatcher().addEventListenerWithFixedPriority(probe, 1);
     stepSeconds(0.9);
     EXPECT_EQ(sceneReplacements(), 0u);
@@ -221,6 +207,7 @@ TEST_F(StartTest, LoadNextSceneLeavesOnceAndTakesEveryListenerAlong) {
     stepSeconds(0.2);
     EXPECT_EQ(sceneReplacements(), 1u);
     EXPECT_FALSE(probe->isRegistered());
+    probe->release();
 
     // The splash's own 5 s timer comes later and changes nothing.
     stepSeconds(5.0);

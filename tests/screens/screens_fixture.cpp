@@ -15,6 +15,7 @@
 #include "eng/settings_store.h"
 #include "eng/texture_cache.h"
 #include "promo/Promotion.h"
+#include "scene_doubles.h"
 #include "shell/GameSceneRegistry.h"
 #include "shell/SettingsKeys.h"
 #include "support/game_stage.h"
@@ -28,6 +29,7 @@ void ScreensTest::SetUp() {
     dataDir_ = mkdtemp(pattern);
     testing_support::stageFreshLaunch(dataDir_);
     GameSceneRegistry::clear();
+    addSceneDoubles();
 
     subscription_ = eng::EventSink::subscribe([this](const eng::Event& event) {
         events_.push_back({eng::Director::instance().simulatedTime(), event});

@@ -1,9 +1,8 @@
 #pragma once
 // What every screen test stands on: a fresh director on a 960 x 640 screen, headless audio, the
 // generated asset tree on the game's search paths, a settings store in a folder of its own with
-// the launch defaults written, no
-// gameplay scene added to the registry (so every scene is its stand-in) and a recorder that
-// notes the simulated time of every event.
+// the launch defaults written, a double in the registry for every gameplay scene
+// (scene_doubles.h) and a recorder that notes the simulated time of every event.
 
 #include <gtest/gtest.h>
 

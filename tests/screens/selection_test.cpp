@@ -10,11 +10,11 @@
 #include "eng/timeline.h"
 #include "eng/ui_button.h"
 #include "promo/exitMenu.h"
+#include "scene_doubles.h"
 #include "screens_fixture.h"
 #include "shell/GamePlaySceneSelection.h"
 #include "shell/GameSceneRegistry.h"
 #include "shell/MainMenu.h"
-#include "shell/PlaceholderScene.h"
 #include "shell/SettingsKeys.h"
 
 namespace {
@@ -72,7 +72,7 @@ TEST_P(SelectionButtonTest, StartsItsSceneOnTheFirstVisit) {
     EXPECT_EQ(screensBuilt(), std::vector<std::string>{kSceneOfButton[index]});
 
     stepSeconds(0.6);
-    PlaceholderScene* started = runningScreen<PlaceholderScene>();
+    SceneDouble* started = runningScreen<SceneDouble>();
     ASSERT_NE(started, nullptr);
     EXPECT_EQ(started->standsFor()->className, kSceneOfButton[index]);
     EXPECT_EQ(started->standsFor()->number, unsigned(index) + 1);
@@ -95,8 +95,8 @@ TEST_F(SelectionTest, ASecondButtonDuringTheFadeChangesNothing) {
     EXPECT_EQ(screensBuilt().size(), built);
     EXPECT_EQ(screen->selectedIndex(), 2);
     stepSeconds(0.6);
-    ASSERT_NE(runningScreen<PlaceholderScene>(), nullptr);
-    EXPECT_EQ(runningScreen<PlaceholderScene>()->standsFor()->number, 3u);
+    ASSERT_NE(runningScreen<SceneDouble>(), nullptr);
+    EXPECT_EQ(runningScreen<SceneDouble>()->standsFor()->number, 3u);
 }
 
 TEST_F(SelectionTest, WithTheGateClosedAButtonRecordsItsIndexAndStartsNothing) {

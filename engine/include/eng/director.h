@@ -83,6 +83,9 @@ class Director {
     // onEnterTransitionDidFinish when the fade ends. Input is not delivered while it runs.
     void replaceScene(Scene* scene, float fadeSeconds);
     bool isInTransition() const;
+    // The scene a frame shows: through the first half of a fade the outgoing one, darkening;
+    // otherwise the running scene.
+    Scene* shownScene() const;
     // 0..1 darkness of the fade overlay at this moment (0 when none runs).
     float fadeDarkness() const;
 

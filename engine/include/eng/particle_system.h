@@ -3,9 +3,10 @@
 // holds any of these keys (absent keys keep the ParticleDef defaults below):
 //
 //   texture            <string>   picture file name on the search paths ("" = solid squares)
-//   maxParticles       <integer>  particles alive at once
+//   maxParticles       <integer>  particles alive at once, 0 to 10000
 //   duration           <real>     seconds of emission; -1 emits without end
-//   emissionRate       <real>     particles per second; absent: maxParticles / life
+//   emissionRate       <real>     particles per second, up to 100000; absent or below 0:
+//                                 maxParticles / life
 //   life, lifeVariance                             <real> seconds
 //   speed, speedVariance                           <real> design units per second
 //   angle, angleVariance                           <real> degrees, 0 = right, counter-clockwise
@@ -16,6 +17,10 @@
 //   gravity            <array> of two <real>: units per second squared
 //   positionVariance   <array> of two <real>: half-extent of the emission area around the origin
 //   additive           <true/> or <false/>: additive blending
+//
+// maxParticles and emissionRate outside their ranges are clamped into them; a number that is
+// not finite, or beyond what a float holds, is refused and the default stays. Either way a log
+// line names the file and the key.
 //
 // The same keys may instead be written as one JSON object (a file starting with "{"), with
 // colours and pairs as arrays of numbers and additive as true/false or "true"/"false"; the
@@ -84,7 +89,9 @@ class ParticleSystem : public Node {
 
     // Ends emission; living particles fade out over their remaining life.
     void stopSystem();
-    // Starts anew: no particles, full duration ahead.
+    // Starts anew: no particles, full duration ahead. Its first step is on the frame after the
+    // one it is called in, so a burst of D seconds started by a touch lasts exactly ceil(30 D)
+    // frames.
     void resetSystem();
     bool isActive() const { return active_; }
     size_t particleCount() const { return particles_.size(); }
@@ -126,6 +133,8 @@ class ParticleSystem : public Node {
     float elapsed_ = 0;
     float emitDebt_ = 0;
     uint64_t emitted_ = 0;
+    // The director's frame count at the last reset; no step is taken in that frame.
+    uint64_t resetIn_ = ~uint64_t(0);
     uint64_t random_ = 0;
 };
 

@@ -19,9 +19,11 @@
 // with its keys, and by a stop at a frame between its first and last keys: parts that share one
 // timeline leave each other where they are.
 //
-// A one-shot animation holds its last frame when it ends; a looping one wraps to its start and
-// keeps the time left over. A timeline never finishes by itself: it stays on its node until the
-// node's actions are stopped, so later plays need no new action.
+// A play takes its first step on the frame after the one it happened in (between frames: on the
+// coming one), so an animation of D seconds ends exactly ceil(30 D) frames later, whatever
+// started it. A one-shot animation holds its last frame when it ends; a looping one wraps to its
+// start and keeps the time left over. A timeline never finishes by itself: it stays on its node
+// until the node's actions are stopped, so later plays need no new action.
 //
 // Every play and every stop-at-frame reports an `anim` event:
 //   {"node": target's name, "name": animation, "loop": bool}   or
@@ -30,6 +32,7 @@
 // An unknown animation, or a track whose node is not below the target, gives a log line and a
 // `missing` event {"file": layout file, "name": animation or node path}; nothing else happens.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -108,6 +111,8 @@ class Timeline : public Action {
     bool loop_ = false;
     bool playing_ = false;
     bool positioned_ = false;  // a play or goto happened, so the tracks have a frame to show
+    // The director's frame count at the last play: that frame's step is not the animation's.
+    uint64_t playedIn_ = ~uint64_t(0);
 };
 
 }  // namespace eng

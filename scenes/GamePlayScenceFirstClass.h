@@ -1,0 +1,122 @@
+#pragma once
+// The third gameplay scene: a hair-cutting lesson. A teacher pops up and explains; the player
+// opens the lesson book, runs the shower and the scissors, combs the messy hair, drops the cut
+// hair pieces into the dustbin, brushes the floor dust away, wipes two water spots with the
+// sponge and puts three items back into the cupboard, in order. Three girls watch (idle loops
+// and eye follow). Everything else is the frame (GamePlayScene).
+
+#include <string_view>
+
+#include "scenes/GamePlayScene.h"
+
+class GamePlayScenceFirstClass : public GamePlayScene {
+  public:
+    static GamePlayScenceFirstClass* create(eng::PhysicsWorld* world) {
+        return makeScreen<GamePlayScenceFirstClass>(world);
+    }
+    static eng::Scene* createScene() { return createSceneWithWorld<GamePlayScenceFirstClass>(); }
+    // The script that plays the scene by itself (see GamePlayScenes.h).
+    static std::string_view autoplaySteps();
+
+    static constexpr int kGirlCount = 3;
+    static constexpr int kWorkingItemCount = 4;
+    static constexpr int kHairCount = 3;
+    static constexpr int kSpotCount = 2;
+    static constexpr int kMoveItemCount = 3;
+    // Where a released dragged item flies back to.
+    static constexpr eng::Vec2 kCombHome{575.93f, 113.4f};
+    static constexpr eng::Vec2 kHairHome[kHairCount] = {
+        {179.38f, 148.7f}, {299.97f, 114.49f}, {524.36f, 95.34f}};
+    static constexpr eng::Vec2 kBrushHome{818.49f, 100.24f};
+    static constexpr eng::Vec2 kSpongeHome{81.44f, 146.92f};
+    static constexpr eng::Vec2 kMoveItemHome[kMoveItemCount] = {
+        {829.53f, 60.75f}, {168.99f, 49.0f}, {302.63f, 290.19f}};
+
+    GamePlayScenceFirstClass() : GamePlayScene(GamePlaySceneId::FirstClass) {}
+    ~GamePlayScenceFirstClass() override = default;
+
+    // The arrays are indexed from 0: hairArmed[0] is hair piece 1.
+    bool bookArmed = false;
+    bool bookOpenArmed = false;
+    bool showerArmed = false;
+    bool scissorsArmed = false;
+    bool combArmed = false;
+    bool combDragging = false;
+    bool brushArmed = false;
+    bool brushDragging = false;
+    bool spongeArmed = false;
+    bool spongeDragging = false;
+    bool hairArmed[kHairCount] = {};
+    bool hairDragging[kHairCount] = {};
+    bool hairDone[kHairCount] = {};
+    bool spotClean[kSpotCount] = {};
+    bool moveItemArmed[kMoveItemCount] = {};
+    bool moveItemDragging[kMoveItemCount] = {};
+    int32_t combMoveCount = 0;
+    int32_t brushMoveCount = 0;
+    int32_t spongeMoveCount = 0;
+
+    eng::Node* workingItem(int number) const { return workingItems_[number - 1]; }
+    eng::Node* comb() const { return comb_; }
+    eng::Node* bookOpen() const { return bookOpen_; }
+    eng::Node* messyHair() const { return hairKharb_; }
+    eng::Node* hairPiece(int number) const { return hair_[number - 1]; }
+    eng::Node* dustbin() const { return dustbin_; }
+    eng::Node* brush() const { return brush_; }
+    eng::ParticleSystem* brushDust() const { return dust_; }
+    eng::Node* floorDust() const { return floorDust_; }
+    eng::Node* sponge() const { return sponge_; }
+    eng::Node* waterSpot(int number) const { return water_[number - 1]; }
+    eng::Node* spotHand(int number) const { return handHint(kSpotHands[number - 1]); }
+    eng::Node* moveItem(int number) const { return moveItems_[number - 1]; }
+    eng::Node* girl(int number) const { return girls_[number - 1]; }
+    eng::Timeline* cleaningTimeline() const { return cleaningTimeline_; }
+
+  protected:
+    void loadParts() override;
+    void startIntro() override;
+    void onStepTouchBegan(eng::Vec2 point) override;
+    void onStepTouchMoved(eng::Vec2 point) override;
+    void onStepTouchEnded() override;
+
+  private:
+    static constexpr std::string_view kSpotHands[kSpotCount] = {"CleanBg/Hand1", "CleanBg/Hand2"};
+
+    void bookStep();
+    void bookOpenStep();
+    void showerStep();
+    void scissorsStep();
+    void pickUpCombStep();
+    void setCombPicture(const char* picture, eng::Vec2 anchor);
+    bool pickUpHair(eng::Vec2 point);
+    void pickUpBrushStep();
+    void pickUpSpongeStep();
+    bool pickUpMoveItem(eng::Vec2 point);
+    void combOver();
+    void combDone();
+    void hairOver(int piece);
+    void brushOver();
+    void spongeOver();
+    void moveItemOver(int item);
+    void dropEveryDrag();
+
+    eng::Node* girls_[kGirlCount] = {};
+    eng::Timeline* girlTimelines_[kGirlCount] = {};
+    eng::Node* workingItems_[kWorkingItemCount] = {};
+    eng::Node* comb_ = nullptr;
+    eng::Node* bookOpen_ = nullptr;
+    eng::Node* hairKharb_ = nullptr;
+    eng::Timeline* popUpTimeline_ = nullptr;
+    eng::Timeline* showerTimeline_ = nullptr;
+    eng::Timeline* scissorTimeline_ = nullptr;
+    eng::Timeline* cleaningTimeline_ = nullptr;
+    eng::Node* floorDust_ = nullptr;
+    eng::Node* dustbin_ = nullptr;
+    eng::Timeline* dustbinTimeline_ = nullptr;
+    eng::Node* brush_ = nullptr;
+    eng::ParticleSystem* dust_ = nullptr;
+    eng::Node* sponge_ = nullptr;
+    eng::Node* water_[kSpotCount] = {};
+    eng::Node* hair_[kHairCount] = {};
+    eng::Node* moveItems_[kMoveItemCount] = {};
+};
