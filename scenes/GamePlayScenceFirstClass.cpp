@@ -33,7 +33,7 @@ void GamePlayScenceFirstClass::loadParts() {
     for (int number = 1; number <= kWorkingItemCount; ++number) {
         workingItems_[number - 1] = part(numbered("workingItem", number));
     }
-    comb_ = workingItems_[3];
+    comb_ = spritePart(numbered("workingItem", 4));
     for (int number = 1; number <= kGirlCount; ++number) {
         const std::string name = numbered("Girl", number);
         girls_[number - 1] = part(name);
@@ -48,7 +48,7 @@ void GamePlayScenceFirstClass::loadParts() {
     dustbin_ = part("CleanBg/Dustbin");
     dustbinTimeline_ = runPartTimeline(dustbin_, "FirstClassDustBin.csb");
     brush_ = part("CleanBg/" + numbered("WorkingItem", 1));
-    dust_ = dynamic_cast<eng::ParticleSystem*>(part("CleanBg/WorkingItem1/Dust"));
+    dust_ = emitterPart("CleanBg/WorkingItem1/Dust");
     sponge_ = part("CleanBg/" + numbered("WorkingItem", 2));
     for (int number = 1; number <= kSpotCount; ++number) {
         water_[number - 1] = part("CleanBg/" + numbered("water", number));
@@ -185,9 +185,7 @@ void GamePlayScenceFirstClass::pickUpCombStep() {
 // The comb lies on the tray by its handle and is held by its middle.
 void GamePlayScenceFirstClass::setCombPicture(const char* picture, eng::Vec2 anchor) {
     comb_->setAnchorPoint(anchor);
-    if (auto* sprite = dynamic_cast<eng::Sprite*>(comb_)) {
-        sprite->setTexture(picture);
-    }
+    comb_->setTexture(picture);
 }
 
 bool GamePlayScenceFirstClass::pickUpHair(eng::Vec2 point) {
@@ -350,17 +348,11 @@ void GamePlayScenceFirstClass::brushOver() {
     }
     hideHandHint();
     RubDef brushing(floorDust_, Rub::Remove, kBrushRub);
-    brushing.onSound = [this] {
-        if (dust_ != nullptr) {
-            dust_->resetSystem();
-        }
-    };
+    brushing.onSound = [this] { dust_->resetSystem(); };
     if (!rub(brushing, brushMoveCount)) {
         return;
     }
-    if (dust_ != nullptr) {
-        dust_->stopSystem();
-    }
+    dust_->stopSystem();
     finishRub(brushing, brushMoveCount);
     brushArmed = false;
     brushDragging = false;

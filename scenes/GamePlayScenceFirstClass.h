@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "eng/sprite.h"
 #include "scenes/GamePlayScene.h"
 
 class GamePlayScenceFirstClass : public GamePlayScene {
@@ -103,7 +104,7 @@ class GamePlayScenceFirstClass : public GamePlayScene {
     eng::Node* girls_[kGirlCount] = {};
     eng::Timeline* girlTimelines_[kGirlCount] = {};
     eng::Node* workingItems_[kWorkingItemCount] = {};
-    eng::Node* comb_ = nullptr;
+    eng::Sprite* comb_ = nullptr;
     eng::Node* bookOpen_ = nullptr;
     eng::Node* hairKharb_ = nullptr;
     eng::Timeline* popUpTimeline_ = nullptr;

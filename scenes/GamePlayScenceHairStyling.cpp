@@ -16,16 +16,6 @@ constexpr float kHandOverSeconds = 0.6f;
 
 }  // namespace
 
-eng::Sprite* GamePlayScenceHairStyling::spritePart(std::string_view path) {
-    if (auto* sprite = dynamic_cast<eng::Sprite*>(part(path))) {
-        return sprite;
-    }
-    // The lookup has reported it; a stand-in keeps the script running without the picture.
-    eng::Sprite* standIn = eng::Sprite::create();
-    mainLayout()->addChild(standIn);
-    return standIn;
-}
-
 void GamePlayScenceHairStyling::loadParts() {
     loadHandHint("Hand", "HandAni1.csb");
     dummy_ = part("dummy");

@@ -90,7 +90,6 @@ class GamePlayScenceHairStyling : public GamePlayScene {
     void combDone(int c);
     void takeInHand(eng::Node* item);
     void showInHand();
-    eng::Sprite* spritePart(std::string_view path);
 
     AnimatedNode girls_[3] = {};
     eng::Node* workingItems_[kWorkingItemCount] = {};

@@ -65,8 +65,7 @@ void GamePlayScenceMakeUp::loadParts() {
         const Category& row = kCategories[category - 1];
         categoryButtons_[category - 1] =
             part(numbered("ButtonBg", row.girl) + "/" + numbered("makebtn", category));
-        targets_[category - 1] =
-            dynamic_cast<eng::Sprite*>(part(numbered("Girl", row.girl) + "/Girl1/" + row.target));
+        targets_[category - 1] = spritePart(numbered("Girl", row.girl) + "/Girl1/" + row.target);
     }
 }
 
@@ -155,14 +154,13 @@ void GamePlayScenceMakeUp::applyItem(const ItemGrid::Item& item) {
     explode();
     const Category& row = kCategories[item.category];
     playEffect(row.sound, false);
-    if (eng::Sprite* painted = targets_[item.category]) {
-        painted->setVisible(true);
-        changeTexture(painted, item.picture);
-        if (row.scale) {
-            painted->setScale(*row.scale);
-        }
-        painted->setPosition(row.position);
+    eng::Sprite* painted = targets_[item.category];
+    painted->setVisible(true);
+    changeTexture(painted, item.picture);
+    if (row.scale) {
+        painted->setScale(*row.scale);
     }
+    painted->setPosition(row.position);
     itemGrid.gridFunOut();
 }
 

@@ -147,6 +147,12 @@ class GamePlayScene : public loadAd {
     // A missing one is reported and stood in for by an empty node, so the script carries on.
     eng::Node* part(std::string_view path);
     eng::Node* part(eng::Node* root, std::string_view path);
+    // The part as a picture or an emitter, for the steps that change its picture or restart
+    // it. A missing one is reported as by part(), one of another kind with a log line; either
+    // is stood in for by an empty one of the kind (an emitter that never emits).
+    eng::Sprite* spritePart(std::string_view path);
+    eng::Sprite* spritePart(eng::Node* root, std::string_view path);
+    eng::ParticleSystem* emitterPart(std::string_view path);
     // Runs the timeline of `file` on `node`, paused at frame 0.
     eng::Timeline* runPartTimeline(eng::Node* node, std::string_view file);
     // A part found by path with its own layout's timeline.
@@ -305,6 +311,11 @@ class GamePlayScene : public loadAd {
         std::string file;
     };
     eng::Node* placeLayout(std::string_view file, eng::Vec2 position, eng::Vec2 anchor, int z);
+    // The file a root placed by the frame was made from, for the lookups' diagnostics.
+    std::string_view layoutFileOf(eng::Node* root) const;
+    template <class Kind, class MakeStandIn>
+    Kind* partOfKind(eng::Node* root, std::string_view path, const char* kind,
+                     MakeStandIn makeStandIn);
     void addListeners();
     void loadMainLayout();
     void startExpressionTimer();

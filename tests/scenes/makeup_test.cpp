@@ -273,6 +273,25 @@ TEST_F(MakeUpTest, SwitchingGirlsWithTheGridOpenLeavesItOpen) {
     EXPECT_TRUE(played("ButtonBg3:BUttonComing"));
 }
 
+// A girl's layout without the node an item paints: the lookup reports it and the item plays on
+// with nothing to paint.
+TEST_F(MakeUpTest, AnItemWhosePaintedNodeIsMissingIsReportedAndPlaysOn) {
+    leaveOutNode("Girl1.csb", "Main/faceBone/lip1");
+    MakeUp* scene = startAfterIntro();
+    const std::vector<eng::Event> missing = events().named("missing");
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].text("file"), "MakeUp.csb");
+    EXPECT_EQ(missing[0].text("name"), "Girl1/Girl1/Main/faceBone/lip1");
+
+    tap(scene->categoryButton(2));
+    tap(itemCentre(scene, 2, 0, 0));
+    EXPECT_TRUE(scene->lookChanged);
+    EXPECT_EQ(countEffect("sounds/Make2.mp3"), 1u);
+    EXPECT_FALSE(scene->grid()->isVisible());
+    tap(centre(scene->cameraButton()));
+    EXPECT_EQ(captures(), 1u);
+}
+
 // Category and page buttons leave their touch to what lies below; items, girl buttons and the
 // camera keep theirs.
 TEST_F(MakeUpTest, CategoryAndPageButtonsLeaveTheTouchToWhatLiesBelow) {
