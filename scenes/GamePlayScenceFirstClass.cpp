@@ -12,8 +12,6 @@ constexpr eng::Vec2 kHandAtBook{423.09f, 608.84f};
 constexpr eng::Vec2 kHandAtDustbin{57.97f, 376.86f};
 constexpr eng::Vec2 kHandAtDust{884.0f, 664.76f};
 constexpr eng::Vec2 kHandAtCupboard{604.39f, 476.86f};
-constexpr eng::Vec2 kCombHeldAnchor{0.5f, 0.5f};
-constexpr eng::Vec2 kCombLyingAnchor{0.0f, 0.52f};
 constexpr const char* kBrushRub = "sounds/brushrubn.mp3";
 // The cleaning timeline's frame while item 1, 2 or 3 to put back is held.
 constexpr int kMoveItemHeldFrame[GamePlayScenceFirstClass::kMoveItemCount] = {410, 450, 490};
@@ -140,52 +138,38 @@ void GamePlayScenceFirstClass::bookOpenStep() {
 
 void GamePlayScenceFirstClass::showerStep() {
     stopAt(mainTimeline(), 330);
-    workingItems_[1]->setVisible(false);
-    showerTimeline_->play("ShowerAni", false);
-    playEffect("sounds/showerrun.mp3", true);
+    startWorking(workingItems_[1], showerTimeline_, "sounds/showerrun.mp3");
     showerArmed = false;
-    then({{5.0f,
-           [this] {
-               stopAllEffect();
-               explode();
-               workingItems_[1]->setVisible(true);
-           }},
-          {0.5f, [this] {
-               scissorsArmed = true;
-               mainTimeline()->play("WorkingAni3", true);
-           }}});
+    then({
+        {5.0f, [this] { doneWorking(workingItems_[1]); }},
+        {0.5f,
+         [this] {
+             scissorsArmed = true;
+             mainTimeline()->play("WorkingAni3", true);
+         }},
+    });
 }
 
 void GamePlayScenceFirstClass::scissorsStep() {
     stopAt(mainTimeline(), 370);
-    workingItems_[2]->setVisible(false);
-    scissorTimeline_->play("ShowerAni", false);
-    playEffect("sounds/scissor-loop.mp3", true);
+    startWorking(workingItems_[2], scissorTimeline_, "sounds/scissor-loop.mp3");
     scissorsArmed = false;
-    then({{5.0f,
-           [this] {
-               stopAllEffect();
-               explode();
-               workingItems_[2]->setVisible(true);
-           }},
-          {0.5f, [this] {
-               combArmed = true;
-               mainTimeline()->play("WorkingAni4", true);
-           }}});
+    then({
+        {5.0f, [this] { doneWorking(workingItems_[2]); }},
+        {0.5f,
+         [this] {
+             combArmed = true;
+             mainTimeline()->play("WorkingAni4", true);
+         }},
+    });
 }
 
 void GamePlayScenceFirstClass::pickUpCombStep() {
     stopAt(mainTimeline(), 410);
     pickUp(comb_);
-    setCombPicture("comb2.png", kCombHeldAnchor);
+    holdComb(comb_);
     showHandHint();
     combDragging = true;
-}
-
-// The comb lies on the tray by its handle and is held by its middle.
-void GamePlayScenceFirstClass::setCombPicture(const char* picture, eng::Vec2 anchor) {
-    comb_->setAnchorPoint(anchor);
-    comb_->setTexture(picture);
 }
 
 bool GamePlayScenceFirstClass::pickUpHair(eng::Vec2 point) {
@@ -274,7 +258,7 @@ void GamePlayScenceFirstClass::combOver() {
     finishRub(combing, combMoveCount);
     combArmed = false;
     combDragging = false;
-    setCombPicture("comb1.png", kCombLyingAnchor);
+    layDownComb(comb_);
     sendHome(comb_, kCombHome);
     combDone();
 }
@@ -448,7 +432,7 @@ void GamePlayScenceFirstClass::dropEveryDrag() {
     if (combDragging) {
         combDragging = false;
         hideHandHint();
-        setCombPicture("comb1.png", kCombLyingAnchor);
+        layDownComb(comb_);
         sendHome(comb_, kCombHome, [this] { mainTimeline()->play("WorkingAni4", true); });
     }
     for (int piece = 0; piece < kHairCount; ++piece) {

@@ -88,7 +88,6 @@ class GamePlayScenceFirstClass : public GamePlayScene {
     void showerStep();
     void scissorsStep();
     void pickUpCombStep();
-    void setCombPicture(const char* picture, eng::Vec2 anchor);
     bool pickUpHair(eng::Vec2 point);
     void pickUpBrushStep();
     void pickUpSpongeStep();

@@ -111,16 +111,10 @@ void GamePlayScenceHairStyling::pickUpSoapStep(int c) {
 
 void GamePlayScenceHairStyling::showerStep(int c) {
     stopAt(mainTimeline(), kShowerStopFrame);
-    workingItems_[1]->setVisible(false);
-    showerTimeline_->play("ShowerAni", false);
-    playEffect("sounds/showerrubb.mp3", true);
+    startWorking(workingItems_[1], showerTimeline_, "sounds/showerrubb.mp3");
     fadeOut(lather(c), 2.5f, 0.5f);
     showerArmed[c - 1] = false;
-    auto rinsed = [this] {
-        stopAllEffect();
-        explode();
-        workingItems_[1]->setVisible(true);
-    };
+    auto rinsed = [this] { doneWorking(workingItems_[1]); };
     if (c == 1) {
         then({{3.7f, rinsed},
               {0.5f, [this] { mainTimeline()->play("ScissorOnHand", false); }},
@@ -179,8 +173,7 @@ void GamePlayScenceHairStyling::scissorsStep(int c) {
 void GamePlayScenceHairStyling::pickUpCombStep(int c) {
     pickUp(comb_);
     comb_->setVisible(true);
-    comb_->setTexture("comb2.png");
-    comb_->setAnchorPoint({0.5f, 0.5f});
+    holdComb(comb_);
     inHand_->setVisible(false);
     showHandHint();
     combDragging[c - 1] = true;
@@ -253,8 +246,7 @@ void GamePlayScenceHairStyling::combDone(int c) {
     finishRub(customers_[c - 1].combing, combMoveCount);
     combArmed[c - 1] = false;
     combDragging[c - 1] = false;
-    comb_->setTexture("comb1.png");
-    comb_->setAnchorPoint({0, 0.52f});
+    layDownComb(comb_);
     sendHome(comb_, kCombOnCounter);
     auto styled = [this] {
         explode();
@@ -295,8 +287,7 @@ void GamePlayScenceHairStyling::onStepTouchEnded() {
         if (combDragging[c - 1]) {
             hideHandHint();
             combDragging[c - 1] = false;
-            comb_->setTexture("comb1.png");
-            comb_->setAnchorPoint({0, 0.52f});
+            layDownComb(comb_);
             sendHome(comb_, kCombAtHand, [this] { takeInHand(comb_); });
         }
     }

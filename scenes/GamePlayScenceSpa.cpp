@@ -243,15 +243,11 @@ void GamePlayScenceSpa::onStepTouchEnded() {
 void GamePlayScenceSpa::rinse(int panel, std::function<void()> fades) {
     stopAt(panelTimelines_[panel - 1], 240);
     eng::Node* shower = items_[panel - 1][1];
-    shower->setVisible(false);
-    showerTimeline_->play("ShowerAni", false);
-    playEffect(kShower, true);
+    startWorking(shower, showerTimeline_, kShower);
     fades();
     armed(panel, 2) = false;
     then({{kRinseSeconds, [this, panel, shower] {
-               stopAllEffect();
-               shower->setVisible(true);
-               explode();
+               doneWorking(shower);
                armed(panel, 3) = true;
                panelTimelines_[panel - 1]->play("WorkingAni3", true);
            }}});
@@ -260,16 +256,12 @@ void GamePlayScenceSpa::rinse(int panel, std::function<void()> fades) {
 void GamePlayScenceSpa::secondRinseStep() {
     stopAt(panelTimelines_[0], 340);
     eng::Node* shower = items_[0][1];
-    shower->setVisible(false);
-    showerTimeline_->play("ShowerAni", false);
-    playEffect(kShower, true);
+    startWorking(shower, showerTimeline_, kShower);
     fadeOut(mask(1, 2), kMaskFadeSeconds, kMaskFadeAfter);
     secondRinseArmed = false;
     then({{kRinseSeconds,
            [this, shower] {
-               stopAllEffect();
-               shower->setVisible(true);
-               explode();
+               doneWorking(shower);
                playEffect("sounds/2nd-girl-both-mask-done.mp3", false);
            }},
           {1.0f, [this] { nextCustomerComes(1, "GirlOut1", "GirlCome3", 2); }}});

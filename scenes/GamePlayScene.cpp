@@ -536,6 +536,18 @@ void GamePlayScene::explode() {
     explosion_->resetSystem();
 }
 
+void GamePlayScene::startWorking(eng::Node* tool, eng::Timeline* work, std::string_view sound) {
+    tool->setVisible(false);
+    work->play("ShowerAni", false);
+    playEffect(sound, true);
+}
+
+void GamePlayScene::doneWorking(eng::Node* tool) {
+    stopAllEffect();
+    explode();
+    tool->setVisible(true);
+}
+
 void GamePlayScene::pickUp(eng::Node* item) {
     // An item picked up again on its way home stays with the finger.
     item->stopAllActions();
@@ -595,6 +607,18 @@ void GamePlayScene::flyTo(eng::Node* item, eng::Node* target, float seconds,
             eng::EaseCubicInOut::create(eng::Spawn::create(eng::MoveTo::create(seconds, landing),
                                                            eng::ScaleTo::create(seconds, 1.0f))),
             std::move(arrived));
+}
+
+// --- the comb ---------------------------------------------------------------------------------
+
+void GamePlayScene::holdComb(eng::Sprite* comb) {
+    comb->setTexture("comb2.png");
+    comb->setAnchorPoint({0.5f, 0.5f});
+}
+
+void GamePlayScene::layDownComb(eng::Sprite* comb) {
+    comb->setTexture("comb1.png");
+    comb->setAnchorPoint({0.0f, 0.52f});
 }
 
 // --- rubbing ----------------------------------------------------------------------------------

@@ -233,6 +233,13 @@ class GamePlayScene : public loadAd {
     // Bursts the explosion emitter again.
     void explode();
 
+    // --- tools at work --------------------------------------------------------------------------
+    // A tool tapped on its tray works by itself in a close-up (the showers and the scissors): it
+    // leaves the tray while `work` plays "ShowerAni" with `sound` looping...
+    void startWorking(eng::Node* tool, eng::Timeline* work, std::string_view sound);
+    // ...until its time is up: every effect stops, the explosion bursts and the tool is back.
+    void doneWorking(eng::Node* tool);
+
     // --- node tweens (on the node itself: home does not stop them) ------------------------------
     // Waits `after`, then fades the node in or out in `seconds`.
     static void fadeIn(eng::Node* node, float seconds, float after = 0);
@@ -254,6 +261,12 @@ class GamePlayScene : public loadAd {
     static void dragTo(eng::Node* item, eng::Vec2 point);
     static void sendHome(eng::Node* item, eng::Vec2 home, std::function<void()> afterHome = {},
                          float seconds = kDropBackSeconds);
+
+    // --- the comb -------------------------------------------------------------------------------
+    // The comb of the first class and the hair styling is held by its middle and lies on its tray
+    // by its handle, each way with a picture of its own.
+    static void holdComb(eng::Sprite* comb);
+    static void layDownComb(eng::Sprite* comb);
 
     // --- rubbing --------------------------------------------------------------------------------
     // One counted move changes the target's opacity by 1 (and the nodes that go with it); the
