@@ -110,7 +110,8 @@ void GamePlayScenceMakeUp::onStepTouchBegan(eng::Vec2 point) {
             break;
         }
     }
-    if (categoryStep(point) || itemGrid.turnPage(point)) {
+    if (itemGrid.openTapped(point, categoryArmed, categoryButtons_, "Makeselection.mp3") ||
+        itemGrid.turnPage(point)) {
         declineTouch();
         return;
     }
@@ -135,17 +136,6 @@ void GamePlayScenceMakeUp::bringGirlOnStage(int girlIndex) {
     panelTimelines_[girlIndex]->play("BUttonComing", false);
     stageTimelines_[girlIndex]->play("GirlComing", false);
     then({{2.0f, [this] { panelTimelines_[selectedGirl]->play("ButtonAni", true); }}});
-}
-
-bool GamePlayScenceMakeUp::categoryStep(eng::Vec2 point) {
-    for (int index = 0; index < kCategoryCount; ++index) {
-        if (categoryArmed[index] && hitsShown(categoryButtons_[index], point)) {
-            itemGrid.open(index);
-            playEffect("Makeselection.mp3", false);
-            return true;
-        }
-    }
-    return false;
 }
 
 void GamePlayScenceMakeUp::applyItem(const ItemGrid::Item& item) {

@@ -142,7 +142,8 @@ void GamePlayScenceTailorShop::onStepTouchBegan(eng::Vec2 point) {
         }
     }
     shopSteps(0, point);
-    if (categoryStep(point) || itemGrid.turnPage(point)) {
+    if (itemGrid.openTapped(point, categoryArmed, categoryButtons_, "selection.mp3") ||
+        itemGrid.turnPage(point)) {
         declineTouch();
         return;
     }
@@ -325,17 +326,6 @@ void GamePlayScenceTailorShop::crossStep(int index) {
     } else {
         then({{2.0f, [this] { tickStage(true); }}, {4.1f, [this] { levelCompleteStage(); }}});
     }
-}
-
-bool GamePlayScenceTailorShop::categoryStep(eng::Vec2 point) {
-    for (int index = 0; index < kCategoryCount; ++index) {
-        if (categoryArmed[index] && hitsShown(categoryButtons_[index], point)) {
-            itemGrid.open(index);
-            playEffect("selection.mp3", false);
-            return true;
-        }
-    }
-    return false;
 }
 
 void GamePlayScenceTailorShop::chooseItem(const ItemGrid::Item& item) {
