@@ -33,9 +33,9 @@ void GamePlayScenceFirstClass::loadParts() {
     }
     comb_ = spritePart(numbered("workingItem", 4));
     for (int number = 1; number <= kGirlCount; ++number) {
-        const std::string name = numbered("Girl", number);
-        girls_[number - 1] = part(name);
-        girlTimelines_[number - 1] = runPartTimeline(girls_[number - 1], name + ".csb");
+        const AnimatedNode girl = loadGirl(numbered("Girl", number));
+        girls_[number - 1] = girl.node;
+        girlTimelines_[number - 1] = girl.timeline;
     }
     addPupil(girls_[0], "Main/faceBone/lenBone/len");
     addPupil(girls_[1], "Main/faceBone/lenBone/len");

@@ -25,9 +25,9 @@ void GamePlayScenceShoeaMaking::loadParts() {
     loadPart("Curtin", "TailorCurtin.csb")->play("CurtinAni", true);
     dustParticles_ = emitterPart("Dustpar");
     for (int number = 1; number <= kGirlCount; ++number) {
-        const std::string name = numbered("Girl", number);
-        girls_[number - 1] = part(name);
-        girlTimelines_[number - 1] = runPartTimeline(girls_[number - 1], name + ".csb");
+        const AnimatedNode girl = loadGirl(numbered("Girl", number));
+        girls_[number - 1] = girl.node;
+        girlTimelines_[number - 1] = girl.timeline;
         addPupil(girls_[number - 1], "Main/faceBone/lenBone/len");
     }
     for (int number = 1; number <= kButtonCount; ++number) {
