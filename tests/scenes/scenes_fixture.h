@@ -31,6 +31,7 @@
 #include "eng/texture_cache.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes/GamePlayScenes.h"
+#include "scenes/ItemGrid.h"
 #include "shell/GameSceneRegistry.h"
 #include "shell/LevelUp.h"
 #include "shell/SettingsKeys.h"
@@ -111,6 +112,10 @@ class ScenesTest : public ::testing::Test {
         return node->parent()->convertToWorldSpace(node->boundingBox().center());
     }
     static void tap(eng::Node* node) { tap(centre(node)); }
+    // The centre of an item grid's slot; categories are numbered from 1.
+    static eng::Vec2 itemCentre(const ItemGrid& grid, int category, int page, int slot) {
+        return centre(grid.item(category - 1, page, slot));
+    }
     // Rubs: the finger moves `moves` times 2 units left and right of the target's centre, as the
     // script's `rub` does.
     static void rubOn(eng::Node* target, int moves) {
@@ -227,8 +232,9 @@ class ScenesTest : public ::testing::Test {
         EXPECT_EQ(scene->nextButton()->scale(), 0.0f);
     }
     void expectNothingMissing() {
-        const std::vector<eng::Event> missing = events().named("missing");
-        EXPECT_TRUE(missing.empty()) << missing[0].text("file") << " " << missing[0].text("name");
+        for (const eng::Event& event : events().named("missing")) {
+            ADD_FAILURE() << "missing " << event.text("file") << " " << event.text("name");
+        }
     }
 
     std::string dataDir_;
