@@ -296,9 +296,11 @@ void GamePlayScenceJewelleryMaking::boardDiamondStep(Jewel jewel) {
         explode();
     };
     if (jewel == Jewel::Earrings) {
-        then({{1.0f, shine}, {4.0f, [this] { tickStage(false); }}, {4.1f, [this] {
-                                                                        levelCompleteStage();
-                                                                    }}});
+        then({
+            {1.0f, shine},
+            {4.0f, [this] { tickStage(false); }},
+            {4.1f, [this] { levelCompleteStage(); }},
+        });
         return;
     }
     then({{1.0f, shine},

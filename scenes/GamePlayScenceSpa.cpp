@@ -28,7 +28,7 @@ eng::Vec2 GamePlayScenceSpa::homeOf(int panel, int item) {
 void GamePlayScenceSpa::loadParts() {
     dummy_ = part("dummy");
     strip_ = part("strip");
-    for (int number = 1; number <= 3; ++number) {
+    for (int number = 1; number <= kLegCount; ++number) {
         legs_[number - 1] = part(numbered("leg", number));
     }
     runPartTimeline(part("Curtin"), "MakeUpCuring.csb")->play("CuringAni", true);
@@ -40,7 +40,7 @@ void GamePlayScenceSpa::loadParts() {
     addPupil(girls_[0].node, "Main/faceBone/lenBone/len");
     addPupil(girls_[1].node, "Main/faceBone/lenBone/len");
     addPupil(girls_[2].node, "Main/BodyBone/faceBone/lenBone/len");
-    for (int number = 1; number <= 2; ++number) {
+    for (int number = 1; number <= kMaskCount; ++number) {
         const std::string mask = numbered("mask", number);
         masks_[0][number - 1] = part("girlBg/Girl1/Main/faceBone/" + mask);
         masks_[1][number - 1] = part("girlBg/Girl3/Main/BodyBone/faceBone/" + mask);
@@ -117,13 +117,15 @@ void GamePlayScenceSpa::addRubbingItems() {
          }},
         {2, 3, dummy_, towel, kDropBackSeconds, "WorkingAni3",
          [this] {
-             then({{1.0f, [this] { explode(); }}, {1.0f, [this] {
-                                                       nextCustomerComes(
-                                                           2, "GirlOut3", "GirlCome2", 3, [this] {
-                                                               legs_[0]->setVisible(true);
-                                                               legs_[1]->setVisible(true);
-                                                           });
-                                                   }}});
+             auto showLegs = [this] {
+                 legs_[0]->setVisible(true);
+                 legs_[1]->setVisible(true);
+             };
+             then({
+                 {1.0f, [this] { explode(); }},
+                 {1.0f,
+                  [this, showLegs] { nextCustomerComes(2, "GirlOut3", "GirlCome2", 3, showLegs); }},
+             });
          }},
         {3, 1, legs_[2], applying(legs_[2], "sounds/wax-apply.mp3"), kDropBackSeconds,
          "WorkingAni1",
