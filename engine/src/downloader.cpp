@@ -46,7 +46,8 @@ void Downloader::batchDownloadAsync(const DownloadUnits& units, const std::strin
         });
         return;
     }
-    for (const auto& [key, unit] : units) {
+    for (const auto& entry : units) {
+        const DownloadUnit& unit = entry.second;
         detail::TransferJob job;
         job.url = unit.sourceUrl;
         job.filePath = unit.storagePath;

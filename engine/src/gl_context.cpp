@@ -5,27 +5,9 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
-#include <atomic>
-
 #include "eng/log.h"
 
 namespace eng {
-
-namespace {
-std::atomic<uint64_t> contextGeneration{0};
-}
-
-GLContext::GLContext() {
-    ++contextGeneration;
-}
-
-GLContext::~GLContext() {
-    ++contextGeneration;
-}
-
-uint64_t GLContext::generation() {
-    return contextGeneration.load();
-}
 
 std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create(int width, int height) {
     if (width <= 0 || height <= 0) {

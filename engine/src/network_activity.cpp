@@ -1,5 +1,9 @@
 #include "eng/network_activity.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -47,8 +51,14 @@ int NetworkActivity::undelivered() {
 }
 
 void NetworkActivity::waitUntilIdle() {
+#ifdef __EMSCRIPTEN__
+    // The browser finishes transfers on this very thread, so the wait hands it the thread.
+    while (inFlight() != 0)
+        emscripten_sleep(1);
+#else
     std::unique_lock lock(g_mutex);
     g_settled.wait(lock, [] { return g_inFlight == 0; });
+#endif
 }
 
 bool NetworkActivity::waitUntilIdleFor(std::chrono::milliseconds limit) {

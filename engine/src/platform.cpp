@@ -1,8 +1,12 @@
 #include "eng/platform.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +44,18 @@ bool isSafeForOpener(std::string_view url) {
     return false;
 }
 
+#ifdef __EMSCRIPTEN__
+// In a page the browser is the opener: a web link opens in a new tab, nothing waits for it. A
+// store link has no store to go to there; it is recorded and logged.
+bool startOpener(const std::string& url) {
+    if (url.rfind("market://", 0) == 0) {
+        log("platform: no store in the browser for " + url);
+        return false;
+    }
+    return EM_ASM_INT({ return window.open(UTF8ToString($0), "_blank", "noopener") ? 1 : 0; },
+                      url.c_str()) != 0;
+}
+#else
 // Openers are not waited for; those that have finished are collected at the next open.
 void reapFinishedOpeners() {
     std::vector<pid_t>& openers = urls().openers;
@@ -59,6 +75,7 @@ bool startOpener(const std::string& url) {
     urls().openers.push_back(pid);
     return true;
 }
+#endif
 
 }  // namespace
 
@@ -92,8 +109,10 @@ void clearOpenedURLs() {
 }
 
 void waitForURLOpeners() {
+#ifndef __EMSCRIPTEN__
     for (pid_t pid : urls().openers)
         ::waitpid(pid, nullptr, 0);
+#endif
     urls().openers.clear();
 }
 

@@ -63,6 +63,14 @@ class TransferWorker {
     static void reportProgress(Active* active, uint64_t received, uint64_t total);
 
   private:
+#ifdef __EMSCRIPTEN__
+    // The browser's fetch runs the transfers (web/transfer_worker_web.cpp): no thread here.
+    static void onDone(struct emscripten_fetch_t* fetch);
+    void finishWith(Active* active, long status, std::string error, std::string body = {});
+    void abandonAll();
+
+    std::list<std::unique_ptr<Active>> active_;
+#else
     void run();
     void startQueued();
     void finish(Active* active, int curlCode);
@@ -75,6 +83,7 @@ class TransferWorker {
     // Touched by the worker thread alone (and by nobody once it is joined).
     std::list<std::unique_ptr<Active>> active_;
     std::thread thread_;
+#endif
 };
 
 // The process-wide bookkeeping behind NetworkActivity. Started returns the job's sequence number.

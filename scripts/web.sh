@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The game as a web page. Installs with apt-get what it is missing (emscripten, chromium, the
+# source-package tools), builds the desktop program (its asset tree and the test's reference),
+# builds jansson, zlib and libpng from Debian's sources with emcc, then the page into build-web/.
+#   ./scripts/web.sh [PORT]   build, then serve build-web/web on 127.0.0.1 (default port 8080)
+#   ./scripts/web.sh build    build only
+#   ./scripts/web.sh test     build, then play the page in headless Chromium against the desktop
+#                             program (web/test/web_test.mjs); extra arguments go to the test
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${QM_WEB_BUILD_DIR:-$root/build-web}"
+desktop="${QM_BUILD_DIR:-$root/build}"
+jobs="${QM_WEB_JOBS:-$(nproc)}"
+what="${1:-serve}"
+
+QM_WEB=1 "$root/scripts/deps.sh"
+
+# Debian's emcc finds its JavaScript helpers through the system's node modules for optimised
+# links; the HTML is written unminified, since htmlmin is not packaged.
+export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs:/usr/lib/nodejs"
+
+"$root/scripts/build.sh"
+"$root/web/deps.sh" "$build/deps"
+emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQM_WEB_DEPS="$build/deps" \
+    -DQM_WEB_ASSETS="$desktop/assets" >/dev/null
+cmake --build "$build" -j "$jobs"
+
+case "$what" in
+    build)
+        ;;
+    test)
+        shift
+        env_dir="$build/test-env"
+        mkdir -p "$env_dir"
+        cp "$root/web/test/package.json" "$root/web/test/package-lock.json" "$env_dir/"
+        (cd "$env_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+        cp "$root/web/test/web_test.mjs" "$env_dir/"
+        exec node "$env_dir/web_test.mjs" --page "$build/web" --desktop "$desktop/app/quillmarr" "$@"
+        ;;
+    *)
+        port="${what/serve/8080}"
+        echo "Quillmarr: http://127.0.0.1:$port/quillmarr.html"
+        echo "  the demo: http://127.0.0.1:$port/quillmarr.html?autoplay"
+        exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$build/web"
+        ;;
+esac

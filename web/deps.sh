@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Builds the libraries the web build links, with emcc, from Debian's source packages: jansson,
+# zlib and libpng, installed as static libraries into $1 (include/, lib/). A library already
+# installed there is not built again. The versions are those of Debian 12; a version the archive
+# no longer serves gives way to the one it serves now.
+set -euo pipefail
+prefix="$(mkdir -p "$1" && cd "$1" && pwd)"
+work="$prefix/src"
+mkdir -p "$work"
+
+sources=(jansson=2.14-2 zlib=1:1.2.13.dfsg-1 libpng1.6=1.6.39-2+deb12u5)
+
+# apt-get source needs deb-src entries: the same archives as the binary entries.
+ensure_deb_src() {
+    apt-get source --download-only --print-uris jansson >/dev/null 2>&1 && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    local list=/etc/apt/sources.list.d/debian.sources
+    if [ -f "$list" ]; then
+        sed -e 's/^Types: deb$/Types: deb-src/' "$list" |
+            $sudo tee /etc/apt/sources.list.d/quillmarr-deb-src.sources >/dev/null
+    else
+        grep -h '^deb ' /etc/apt/sources.list | sed -e 's/^deb /deb-src /' |
+            $sudo tee /etc/apt/sources.list.d/quillmarr-deb-src.list >/dev/null
+    fi
+    $sudo apt-get update -qq
+}
+
+fetch() {
+    local pinned="$1" name="${1%%=*}"
+    local dir
+    dir="$(find "$work" -maxdepth 1 -type d -name "${name}-*" | head -1)"
+    if [ -n "$dir" ]; then
+        echo "$dir"
+        return
+    fi
+    (cd "$work" && { apt-get source -qq "$pinned" >/dev/null 2>&1 || apt-get source -qq "$name" >/dev/null; })
+    find "$work" -maxdepth 1 -type d -name "${name}-*" | head -1
+}
+
+need=0
+for lib in libjansson.a libz.a libpng.a; do
+    [ -f "$prefix/lib/$lib" ] || need=1
+done
+[ "$need" = 0 ] && exit 0
+
+command -v dpkg-source >/dev/null || { echo "web deps: dpkg-dev is needed for apt-get source" >&2; exit 1; }
+ensure_deb_src
+
+jobs="${QM_WEB_JOBS:-4}"
+configure() {
+    local src="$1" build="$2"
+    shift 2
+    emcmake cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "$@" >/dev/null
+    cmake --build "$build" -j "$jobs" >/dev/null
+    cmake --install "$build" >/dev/null
+}
+
+if [ ! -f "$prefix/lib/libjansson.a" ]; then
+    src="$(fetch "${sources[0]}")"
+    configure "$src" "$work/build-jansson" -DJANSSON_BUILD_DOCS=OFF -DJANSSON_WITHOUT_TESTS=ON \
+        -DJANSSON_EXAMPLES=OFF -DJANSSON_BUILD_SHARED_LIBS=OFF
+fi
+if [ ! -f "$prefix/lib/libz.a" ]; then
+    # Debian's repacked zlib source has no complete CMake build; its library is these files.
+    src="$(fetch "${sources[1]}")"
+    mkdir -p "$work/build-zlib"
+    cp "$src/zconf.h.in" "$work/build-zlib/zconf.h"
+    objects=()
+    for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+        inftrees trees uncompr zutil; do
+        emcc -O2 -DHAVE_UNISTD_H -DHAVE_STDARG_H -I"$work/build-zlib" -c "$src/$c.c" -o "$work/build-zlib/$c.o"
+        objects+=("$work/build-zlib/$c.o")
+    done
+    emar rcs "$prefix/lib/libz.a" "${objects[@]}"
+    cp "$src/zlib.h" "$work/build-zlib/zconf.h" "$prefix/include/"
+fi
+if [ ! -f "$prefix/lib/libpng.a" ]; then
+    src="$(fetch "${sources[2]}")"
+    configure "$src" "$work/build-libpng" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+        -DPNG_EXECUTABLES=OFF -DZLIB_INCLUDE_DIR="$prefix/include" \
+        -DZLIB_LIBRARY="$prefix/lib/libz.a" -DM_LIBRARY=""
+    [ -f "$prefix/lib/libpng.a" ] || cp "$prefix/lib/libpng16.a" "$prefix/lib/libpng.a"
+fi

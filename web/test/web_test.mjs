@@ -1,0 +1,283 @@
+// The web build played in Debian's headless Chromium, checked against the desktop program:
+//   1. the autoplay plays the whole game in the page; its event log is the desktop headless run's
+//      with the same seed (same events, same frames), and the page's shots at the demo's steps
+//      match the desktop's within a small tolerance; the photo is offered as a download;
+//   2. a real click on the canvas reaches the game (the main menu's play button);
+//   3. the figures: frames per second of the autoplay drawing every frame, page load to first
+//      frame, download size (printed, and written as JSON with --figures FILE).
+// Usage: node web_test.mjs --page build-web/web --desktop build/app/quillmarr [--figures FILE]
+// Chromium is the one on the PATH (or $CHROMIUM); nothing is downloaded.
+
+import {execFileSync, spawnSync} from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import {chromium} from "playwright-core";
+
+const SEED = 1;
+// The demo takes a few minutes in a page on two cores; the deadline is for a hung page.
+const AUTOPLAY_DEADLINE_MS = 20 * 60 * 1000;
+const CLICK_DEADLINE_MS = 120 * 1000;
+// Shots: WebGL in SwiftShader and Mesa's rasteriser round a few edges differently.
+const MAX_MEAN_DIFFERENCE = 2.0;      // per channel, 0..255, over the whole picture
+const MAX_DIFFERENT_PIXELS = 0.02;    // share of pixels off by more than 48 in some channel
+
+let failures = 0;
+let passes = 0;
+function check(ok, what, detail = "") {
+    if (ok) {
+        passes++;
+        console.log(`ok: ${what}`);
+    } else {
+        failures++;
+        console.log(`FAILED: ${what}${detail ? "\n  " + detail : ""}`);
+    }
+}
+
+function option(name, fallback) {
+    const at = process.argv.indexOf(name);
+    return at >= 0 ? process.argv[at + 1] : fallback;
+}
+
+const pageDir = path.resolve(option("--page", "build-web/web"));
+const desktop = path.resolve(option("--desktop", "build/app/quillmarr"));
+const figuresFile = option("--figures", "");
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "quillmarr-web-"));
+
+function chromiumPath() {
+    if (process.env.CHROMIUM) return process.env.CHROMIUM;
+    for (const name of ["chromium", "chromium-browser"]) {
+        const found = spawnSync("sh", ["-c", `command -v ${name}`], {encoding: "utf8"});
+        if (found.status === 0) return found.stdout.trim();
+    }
+    throw new Error("no chromium on the PATH");
+}
+
+// --- the page's server: the build folder, on 127.0.0.1 only --------------------------------
+
+const TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+               ".data": "application/octet-stream", ".txt": "text/plain"};
+
+function serve(folder) {
+    const server = http.createServer((request, answer) => {
+        const name = decodeURIComponent(new URL(request.url, "http://x").pathname);
+        const file = path.join(folder, path.normalize(name).replace(/^(\.\.[/\\])+/, ""));
+        if (!file.startsWith(folder) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+            answer.writeHead(404);
+            answer.end();
+            return;
+        }
+        answer.writeHead(200, {"Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
+                               "Cache-Control": "no-store"});
+        fs.createReadStream(file).pipe(answer);
+    });
+    return new Promise(resolve => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// --- the desktop reference ------------------------------------------------------------------
+
+function desktopAutoplay() {
+    const out = path.join(scratch, "desktop");
+    fs.mkdirSync(out, {recursive: true});
+    execFileSync(desktop, ["--headless", "--autoplay", "--seed", String(SEED),
+                           "--data-dir", path.join(out, "data"), "--gallery", path.join(out, "gallery"),
+                           "--shots", path.join(out, "shots"), "--events", path.join(out, "events.jsonl")],
+                 {stdio: ["ignore", "ignore", "pipe"]});
+    return {events: fs.readFileSync(path.join(out, "events.jsonl"), "utf8").trim().split("\n"),
+            shots: path.join(out, "shots"), dataDir: path.join(out, "data")};
+}
+
+// The runs differ in their folders only: the page's writable folder is /data, its shots /shots.
+function normalise(line, dataDir, shotsDir) {
+    return line.split(dataDir).join("<data>").split(shotsDir).join("<shots>");
+}
+
+// --- the browser ----------------------------------------------------------------------------
+
+async function launch() {
+    const root = typeof process.getuid === "function" && process.getuid() === 0;
+    return chromium.launch({
+        executablePath: chromiumPath(),
+        headless: true,
+        // Chromium's sandbox cannot start as root; anyone else keeps it.
+        chromiumSandbox: !root,
+        args: ["--enable-unsafe-swiftshader", "--disable-background-networking",
+               "--disable-component-update", "--disable-sync", "--no-first-run",
+               "--autoplay-policy=no-user-gesture-required",
+               "--disable-background-timer-throttling", "--disable-renderer-backgrounding"],
+    });
+}
+
+async function openPage(browser, url) {
+    const context = await browser.newContext({viewport: {width: 960, height: 640},
+                                              acceptDownloads: true});
+    const page = await context.newPage();
+    page.on("pageerror", error => console.log("page error: " + error.message));
+    await page.goto(url);
+    return page;
+}
+
+async function waitFor(page, expression, deadlineMs) {
+    await page.waitForFunction(expression, null, {timeout: deadlineMs, polling: 250});
+}
+
+// Compares two PNG pictures in the page (which can decode them): mean difference per channel and
+// the share of pixels that differ visibly.
+async function comparePictures(page, first, second) {
+    return page.evaluate(async ([a, b]) => {
+        async function pixels(base64) {
+            const image = await createImageBitmap(
+                new Blob([Uint8Array.from(atob(base64), c => c.charCodeAt(0))], {type: "image/png"}));
+            const canvas = new OffscreenCanvas(image.width, image.height);
+            const context = canvas.getContext("2d");
+            context.drawImage(image, 0, 0);
+            return {width: image.width, height: image.height,
+                    data: context.getImageData(0, 0, image.width, image.height).data};
+        }
+        const [p, q] = [await pixels(a), await pixels(b)];
+        if (p.width !== q.width || p.height !== q.height)
+            return {sameSize: false, mean: 255, different: 1};
+        let sum = 0, different = 0;
+        for (let i = 0; i < p.data.length; i += 4) {
+            let worst = 0;
+            for (let c = 0; c < 3; c++) {
+                const d = Math.abs(p.data[i + c] - q.data[i + c]);
+                sum += d;
+                worst = Math.max(worst, d);
+            }
+            if (worst > 48) different++;
+        }
+        const count = p.data.length / 4;
+        return {sameSize: true, mean: sum / (count * 3), different: different / count};
+    }, [first, second]);
+}
+
+function downloadSize() {
+    let bytes = 0;
+    for (const name of fs.readdirSync(pageDir)) {
+        if (/\.(html|js|wasm|data)$/.test(name)) bytes += fs.statSync(path.join(pageDir, name)).size;
+    }
+    return bytes;
+}
+
+async function autoplayTest(browser, base, reference, figures) {
+    const started = Date.now();
+    const page = await openPage(browser, `${base}/quillmarr.html?autoplay&seed=${SEED}&shots=/shots`);
+    const downloads = [];
+    page.on("download", download => downloads.push(download));
+    await waitFor(page, "window.quillmarr && window.quillmarr.firstFrameMs !== null", 120000);
+    const firstFrameMs = await page.evaluate("window.quillmarr.firstFrameMs");
+    const playStarted = Date.now();
+    await waitFor(page, "window.quillmarr.exitStatus !== null", AUTOPLAY_DEADLINE_MS);
+    const playMs = Date.now() - playStarted;
+    const status = await page.evaluate("window.quillmarr.exitStatus");
+    const events = await page.evaluate("window.quillmarr.events");
+    check(status === 0, "the page's autoplay ends with status 0", `status ${status}`);
+
+    const expected = reference.events.map(line => normalise(line, reference.dataDir, reference.shots));
+    const got = events.map(line => normalise(line, "/data", "/shots"));
+    let firstDifference = -1;
+    for (let i = 0; i < Math.max(expected.length, got.length); i++) {
+        if (expected[i] !== got[i]) {
+            firstDifference = i;
+            break;
+        }
+    }
+    check(firstDifference < 0,
+          `the page's event log is the desktop's (${expected.length} lines)`,
+          firstDifference < 0 ? "" : `line ${firstDifference + 1}:\n  desktop: ${expected[firstDifference]}\n  page:    ${got[firstDifference]}`);
+
+    const shots = fs.readdirSync(reference.shots).filter(name => /^\d\d-.*\.png$/.test(name)).sort();
+    const pageShots = await page.evaluate("window.quillmarr.listFiles('/shots')");
+    check(shots.length > 0 && shots.every(name => pageShots.includes(name)),
+          `the page took the desktop's ${shots.length} shots`,
+          `missing: ${shots.filter(name => !pageShots.includes(name)).join(", ")}`);
+    let worst = {name: "", mean: 0, different: 0};
+    const off = [];
+    for (const name of shots.filter(name => pageShots.includes(name))) {
+        const mine = await page.evaluate(file => window.quillmarr.readFile(file), `/shots/${name}`);
+        const theirs = fs.readFileSync(path.join(reference.shots, name)).toString("base64");
+        const result = await comparePictures(page, mine, theirs);
+        if (!result.sameSize || result.mean > MAX_MEAN_DIFFERENCE || result.different > MAX_DIFFERENT_PIXELS) {
+            off.push(`${name}: mean ${result.mean.toFixed(2)}, ${(100 * result.different).toFixed(2)}% pixels`);
+            fs.writeFileSync(path.join(scratch, "page-" + name), Buffer.from(mine, "base64"));
+        }
+        if (result.mean > worst.mean) worst = {name, ...result};
+    }
+    check(off.length === 0, "the page's shots match the desktop's", off.join("\n  "));
+    console.log(`  closest to the limit: ${worst.name} (mean ${worst.mean.toFixed(2)}, ` +
+                `${(100 * worst.different).toFixed(2)}% pixels)`);
+
+    check(downloads.length === 1 && /^Quillmarr_\d{4}\.png$/.test(downloads[0].suggestedFilename()),
+          "the photo screen's save offers the photo as a download",
+          downloads.map(d => d.suggestedFilename()).join(", "));
+    if (downloads.length > 0) {
+        const saved = path.join(scratch, downloads[0].suggestedFilename());
+        await downloads[0].saveAs(saved);
+        const png = fs.readFileSync(saved);
+        check(png.subarray(1, 4).toString() === "PNG" && png.length > 1000, "the downloaded photo is a PNG");
+    }
+
+    const frames = JSON.parse(got[got.length - 1]).f;
+    figures.autoplayFrames = frames;
+    figures.autoplaySeconds = playMs / 1000;
+    figures.framesPerSecond = frames / (playMs / 1000);
+    figures.firstFrameMs = firstFrameMs;
+    figures.pageOpenToEndSeconds = (Date.now() - started) / 1000;
+    await page.context().close();
+}
+
+async function clickTest(browser, base) {
+    // The launch to the main menu, its node tree for the play button's place, then frames enough
+    // for a person's click to arrive.
+    fs.writeFileSync(path.join(pageDir, "click-test.txt"), "wait 8\ntree /menu.json\nframes 100000\n");
+    const page = await openPage(browser, `${base}/quillmarr.html?script=click-test.txt`);
+    await waitFor(page, "(() => { try { return FS.stat('/menu.json') && true; } catch (e) { return false; } })()",
+                  CLICK_DEADLINE_MS);
+    const tree = JSON.parse(await page.evaluate("new TextDecoder().decode(FS.readFile('/menu.json'))"));
+    let play = null;
+    (function find(node) {
+        if (play) return;
+        if (node.name === "Play" && node.visible) play = node;
+        (node.children || []).forEach(find);
+    })(tree);
+    check(play !== null, "the main menu has its play button");
+    if (play === null) return;
+    const box = await page.locator("#canvas").boundingBox();
+    const [x, y, w, h] = play.box;
+    const cssX = box.x + (x + w / 2) / 960 * box.width;
+    const cssY = box.y + (1 - (y + h / 2) / 640) * box.height;
+    await page.mouse.click(cssX, cssY);
+    await waitFor(page, `window.quillmarr.events.some(line => line.includes('"ev":"screen"') &&
+                                                           line.includes('GamePlaySceneSelection'))`,
+                  CLICK_DEADLINE_MS).catch(() => {});
+    const events = await page.evaluate("window.quillmarr.events");
+    check(events.some(line => line.includes('"ev":"screen"') && line.includes("GamePlaySceneSelection")),
+          "a real click on the canvas's play button leads to scene selection");
+    await page.context().close();
+}
+
+const server = await serve(pageDir);
+const base = `http://127.0.0.1:${server.address().port}`;
+const browser = await launch();
+const figures = {downloadBytes: downloadSize()};
+try {
+    const reference = desktopAutoplay();
+    await clickTest(browser, base);
+    await autoplayTest(browser, base, reference, figures);
+} catch (error) {
+    check(false, "the page runs", String(error && error.stack || error));
+} finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(path.join(pageDir, "click-test.txt"), {force: true});
+}
+console.log(`figures: ${figures.framesPerSecond ? figures.framesPerSecond.toFixed(1) : "?"} frames/s ` +
+            `over ${figures.autoplayFrames} frames drawn, first frame ${figures.firstFrameMs ? figures.firstFrameMs.toFixed(0) : "?"} ms ` +
+            `after the page opened, ${(figures.downloadBytes / 1048576).toFixed(2)} MiB to download`);
+if (figuresFile) fs.writeFileSync(figuresFile, JSON.stringify(figures, null, 2) + "\n");
+console.log(`${passes} passed, ${failures} failed`);
+if (failures === 0) fs.rmSync(scratch, {recursive: true, force: true});
+else console.log(`pictures and logs kept in ${scratch}`);
+process.exit(failures === 0 ? 0 : 1);

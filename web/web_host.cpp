@@ -1,0 +1,366 @@
+// The quillmarr program in a web page. The page turns its address's query into the command line
+// (web/shell.html), so a page run takes the desktop's options: a script or the autoplay in
+// simulated time, the event log (on standard output, which the page collects), the seed, the
+// shots. The canvas is the window: the mouse and touch are the finger, Esc is the back key,
+// every frame is drawn, and a run without a script keeps the game's pace. The browser owns the
+// thread, so every frame hands it back (emscripten_sleep, through Asyncify): the page stays
+// alive, draws and takes input while the game runs.
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "ad_view.h"
+#include "app_hooks.h"
+#include "autoplay.h"
+#include "canvas_view.h"
+#include "eng/audio.h"
+#include "eng/capture.h"
+#include "eng/director.h"
+#include "eng/event_dispatcher.h"
+#include "eng/event_sink.h"
+#include "eng/file_utils.h"
+#include "eng/log.h"
+#include "eng/platform.h"
+#include "eng/renderer.h"
+#include "eng/scene.h"
+#include "event_log_writer.h"
+#include "game_entry.h"
+#include "options.h"
+#include "script.h"
+#include "script_runner.h"
+#include "web_audio.h"
+
+namespace {
+
+// Where the page keeps its folders: the writable one is stored in IndexedDB, the asset tree is
+// the one packed with the page.
+constexpr const char* kDataDir = "/data";
+constexpr const char* kAssetDir = "/assets";
+
+class WebHost {
+  public:
+    explicit WebHost(app::Options options) : options_(std::move(options)) {}
+
+    int run() {
+        std::optional<app::Script> script;
+        if (!options_.scriptPath.empty()) {
+            app::ScriptError error;
+            script = app::Script::load(options_.scriptPath, &error);
+            if (!script) {
+                std::fprintf(stderr, "quillmarr: %s\n",
+                             app::Script::describe(options_.scriptPath, error).c_str());
+                return 2;
+            }
+        } else if (options_.autoplay && !options_.demo) {
+            if (!options_.shotsDir.empty() && !eng::createDirectories(options_.shotsDir)) {
+                std::fprintf(stderr, "quillmarr: cannot create the shots folder %s\n",
+                             options_.shotsDir.c_str());
+                return 2;
+            }
+            app::ScriptError error;
+            script = app::Script::parse(app::autoplayScript(options_.shotsDir), "autoplay", &error);
+            if (!script) {
+                std::fprintf(stderr, "quillmarr: %s\n",
+                             app::Script::describe("autoplay", error).c_str());
+                return 2;
+            }
+        }
+        if (!options_.eventsPath.empty()) {
+            std::string error;
+            eventLog_ = app::EventLogWriter::open(options_.eventsPath, &error);
+            if (!eventLog_) {
+                std::fprintf(stderr, "quillmarr: %s\n", error.c_str());
+                return 2;
+            }
+        }
+        scripted_ = script.has_value() || options_.autoplay;
+        int status = start();
+        if (status == 0) {
+            status = script ? runScript(*script) : runPaced();
+        }
+        eng::EventSink::emit("exit", {{"status", status}});
+        eventLog_.reset();
+        persistData();
+        return status;
+    }
+
+  private:
+    int start() {
+        eng::FileUtils& files = eng::FileUtils::instance();
+        files.setWritablePath(options_.dataDir.empty() ? kDataDir : options_.dataDir);
+        files.setAssetRoot(options_.assetsDir.empty() ? kAssetDir : options_.assetsDir);
+        if (options_.seed)
+            eng::seedRandom(*options_.seed);
+
+        eng::Director& director = eng::Director::instance();
+        director.setView(std::make_unique<eng::View>(
+            "quillmarr", eng::Size(static_cast<float>(options_.screenWidth),
+                                   static_cast<float>(options_.screenHeight))));
+        application_ = app::createApplication(options_);
+        application_.delegate->initSurfaceAttributes();
+
+        // A played page fills the window with pixels; a scripted one keeps the --screen size,
+        // so its frames and shots are those of the desktop run, stretched by the page.
+        canvas_ = web::CanvasView::open(options_.screenWidth, options_.screenHeight,
+                                        /*followWindow=*/!scripted_);
+        if (canvas_) {
+            director.view()->setFrameSize(eng::Size(static_cast<float>(canvas_->width()),
+                                                    static_cast<float>(canvas_->height())));
+            renderer_ = std::make_unique<eng::Renderer>();
+            renderer_->setFrameTarget(canvas_->framebuffer(), canvas_->width(), canvas_->height());
+            director.setRenderer(renderer_.get());
+        } else {
+            eng::log("host: no WebGL context; nothing is drawn in this run");
+        }
+        eng::AudioEngine::instance().setBackend(std::make_unique<web::WebAudio>());
+
+        director.setSettlesTransfers(scripted_);
+        eng::setURLOpenerEnabled(!scripted_);
+        director.setDrawEveryFrame(true);
+        // The settings store and the captures live in the writable folder: each write is
+        // carried into IndexedDB after its frame.
+        settingsWatch_ = eng::EventSink::subscribe([this](const eng::Event& event) {
+            if (event.name == "set" || event.name == "capture")
+                dataChanged_ = true;
+        });
+        installInput();
+
+        if (!application_.delegate->didFinishLaunching()) {
+            eng::log("host: the application did not finish launching");
+            return 1;
+        }
+        if (renderer_ && director.view() != nullptr)
+            renderer_->setDesignSize(director.view()->designResolution());
+        return 0;
+    }
+
+    void installInput() {
+        const char* canvas = web::CanvasView::kSelector;
+        emscripten_set_mousedown_callback(canvas, this, true, &WebHost::onMouse);
+        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true,
+                                        &WebHost::onMouse);
+        emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true,
+                                          &WebHost::onMouse);
+        emscripten_set_touchstart_callback(canvas, this, true, &WebHost::onTouch);
+        emscripten_set_touchmove_callback(canvas, this, true, &WebHost::onTouch);
+        emscripten_set_touchend_callback(canvas, this, true, &WebHost::onTouch);
+        emscripten_set_touchcancel_callback(canvas, this, true, &WebHost::onTouch);
+        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true,
+                                        &WebHost::onKey);
+        emscripten_set_visibilitychange_callback(this, true, &WebHost::onVisibility);
+    }
+
+    // A press, move or release at a point of the canvas element (CSS pixels): the finger.
+    void finger(eng::TouchPhase phase, double cssX, double cssY) {
+        if (!canvas_)
+            return;
+        const eng::Vec2 point = canvas_->toFramePixels(cssX, cssY);
+        if (phase == eng::TouchPhase::Began) {
+            // The page's sound may only start after the player's first gesture.
+            web::WebAudio::resumeAfterGesture();
+            if (app::AdView::takePress(point)) {
+                swallowing_ = true;
+                return;
+            }
+            swallowing_ = false;
+            fingerDown_ = true;
+        } else if (!fingerDown_ || swallowing_) {
+            return;
+        }
+        if (phase == eng::TouchPhase::Ended || phase == eng::TouchPhase::Cancelled)
+            fingerDown_ = false;
+        eng::Director::instance().eventDispatcher().queueTouch(phase, app::ScriptRunner::kTouchId,
+                                                               point);
+    }
+
+    static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void* user) {
+        auto* host = static_cast<WebHost*>(user);
+        if (event->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE)
+            return EM_FALSE;
+        eng::TouchPhase phase = eng::TouchPhase::Moved;
+        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN)
+            phase = eng::TouchPhase::Began;
+        else if (type == EMSCRIPTEN_EVENT_MOUSEUP)
+            phase = eng::TouchPhase::Ended;
+        host->finger(phase, event->targetX, event->targetY);
+        return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
+    }
+
+    // The first finger on the canvas is the game's one touch; others are ignored.
+    static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* user) {
+        auto* host = static_cast<WebHost*>(user);
+        for (int i = 0; i < event->numTouches; ++i) {
+            const EmscriptenTouchPoint& touch = event->touches[i];
+            if (!touch.isChanged)
+                continue;
+            if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+                if (host->fingerDown_)
+                    continue;
+                host->touchId_ = touch.identifier;
+                host->finger(eng::TouchPhase::Began, touch.targetX, touch.targetY);
+            } else if (touch.identifier == host->touchId_) {
+                eng::TouchPhase phase = eng::TouchPhase::Moved;
+                if (type == EMSCRIPTEN_EVENT_TOUCHEND)
+                    phase = eng::TouchPhase::Ended;
+                else if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL)
+                    phase = eng::TouchPhase::Cancelled;
+                host->finger(phase, touch.targetX, touch.targetY);
+            }
+        }
+        return EM_TRUE;
+    }
+
+    static EM_BOOL onKey(int, const EmscriptenKeyboardEvent* event, void*) {
+        const std::string key = event->key;
+        int code = 0;
+        if (key == "Escape")
+            code = eng::kKeyBack;
+        else if (key == "Backspace")
+            code = eng::kKeyBackAlternative;
+        if (code == 0 || event->repeat)
+            return EM_FALSE;
+        eng::Director::instance().eventDispatcher().queueKey(code);
+        return EM_TRUE;
+    }
+
+    // A hidden page is the device's background, shown again its foreground.
+    static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* user) {
+        auto* host = static_cast<WebHost*>(user);
+        if (host->scripted_ || !host->application_.delegate)
+            return EM_FALSE;
+        if (event->hidden)
+            app::sendToBackground(*host->application_.delegate);
+        else
+            app::bringToForeground(*host->application_.delegate);
+        return EM_FALSE;
+    }
+
+    void stepFrame() {
+        eng::Director& director = eng::Director::instance();
+        if (canvas_ && canvas_->followsWindow() && canvas_->fitWindow()) {
+            director.view()->setFrameSize(eng::Size(static_cast<float>(canvas_->width()),
+                                                    static_cast<float>(canvas_->height())));
+            renderer_->setFrameTarget(canvas_->framebuffer(), canvas_->width(), canvas_->height());
+        }
+        director.stepFrame();
+        if (renderer_ && director.isAnimating())
+            app::AdView::drawOver(*renderer_);
+        if (dataChanged_)
+            persistData();
+        if (!firstFrameDrawn_ && renderer_) {
+            firstFrameDrawn_ = true;
+            EM_ASM({
+                if (Module.onFirstFrame)
+                    Module.onFirstFrame();
+            });
+        }
+    }
+
+    void persistData() {
+        dataChanged_ = false;
+        EM_ASM({
+            if (Module.persistData)
+                Module.persistData();
+        });
+    }
+
+    bool writeShot(const std::string& file, std::string* error) {
+        if (!renderer_) {
+            *error = "this run has no drawing surface: no shot";
+            return false;
+        }
+        eng::Director& director = eng::Director::instance();
+        renderer_->renderFrame(director.runningScene(), director.fadeDarkness());
+        std::vector<uint8_t> pixels = renderer_->readFrame();
+        if (!eng::writePng(file, renderer_->frameWidth(), renderer_->frameHeight(),
+                           pixels.data())) {
+            *error = "cannot write the shot " + file;
+            return false;
+        }
+        return true;
+    }
+
+    // Simulated time, as fast as the page lets it run: each frame gives the browser one turn.
+    int runScript(const app::Script& script) {
+        app::ScriptContext context;
+        const bool paced = options_.scriptPath.empty() && !options_.autoplay;
+        context.stepFrame = [this, paced] {
+            stepFrame();
+            emscripten_sleep(paced ? 33 : 0);
+        };
+        context.hooks = application_.delegate.get();
+        context.java = application_.java.get();
+        context.shot = [this](const std::string& file, std::string* error) {
+            return writeShot(file, error);
+        };
+        app::ScriptOutcome outcome = app::ScriptRunner(script, std::move(context)).run();
+        if (outcome.error)
+            std::fprintf(stderr, "quillmarr: %s\n", script.describe(*outcome.error).c_str());
+        return outcome.status;
+    }
+
+    // The game's pace: a frame every interval of the wall clock; a late frame does not make
+    // the next ones hurry.
+    int runPaced() {
+        eng::Director& director = eng::Director::instance();
+        double next = emscripten_get_now();
+        while (!director.hasEnded()) {
+            stepFrame();
+            const double interval = director.animationInterval() * 1000.0;
+            const double now = emscripten_get_now();
+            next = now > next + interval ? now + interval : next + interval;
+            emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::ceil(next - now))));
+        }
+        return director.exitStatus();
+    }
+
+    app::Options options_;
+    std::unique_ptr<app::EventLogWriter> eventLog_;
+    app::Application application_;
+    std::unique_ptr<web::CanvasView> canvas_;
+    std::unique_ptr<eng::Renderer> renderer_;
+    bool scripted_ = false;
+    bool dataChanged_ = false;
+    bool firstFrameDrawn_ = false;
+    int settingsWatch_ = 0;
+    bool fingerDown_ = false;
+    bool swallowing_ = false;
+    int touchId_ = -1;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    app::CommandLine commandLine = app::parseCommandLine(argc, argv);
+    int status = 0;
+    switch (commandLine.action) {
+        case app::CommandLine::Action::Help:
+            std::fputs(app::helpText().c_str(), stdout);
+            break;
+        case app::CommandLine::Action::Version:
+            std::fputs(app::versionText().c_str(), stdout);
+            break;
+        case app::CommandLine::Action::Error:
+            std::fprintf(stderr, "quillmarr: %s\n", commandLine.error.c_str());
+            status = 2;
+            break;
+        case app::CommandLine::Action::Run: {
+            static WebHost host(std::move(commandLine.options));
+            status = host.run();
+            break;
+        }
+    }
+    std::fflush(stdout);
+    EM_ASM(
+        {
+            if (Module.onQuillmarrExit)
+                Module.onQuillmarrExit($0);
+        },
+        status);
+    return status;
+}
