@@ -139,6 +139,40 @@ void moveAside(const std::string& path, const FileRead& read) {
     }
 }
 
+// A copy of `from` as `to`, synced: the backup where the file system gives no second names
+// (the browser's in-memory one, FAT). False with errno set; ENOENT when there is nothing yet.
+bool copyFile(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool copied = true;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t count = ::read(in, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            copied = count == 0;
+            break;
+        }
+        if (!writeAll(out, buffer, static_cast<size_t>(count))) {
+            copied = false;
+            break;
+        }
+    }
+    copied = copied && ::fsync(out) == 0;
+    const int error = errno;
+    ::close(in);
+    ::close(out);
+    errno = error;
+    return copied;
+}
+
 }  // namespace
 
 SettingsStore& SettingsStore::instance() {
@@ -264,7 +298,10 @@ void SettingsStore::keepBackup(const std::string& main, const std::string& backu
     // backup is what the write before left.
     const std::string link = backup + ".tmp";
     ::unlink(link.c_str());
-    if (::link(main.c_str(), link.c_str()) == 0) {
+    bool named = ::link(main.c_str(), link.c_str()) == 0;
+    if (!named && errno != ENOENT)
+        named = copyFile(main, link);
+    if (named) {
         if (::rename(link.c_str(), backup.c_str()) == 0)
             return;
         ::unlink(link.c_str());
