@@ -1,5 +1,5 @@
 // Feeds arbitrary text to the property-list reader, both as XML and as the JSON form the asset
-// tools write, and walks what it gives. Malformed text must give an error naming its line.
+// tools write, and walks what it gives. Malformed text must give an error saying what is wrong.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +28,7 @@ size_t walk(const eng::plist::Value& value) {
 void check(bool parsed, const eng::plist::Value& root, const std::string& error) {
     if (parsed) {
         (void)walk(root);
-    } else if (error.rfind("line ", 0) != 0) {
+    } else if (error.empty()) {
         std::abort();
     }
 }

@@ -55,6 +55,8 @@ bool Value::flagOr(std::string_view key, bool fallback) const {
 
 namespace {
 
+constexpr int kMaxDepth = 64;
+
 class Reader {
   public:
     explicit Reader(std::string_view xml) : xml_(xml) {}
@@ -189,7 +191,12 @@ class Reader {
         bool selfClosing = false;
         if (!openTag(name, selfClosing))
             return false;
-        return valueAfterTag(name, selfClosing, out);
+        // Reading recurses once per level: a file nested without end would overflow the stack.
+        if (++depth_ > kMaxDepth)
+            return fail("nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        const bool read = valueAfterTag(name, selfClosing, out);
+        --depth_;
+        return read;
     }
 
     bool valueAfterTag(const std::string& name, bool selfClosing, Value& out) {
@@ -263,22 +270,29 @@ class Reader {
 
     std::string_view xml_;
     size_t pos_ = 0;
+    int depth_ = 0;
     std::string error_;
 };
 
-Value fromJson(const json_t* json) {
-    Value v;
+// False when the value nests deeper than kMaxDepth.
+bool fromJson(const json_t* json, Value& v, int depth = 0) {
+    if (json_is_object(json) || json_is_array(json)) {
+        if (++depth > kMaxDepth)
+            return false;
+    }
     if (json_is_object(json)) {
         v.type = Value::Type::Dict;
         const char* key = nullptr;
         const json_t* item = nullptr;
         json_object_foreach(const_cast<json_t*>(json), key, item) {
-            v.entries.emplace_back(key, fromJson(item));
+            if (!fromJson(item, v.entries.emplace_back(key, Value()).second, depth))
+                return false;
         }
     } else if (json_is_array(json)) {
         v.type = Value::Type::Array;
         for (size_t i = 0; i < json_array_size(json); ++i) {
-            v.items.push_back(fromJson(json_array_get(json, i)));
+            if (!fromJson(json_array_get(json, i), v.items.emplace_back(), depth))
+                return false;
         }
     } else if (json_is_number(json)) {
         v.type = Value::Type::Number;
@@ -289,7 +303,7 @@ Value fromJson(const json_t* json) {
     } else if (json_is_string(json)) {
         v.text = json_string_value(json);
     }
-    return v;
+    return true;
 }
 
 }  // namespace
@@ -301,9 +315,14 @@ bool parseJson(std::string_view json, Value& out, std::string& error) {
         error = "line " + std::to_string(problem.line) + ": " + problem.text;
         return false;
     }
-    out = fromJson(root);
+    out = Value{};
+    const bool nested = fromJson(root, out);
     json_decref(root);
-    return true;
+    if (!nested) {
+        out = Value{};
+        error = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+    }
+    return nested;
 }
 
 bool parse(std::string_view xml, Value& out, std::string& error) {

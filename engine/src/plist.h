@@ -1,6 +1,7 @@
 #pragma once
 // Reads XML property lists: dict, array, key, string, real, integer, true, false. Enough for
-// the engine's own data files; anything else in the file is an error with its line number.
+// the engine's own data files; anything else in the file, and values nested deeper than 64
+// levels, is an error with its line number.
 // The same tree can come from JSON, which the asset tools write.
 
 #include <string>

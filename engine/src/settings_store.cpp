@@ -52,10 +52,11 @@ struct FileRead {
     Outcome outcome = Outcome::Missing;
     json_t* values = nullptr;  // the caller's, with Values
     std::string reason;        // why not, with Unreadable and Corrupt
+    std::string bytes;         // the file, with Values
 };
 
 FileRead unreadable(std::string reason) {
-    return {FileRead::Outcome::Unreadable, nullptr, std::move(reason)};
+    return {FileRead::Outcome::Unreadable, nullptr, std::move(reason), {}};
 }
 
 std::string fileKind(mode_t mode) {
@@ -109,14 +110,16 @@ FileRead readFile(const std::string& path) {
     json_t* root = json_loadb(bytes.data(), bytes.size(), JSON_REJECT_DUPLICATES | JSON_ALLOW_NUL,
                               &parseError);
     if (root == nullptr) {
-        return {FileRead::Outcome::Corrupt, nullptr,
-                "line " + std::to_string(parseError.line) + ": " + parseError.text};
+        return {FileRead::Outcome::Corrupt,
+                nullptr,
+                "line " + std::to_string(parseError.line) + ": " + parseError.text,
+                {}};
     }
     if (!json_is_object(root)) {
         json_decref(root);
-        return {FileRead::Outcome::Corrupt, nullptr, "not a JSON object"};
+        return {FileRead::Outcome::Corrupt, nullptr, "not a JSON object", {}};
     }
-    return {FileRead::Outcome::Values, root, {}};
+    return {FileRead::Outcome::Values, root, {}, std::move(bytes)};
 }
 
 // Keeps a file the store cannot use out of its way, under a name that says which trouble it was.
@@ -137,40 +140,6 @@ void moveAside(const std::string& path, const FileRead& read) {
         logTagged(kTag, problem + "; it cannot be moved aside either (" + errnoText() +
                             ") and will be replaced");
     }
-}
-
-// A copy of `from` as `to`, synced: the backup where the file system gives no second names
-// (the browser's in-memory one, FAT). False with errno set; ENOENT when there is nothing yet.
-bool copyFile(const std::string& from, const std::string& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool copied = true;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t count = ::read(in, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            copied = count == 0;
-            break;
-        }
-        if (!writeAll(out, buffer, static_cast<size_t>(count))) {
-            copied = false;
-            break;
-        }
-    }
-    copied = copied && ::fsync(out) == 0;
-    const int error = errno;
-    ::close(in);
-    ::close(out);
-    errno = error;
-    return copied;
 }
 
 }  // namespace
@@ -202,6 +171,7 @@ void SettingsStore::load(const std::string& folder) {
     folder_ = folder;
     saved_ = true;
     backupWarned_ = false;
+    onDisk_.clear();
     const std::string main = folder + std::string(kFileName);
     const std::string backup = main + ".bak";
     const std::string temporary = main + ".tmp";
@@ -209,6 +179,7 @@ void SettingsStore::load(const std::string& folder) {
     const FileRead current = readFile(main);
     if (current.outcome == FileRead::Outcome::Values) {
         values_ = current.values;
+        onDisk_ = current.bytes;
         // A write that did not get as far as replacing the main file; the store it was to
         // replace is what that write's caller last saw saved.
         if (::unlink(temporary.c_str()) == 0)
@@ -283,6 +254,7 @@ bool SettingsStore::save() {
         ::unlink(temporary.c_str());
         return saved_ = false;
     }
+    onDisk_ = std::move(contents);
     // The renames themselves are durable only once the folder is synced.
     int folderFd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
@@ -296,21 +268,28 @@ void SettingsStore::keepBackup(const std::string& main, const std::string& backu
     // The backup is a second name for the current main file, given before the main file is
     // replaced; the main file itself is never moved. Should it ever turn out unreadable, the
     // backup is what the write before left.
+    if (onDisk_.empty())
+        return;  // the first write: there is nothing to keep yet
     const std::string link = backup + ".tmp";
     ::unlink(link.c_str());
-    bool named = ::link(main.c_str(), link.c_str()) == 0;
-    if (!named && errno != ENOENT)
-        named = copyFile(main, link);
-    if (named) {
-        if (::rename(link.c_str(), backup.c_str()) == 0)
-            return;
-        ::unlink(link.c_str());
-    } else if (errno == ENOENT) {
-        return;  // the first write: there is nothing to keep yet
+    bool kept = ::link(main.c_str(), link.c_str()) == 0;
+    if (!kept && errno == ENOENT)
+        return;  // the main file is gone (its folder was removed): nothing to keep
+    // A file system without hard links (the web build's) gets a copy of what the main file holds.
+    if (!kept) {
+        const int fd = ::open(link.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            kept = writeAll(fd, onDisk_.data(), onDisk_.size()) && ::fsync(fd) == 0;
+            ::close(fd);
+        }
     }
+    if (kept && ::rename(link.c_str(), backup.c_str()) == 0)
+        return;
+    const std::string why = errnoText();
+    ::unlink(link.c_str());
     if (!backupWarned_) {
         backupWarned_ = true;
-        logTagged(kTag, "cannot keep a backup of " + main + ": " + errnoText());
+        logTagged(kTag, "cannot keep a backup of " + main + ": " + why);
     }
 }
 

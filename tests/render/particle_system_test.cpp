@@ -278,4 +278,34 @@ TEST_F(ParticleSystemTest, AHugeRateFillsTheEmitterAndTheFrameEnds) {
     EXPECT_EQ(emitter->emittedCount(), 50u);
 }
 
+// Reading a property list recurses once per level, so a file nested without end overflowed the
+// stack; past 64 levels it is refused like any malformed file.
+TEST_F(ParticleSystemTest, ParticleFilesNestedTooDeeplyAreRefused) {
+    const std::string xml = "<plist><dict><key>life</key>";
+    struct Case {
+        std::string text;
+        std::string logged;
+    };
+    std::string arrays;
+    for (int i = 0; i < 100000; ++i)
+        arrays += "<array>";
+    const Case cases[] = {
+        {xml + arrays, "line 1: nested deeper than 64 levels"},
+        {"{\"life\": " + std::string(1000, '[') + std::string(1000, ']') + "}",
+         "nested deeper than 64 levels"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = assets.write("particles/deep.plist", c.text);
+        eng::EventRecorder events;
+        ParticleSystem* emitter = ParticleSystem::create("particles/deep.plist");
+        ASSERT_NE(emitter, nullptr);
+        emitter->update(1);
+        EXPECT_EQ(emitter->emittedCount(), 0u);
+        std::vector<std::string> logged;
+        for (const eng::Event& e : events.named("log"))
+            logged.push_back(e.text("text"));
+        EXPECT_EQ(logged, std::vector<std::string>{"particles: " + path + ": " + c.logged});
+    }
+}
+
 }  // namespace
