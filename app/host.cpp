@@ -1,6 +1,9 @@
 #include "host.h"
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -22,6 +25,7 @@
 #include "eng/renderer.h"
 #include "eng/scene.h"
 #include "event_log_writer.h"
+#include "frame_times.h"
 #include "script.h"
 #include "script_runner.h"
 #include "sdl_mixer_audio.h"
@@ -143,6 +147,15 @@ int Host::runToEnd() {
         }
     }
 
+    if (!options_.frameTimesPath.empty()) {
+        std::string error;
+        frameTimes_ = FrameTimes::open(options_.frameTimesPath, &error);
+        if (!frameTimes_) {
+            std::fprintf(stderr, "quillmarr: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
     int status = start();
     if (status == 0) {
         if (script)
@@ -163,6 +176,12 @@ int Host::runToEnd() {
 }
 
 int Host::start() {
+#ifdef __GLIBC__
+    // Pictures are large buffers made on the decoding threads and freed on the engine thread.
+    // In per-thread heaps, which never give memory back, they cost 15 MB more at the demo's
+    // peak; one heap for all reuses what any thread freed.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     eng::FileUtils& files = eng::FileUtils::instance();
     files.setWritablePath(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir);
     std::string assets = options_.assetsDir.empty() ? defaultAssetRoot() : options_.assetsDir;
@@ -253,6 +272,8 @@ void Host::stepFrame() {
         director.end(128 + stopSignal);
         return;
     }
+    if (frameTimes_)
+        frameTimes_->begin(renderer_.get());
     if (window_) {
         window_->pumpEvents(application_.delegate.get());
         if (window_->closeRequested()) {
@@ -261,11 +282,15 @@ void Host::stepFrame() {
         }
     }
     director.stepFrame();
+    if (frameTimes_)
+        frameTimes_->afterStep(renderer_.get());
     if (window_ && director.isAnimating()) {
         if (renderer_)
             AdView::drawOver(*renderer_);
         window_->present();
     }
+    if (frameTimes_)
+        frameTimes_->end(director.frameIndex());
 }
 
 bool Host::writeShot(const std::string& file, std::string* error) {
@@ -365,6 +390,7 @@ void Host::shutDown() {
     }
     application_ = {};
     eventLog_.reset();
+    frameTimes_.reset();
     SDL_Quit();
 }
 

@@ -25,6 +25,7 @@ class Renderer;
 namespace app {
 
 class EventLogWriter;
+class FrameTimes;
 class Script;
 class WindowView;
 
@@ -66,6 +67,7 @@ class Host {
 
     Options options_;
     std::unique_ptr<EventLogWriter> eventLog_;
+    std::unique_ptr<FrameTimes> frameTimes_;
     Application application_;
     std::unique_ptr<WindowView> window_;
     std::unique_ptr<eng::HeadlessGLContext> headless_;

@@ -224,6 +224,11 @@ const std::vector<OptionSpec>& optionSpecs() {
          }},
         {"--shots", "DIR", "with --autoplay: write a screenshot at every step worth seeing",
          [](Options& o, std::string_view v) { return needsNonEmpty(o.shotsDir, v, "a folder"); }},
+        {"--frame-times", "FILE",
+         "write every frame's wall and CPU time on this machine to FILE, one line a frame",
+         [](Options& o, std::string_view v) {
+             return needsNonEmpty(o.frameTimesPath, v, "a file");
+         }},
     };
     return specs;
 }

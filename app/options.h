@@ -30,6 +30,7 @@ struct Options {
     bool autoplay = false;
     bool demo = false;  // the engine's demonstration scene instead of the game
     std::string shotsDir;
+    std::string frameTimesPath;  // --frame-times: "" for none
 };
 
 struct CommandLine {

@@ -80,17 +80,16 @@ class GamePlayScenceHairStyling : public GamePlayScene {
 
     void addCustomer(const std::string& lather, const std::vector<std::string>& oldHair,
                      const std::string& newStyle, eng::Timeline* scissors);
-    void pickUpSoapStep(int c);
-    void showerStep(int c);
-    void scissorsStep(int c);
-    void pickUpCombStep(int c);
-    void soapRub(int c, eng::Vec2 point);
-    void combRub(int c, eng::Vec2 point);
-    void soapDone(int c);
-    void combDone(int c);
+    void pickUpSoapStep(int customer);
+    void showerStep(int customer);
+    void scissorsStep(int customer);
+    void pickUpCombStep(int customer);
+    void soapRub(int customer, eng::Vec2 point);
+    void combRub(int customer, eng::Vec2 point);
+    void soapDone(int customer);
+    void combDone(int customer);
     void takeInHand(eng::Node* item);
     void showInHand();
-    eng::Sprite* spritePart(std::string_view path);
 
     AnimatedNode girls_[3] = {};
     eng::Node* workingItems_[kWorkingItemCount] = {};

@@ -19,9 +19,9 @@ constexpr float kToolWorkSeconds = 7.0f;
 void GamePlayScenceJewelleryMaking::loadParts() {
     loadHandHint("Hand", "HandAni1.csb");
     for (int number = 1; number <= kGirlCount; ++number) {
-        const std::string name = numbered("Girl", number);
-        girls_[number - 1] = part(name);
-        girlTimelines_[number - 1] = runPartTimeline(girls_[number - 1], name + ".csb");
+        const AnimatedNode girl = loadGirl(numbered("Girl", number));
+        girls_[number - 1] = girl.node;
+        girlTimelines_[number - 1] = girl.timeline;
         addPupil(girls_[number - 1], "Main/faceBone/lenBone/len");
     }
     loadPiece(pieces_[0], "NeckleBG", "JewalryNeckleMaking.csb", 2, "Shade", "ClourShad", "dummy",
@@ -296,9 +296,11 @@ void GamePlayScenceJewelleryMaking::boardDiamondStep(Jewel jewel) {
         explode();
     };
     if (jewel == Jewel::Earrings) {
-        then({{1.0f, shine}, {4.0f, [this] { tickStage(false); }}, {4.1f, [this] {
-                                                                        levelCompleteStage();
-                                                                    }}});
+        then({
+            {1.0f, shine},
+            {4.0f, [this] { tickStage(false); }},
+            {4.1f, [this] { levelCompleteStage(); }},
+        });
         return;
     }
     then({{1.0f, shine},

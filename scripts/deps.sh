@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev
-    libjansson-dev libpng-dev libcurl4-openssl-dev libfreetype-dev fonts-dejavu-core
+    libjansson-dev libpng-dev libdeflate-dev libcurl4-openssl-dev libfreetype-dev fonts-dejavu-core
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
     libsdl2-dev libsdl2-mixer-dev libmp3lame-dev
     openjdk-17-jdk-headless
@@ -15,6 +15,11 @@ packages=(
 # The libFuzzer targets (fuzz/) need a clang that builds the tree's C++20; only when asked.
 if [ "${QM_FUZZ:-0}" = 1 ]; then
     packages+=(clang-16 libclang-rt-16-dev)
+fi
+
+# What scripts/bench.sh measures with (/usr/bin/time for peak memory; Xvfb is needed anyway).
+if [ "${QM_BENCH:-0}" = 1 ]; then
+    packages+=(time)
 fi
 
 # The Debian package's tools and its checkers (scripts/package.sh); only when asked.

@@ -3,6 +3,10 @@
 #include <png.h>
 #include <unistd.h>
 
+#ifdef ENG_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +53,85 @@ bool writeAll(const std::string& path, const void* data, size_t size) {
     return ok;
 }
 
+#ifdef ENG_HAVE_LIBDEFLATE
+
+void appendBigEndian(std::vector<uint8_t>& out, uint32_t value) {
+    const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8),
+                              uint8_t(value)};
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+void appendChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size) {
+    appendBigEndian(out, uint32_t(size));
+    const size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    appendBigEndian(out, libdeflate_crc32(0, out.data() + typeAt, size + 4));
+}
+
+// A capture is encoded on the engine thread inside a frame, so it is made for speed: every row
+// filtered by the row above, deflated whole by libdeflate at a low level -- several times
+// quicker than libpng's default, in files about as small.
+bool encodePng(int width, int height, const std::vector<uint8_t>& straight,
+               std::vector<uint8_t>* out) {
+    const size_t rowBytes = size_t(width) * 4;
+    std::vector<uint8_t> filtered(size_t(height) * (rowBytes + 1));
+    for (size_t y = 0; y < size_t(height); ++y) {
+        uint8_t* row = filtered.data() + y * (rowBytes + 1);
+        const uint8_t* pixels = straight.data() + y * rowBytes;
+        if (y == 0) {
+            row[0] = 0;
+            std::memcpy(row + 1, pixels, rowBytes);
+            continue;
+        }
+        const uint8_t* above = pixels - rowBytes;
+        row[0] = 2;
+        for (size_t i = 0; i < rowBytes; ++i)
+            row[1 + i] = uint8_t(pixels[i] - above[i]);
+    }
+    libdeflate_compressor* deflater = libdeflate_alloc_compressor(2);
+    if (deflater == nullptr)
+        return false;
+    std::vector<uint8_t> compressed(libdeflate_zlib_compress_bound(deflater, filtered.size()));
+    const size_t compressedSize = libdeflate_zlib_compress(
+        deflater, filtered.data(), filtered.size(), compressed.data(), compressed.size());
+    libdeflate_free_compressor(deflater);
+    if (compressedSize == 0)
+        return false;
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    out->assign(kSignature, kSignature + 8);
+    std::vector<uint8_t> header;
+    appendBigEndian(header, uint32_t(width));
+    appendBigEndian(header, uint32_t(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, filtered, progressive
+    appendChunk(*out, "IHDR", header.data(), header.size());
+    appendChunk(*out, "IDAT", compressed.data(), compressedSize);
+    appendChunk(*out, "IEND", nullptr, 0);
+    return true;
+}
+
+#else
+
+bool encodePng(int width, int height, const std::vector<uint8_t>& straight,
+               std::vector<uint8_t>* out) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, straight.data(), 0, nullptr))
+        return false;
+    out->resize(size);
+    if (!png_image_write_to_memory(&image, out->data(), &size, 0, straight.data(), 0, nullptr))
+        return false;
+    out->resize(size);
+    return true;
+}
+
+#endif
+
 }  // namespace
 
 bool writePng(const std::string& fullPath, int width, int height, const uint8_t* rgba) {
@@ -57,24 +140,13 @@ bool writePng(const std::string& fullPath, int width, int height, const uint8_t*
         return false;
     }
     const std::vector<uint8_t> straight = unpremultiplied(rgba, size_t(width) * size_t(height) * 4);
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(width);
-    image.height = png_uint_32(height);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, straight.data(), 0, nullptr)) {
-        logf("capture: PNG encoding for %s failed (%s)", fullPath.c_str(), image.message);
-        return false;
-    }
-    std::vector<uint8_t> encoded(size);
-    if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, straight.data(), 0, nullptr)) {
-        logf("capture: PNG encoding for %s failed (%s)", fullPath.c_str(), image.message);
+    std::vector<uint8_t> encoded;
+    if (!encodePng(width, height, straight, &encoded)) {
+        logf("capture: PNG encoding for %s failed", fullPath.c_str());
         return false;
     }
     const std::string temporary = fullPath + ".part";
-    if (!writeAll(temporary, encoded.data(), size))
+    if (!writeAll(temporary, encoded.data(), encoded.size()))
         return false;
     if (std::rename(temporary.c_str(), fullPath.c_str()) != 0) {
         logf("capture: cannot move the picture into %s: %s", fullPath.c_str(),

@@ -153,10 +153,21 @@ void collectPictures(const layout_document::Document& document, std::vector<std:
     }
 }
 
+bool g_preloadsPictures = true;
+
 }  // namespace
 
+void Layout::setPreloadsPictures(bool on) {
+    g_preloadsPictures = on;
+}
+
+bool Layout::preloadsPictures() {
+    return g_preloadsPictures;
+}
+
 Node* Layout::createNode(std::string_view file) {
-    if (auto document = layout_document::loadQuietly(file)) {
+    auto document = g_preloadsPictures ? layout_document::loadQuietly(file) : nullptr;
+    if (document) {
         std::vector<std::string> pictures;
         std::vector<std::string> visited{std::string(file)};
         collectPictures(*document, pictures, visited);

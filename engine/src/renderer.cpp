@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "eng/gl_context.h"
 #include "eng/log.h"
@@ -112,6 +113,29 @@ bool isOutsideView(const Quad& quad, const std::array<float, 16>& projection) {
         above = above && y >= 1.0f;
     }
     return left || right || below || above;
+}
+
+// An axis-aligned quad in a fully opaque colour over the whole view: with an opaque picture,
+// the standard program and a blend that writes the source as it is, it hides all drawn before.
+bool coversView(const Quad& quad, const std::array<float, 16>& projection) {
+    const QuadVertex* corners[4] = {&quad.bottomLeft, &quad.bottomRight, &quad.topLeft,
+                                    &quad.topRight};
+    for (const QuadVertex* corner : corners) {
+        if (corner->color.a != 255)
+            return false;
+    }
+    const bool axisAligned = quad.bottomLeft.position.x == quad.topLeft.position.x &&
+                             quad.bottomRight.position.x == quad.topRight.position.x &&
+                             quad.bottomLeft.position.y == quad.bottomRight.position.y &&
+                             quad.topLeft.position.y == quad.topRight.position.y;
+    if (!axisAligned || projection[1] != 0.0f || projection[4] != 0.0f)
+        return false;
+    const auto clipX = [&](float x) { return projection[0] * x + projection[12]; };
+    const auto clipY = [&](float y) { return projection[5] * y + projection[13]; };
+    const float x0 = clipX(quad.bottomLeft.position.x), x1 = clipX(quad.bottomRight.position.x);
+    const float y0 = clipY(quad.bottomLeft.position.y), y1 = clipY(quad.topLeft.position.y);
+    return std::min(x0, x1) <= -1.0f && std::max(x0, x1) >= 1.0f && std::min(y0, y1) <= -1.0f &&
+           std::max(y0, y1) >= 1.0f;
 }
 
 }  // namespace
@@ -307,12 +331,55 @@ struct Renderer::Impl {
         });
     }
 
+    bool hidesAllBelow(const Command& command, const Target& target) const {
+        const QuadMaterial& material = command.material;
+        const bool writesSource = (material.blend.src == BlendFactor::One ||
+                                   material.blend.src == BlendFactor::SrcAlpha) &&
+                                  (material.blend.dst == BlendFactor::OneMinusSrcAlpha ||
+                                   material.blend.dst == BlendFactor::Zero);
+        const bool standardProgram = material.program == nullptr || material.program == standard;
+        const bool opaquePicture = material.texture == nullptr || material.texture->isOpaque();
+        if (command.kind != Kind::Quads || !writesSource || !standardProgram || !opaquePicture ||
+            !(command.mask == ColorMask::all()))
+            return false;
+        const Quad* first = quads.data() + command.first;
+        return std::any_of(first, first + command.count,
+                           [&](const Quad& quad) { return coversView(quad, target.projection); });
+    }
+
+    // Where in the group's order the quads start that something opaque drawn later over the whole
+    // view hides, and where that cover is; both the order's size when nothing covers the view.
+    // Hiding stops at a custom command or a target before the cover: they may read the pixels.
+    std::pair<size_t, size_t> hiddenRange(const Group& group) const {
+        const size_t none = group.order.size();
+        if (!g_skipsUnseen)
+            return {none, none};
+        size_t cover = none;
+        for (size_t i = group.order.size(); i-- > 0;) {
+            if (hidesAllBelow(group.commands[group.order[i]], group.target)) {
+                cover = i;
+                break;
+            }
+        }
+        if (cover == none)
+            return {none, none};
+        size_t from = cover;
+        while (from > 0 && group.commands[group.order[from - 1]].kind == Kind::Quads)
+            --from;
+        return {from, cover};
+    }
+
     void planSteps(Group& group) {
-        for (uint32_t index : group.order) {
-            const Command& command = group.commands[index];
+        const auto [hiddenFrom, hiddenTo] = hiddenRange(group);
+        for (size_t position = 0; position < group.order.size(); ++position) {
+            const Command& command = group.commands[group.order[position]];
             stats.commands += 1;
             if (command.kind != Kind::Quads) {
                 group.steps.push_back({command.kind, 0, nullptr, {}, {}, command.first, 0});
+                continue;
+            }
+            if (position >= hiddenFrom && position < hiddenTo) {
+                stats.skippedQuads += command.count;
                 continue;
             }
             Texture* texture =
@@ -529,6 +596,7 @@ void Renderer::renderFrame(Node* root, float fadeDarkness) {
     // A frame ends as a swap would end it: without a window nothing else hands the driver its
     // commands, and a software driver then keeps every frame's work queued.
     glFinish();
+    ++framesDrawn_;
 }
 
 void Renderer::readPixels(int x, int y, int width, int height, uint8_t* rgba) const {

@@ -3,6 +3,11 @@
 #include <GLES2/gl2.h>
 #include <png.h>
 
+#ifdef ENG_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
+#include <cstdlib>
 #include <cstring>
 
 #include "eng/file_utils.h"
@@ -16,15 +21,148 @@ namespace {
 // Until a renderer reports its own limit, the side every GLES 2 device of the game draws.
 int g_maxSide = 4096;
 
-void premultiply(std::vector<uint8_t>& rgba) {
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+void premultiplyRow(uint8_t* rgba, size_t bytes) {
+    for (size_t i = 0; i + 3 < bytes; i += 4) {
         const unsigned alpha = rgba[i + 3];
         if (alpha == 255)
             continue;
-        for (size_t c = 0; c < 3; ++c)
-            rgba[i + c] = uint8_t((rgba[i + c] * alpha + 127) / 255);
+        for (size_t c = 0; c < 3; ++c) {
+            // (colour * alpha + 127) / 255 without a division, exact for every colour and alpha.
+            const unsigned x = rgba[i + c] * alpha + 128;
+            rgba[i + c] = uint8_t((x + (x >> 8)) >> 8);
+        }
     }
 }
+
+void premultiply(std::vector<uint8_t>& rgba) {
+    premultiplyRow(rgba.data(), rgba.size());
+}
+
+#ifdef ENG_HAVE_LIBDEFLATE
+
+uint32_t bigEndian(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// Undoes one row's PNG filter in place, four bytes a pixel; `above` is the row above, already
+// unfiltered (zeros for the first row).
+bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* above, size_t length) {
+    constexpr size_t kPixel = 4;
+    switch (filter) {
+        case 0:
+            return true;
+        case 1:
+            for (size_t i = kPixel; i < length; ++i)
+                row[i] = uint8_t(row[i] + row[i - kPixel]);
+            return true;
+        case 2:
+            for (size_t i = 0; i < length; ++i)
+                row[i] = uint8_t(row[i] + above[i]);
+            return true;
+        case 3:
+            for (size_t i = 0; i < kPixel; ++i)
+                row[i] = uint8_t(row[i] + (above[i] >> 1));
+            for (size_t i = kPixel; i < length; ++i)
+                row[i] = uint8_t(row[i] + ((row[i - kPixel] + above[i]) >> 1));
+            return true;
+        case 4:
+            // Left of the first pixel a and c are 0, so the predictor is b.
+            for (size_t i = 0; i < kPixel; ++i)
+                row[i] = uint8_t(row[i] + above[i]);
+            for (size_t i = kPixel; i < length; ++i) {
+                const int a = row[i - kPixel], b = above[i], c = above[i - kPixel];
+                const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+                const int predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                row[i] = uint8_t(row[i] + predictor);
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The pictures the asset tool chain writes -- 8-bit RGBA, not interlaced, no colour-space
+// chunk -- inflated whole by libdeflate, about twice as fast as zlib's streaming inflate that
+// libpng uses. False for anything else or anything wrong, which libpng then decodes (or
+// rejects with its own reason).
+bool decodePlainRgba(const uint8_t* data, size_t size, int maxSide, Texture::Pixels* out) {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 8 + 25 || std::memcmp(data, kSignature, 8) != 0 ||
+        std::memcmp(data + 12, "IHDR", 4) != 0 || bigEndian(data + 8) != 13)
+        return false;
+    const uint8_t* header = data + 16;
+    const uint32_t width = bigEndian(header), height = bigEndian(header + 4);
+    const bool plainRgba =
+        header[8] == 8 && header[9] == 6 && header[10] == 0 && header[11] == 0 && header[12] == 0;
+    if (!plainRgba || width == 0 || height == 0 || width > uint32_t(maxSide) ||
+        height > uint32_t(maxSide))
+        return false;
+    std::vector<uint8_t> joined;  // only when the pixels come in several IDAT chunks
+    const uint8_t* compressed = nullptr;
+    size_t compressedSize = 0;
+    for (size_t at = 8 + 25; at + 12 <= size;) {
+        const uint32_t length = bigEndian(data + at);
+        const uint8_t* type = data + at + 4;
+        if (length > size - at - 12)
+            return false;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            break;
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (compressed != nullptr && joined.empty())
+                joined.assign(compressed, compressed + compressedSize);
+            if (compressed == nullptr) {
+                compressed = type + 4;
+                compressedSize = length;
+            } else {
+                joined.insert(joined.end(), type + 4, type + 4 + length);
+            }
+        } else if (!(type[0] & 0x20) || std::memcmp(type, "gAMA", 4) == 0 ||
+                   std::memcmp(type, "cHRM", 4) == 0 || std::memcmp(type, "sRGB", 4) == 0 ||
+                   std::memcmp(type, "iCCP", 4) == 0 || std::memcmp(type, "sBIT", 4) == 0) {
+            return false;  // a critical chunk or one that changes colours: libpng's to handle
+        }
+        at += 12 + size_t(length);
+    }
+    if (!joined.empty()) {
+        compressed = joined.data();
+        compressedSize = joined.size();
+    }
+    if (compressed == nullptr)
+        return false;
+    const size_t rowBytes = size_t(width) * 4;
+    std::vector<uint8_t>& pixels = out->rgba;
+    pixels.resize(size_t(height) * (rowBytes + 1));
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    if (inflater == nullptr)
+        return false;
+    size_t inflated = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress(
+        inflater, compressed, compressedSize, pixels.data(), pixels.size(), &inflated);
+    libdeflate_free_decompressor(inflater);
+    if (result != LIBDEFLATE_SUCCESS || inflated != pixels.size())
+        return false;
+    // One pass in the inflated buffer: each row is unfiltered where it lies and moved down over
+    // the filter bytes before it, and the row above is premultiplied once this row, which needs
+    // its raw values, is done.
+    const std::vector<uint8_t> zeros(rowBytes, 0);
+    for (size_t y = 0; y < height; ++y) {
+        uint8_t* source = pixels.data() + y * (rowBytes + 1);
+        uint8_t* row = pixels.data() + y * rowBytes;
+        const uint8_t* above = y == 0 ? zeros.data() : row - rowBytes;
+        if (!unfilterRow(source[0], source + 1, above, rowBytes))
+            return false;
+        std::memmove(row, source + 1, rowBytes);
+        if (y > 0)
+            premultiplyRow(row - rowBytes, rowBytes);
+    }
+    premultiplyRow(pixels.data() + (size_t(height) - 1) * rowBytes, rowBytes);
+    pixels.resize(size_t(height) * rowBytes);
+    out->width = int(width);
+    out->height = int(height);
+    return true;
+}
+
+#endif
 
 }  // namespace
 
@@ -53,6 +191,10 @@ Texture* Texture::createFromPngFile(const std::string& fullPath) {
 }
 
 bool Texture::decodePng(const uint8_t* data, size_t size, Pixels* out, std::string* error) {
+#ifdef ENG_HAVE_LIBDEFLATE
+    if (decodePlainRgba(data, size, g_maxSide, out))
+        return true;
+#endif
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -104,6 +246,11 @@ Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> r
     texture->height_ = height;
     texture->pixels_ = std::move(rgba);
     texture->label_ = label;
+    const std::vector<uint8_t>& pixels = texture->pixels_;
+    bool opaque = !pixels.empty();
+    for (size_t i = 3; opaque && i < pixels.size(); i += 4)
+        opaque = pixels[i] == 255;
+    texture->opaque_ = opaque;
     return texture;
 }
 

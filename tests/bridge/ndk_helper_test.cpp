@@ -346,8 +346,8 @@ TEST_F(NDKHelperTest, NestingIsBoundedAtTheLineWhereItGoesTooDeep) {
             EXPECT_EQ(listener->calls, ++dispatched);
             continue;
         }
-        const std::string line = "error: on line " + std::to_string(c.refusedOnLine) +
-                                 ": nested deeper than 64 levels";
+        const std::string line =
+            "error: on line " + std::to_string(c.refusedOnLine) + ": nested deeper than 64 levels";
         EXPECT_EQ(printed, line + "\n");
         EXPECT_EQ(logLines(), std::vector<std::string>{line});
         EXPECT_EQ(listener->calls, dispatched);

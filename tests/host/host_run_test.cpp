@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -168,6 +169,40 @@ TEST_F(HostRunTest, AutoplayWithoutDisplayRunsHeadlessAndShoots) {
 }
 
 }  // namespace
+
+// --frame-times writes a header and one line a frame, numbered from 1; with --draw-every-frame
+// every frame is drawn and counts its quads.
+TEST_F(HostRunTest, FrameTimesHaveALineForEveryFrame) {
+    options.frameTimesPath = (folder / "frames.tsv").string();
+    options.drawEveryFrame = true;
+    writeScript("frames 3\nquit\n");
+    EXPECT_EQ(app::Host(options).run(), 0);
+
+    std::ifstream file(options.frameTimesPath);
+    std::string header;
+    std::getline(file, header);
+    EXPECT_EQ(header,
+              "frame\tend_s\twall_ms\tcpu_ms\tproc_cpu_ms\tdrawn\tquads\tskipped\tdraw_calls");
+    std::vector<std::vector<double>> rows;
+    for (std::string line; std::getline(file, line);) {
+        std::vector<double> row;
+        std::istringstream fields(line);
+        for (double value; fields >> value;)
+            row.push_back(value);
+        ASSERT_EQ(row.size(), 9u) << line;
+        rows.push_back(row);
+    }
+    ASSERT_EQ(rows.size(), 3u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i][0], double(i + 1));
+        EXPECT_GE(rows[i][2], 0.0);
+        EXPECT_GE(rows[i][3], 0.0);
+        EXPECT_GE(rows[i][4], 0.0);
+        EXPECT_EQ(rows[i][5], 1.0);
+        EXPECT_GT(rows[i][6], 0.0);
+    }
+    EXPECT_LE(rows[0][1], rows[2][1]);
+}
 
 // Without --demo the program runs the game: its first screen is the start screen.
 // A display that names nothing: the window cannot open, and the run says so on standard error.

@@ -33,7 +33,9 @@ TEST(Options, EveryOptionIsStored) {
                                                               "2.5",
                                                               "--gallery",
                                                               "/g",
-                                                              "--draw-every-frame"});
+                                                              "--draw-every-frame",
+                                                              "--frame-times",
+                                                              "/f.tsv"});
     ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
     const app::Options& o = c.options;
     EXPECT_TRUE(o.headless);
@@ -51,6 +53,7 @@ TEST(Options, EveryOptionIsStored) {
     EXPECT_EQ(o.interstitialCloseSeconds, 2.5);
     EXPECT_EQ(o.galleryDir, "/g");
     EXPECT_TRUE(o.drawEveryFrame);
+    EXPECT_EQ(o.frameTimesPath, "/f.tsv");
     // The demo runs without a script, so its options are stored on a command line of their own.
     CommandLine demo =
         parseCommandLine(std::vector<std::string>{"--autoplay", "--shots", "/s", "--demo"});
@@ -85,7 +88,8 @@ TEST(Options, HelpAndVersion) {
     for (const char* option :
          {"--headless", "--screen", "--data-dir", "--assets", "--script", "--events", "--seed",
           "--promo-server", "--privacy-url", "--no-java", "--banner-height", "--interstitial-close",
-          "--gallery", "--draw-every-frame", "--autoplay", "--shots", "--version"}) {
+          "--gallery", "--draw-every-frame", "--autoplay", "--shots", "--frame-times",
+          "--version"}) {
         EXPECT_NE(app::helpText().find(option), std::string::npos) << option;
     }
 }
@@ -128,6 +132,7 @@ TEST(Options, BadCommandLinesNameTheProblem) {
         {{"--headless=yes"}, "--headless"},
         {{"--script="}, "--script"},
         {{"--shots", "/s"}, "--shots"},
+        {{"--frame-times="}, "--frame-times"},
         {{"--autoplay", "--script", "s.txt"}, "--autoplay and --script"},
         {{"--script", "a.txt", "--script=b.txt"}, "--script is given twice"},
         {{"--headless", "--screen", "2x2", "--headless"}, "--headless is given twice"},

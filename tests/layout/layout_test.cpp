@@ -77,6 +77,21 @@ TEST_F(LayoutTest, RoundTripKeepsEveryProperty) {
     EXPECT_EQ(events.named("missing").size(), 0u);
 }
 
+// Building a layout decodes its timeline's pictures too, before any key shows them; with
+// preloading off a picture waits until something asks for it.
+TEST_F(LayoutTest, PicturesOfTheTimelineAreDecodedWithTheLayoutUnlessPreloadingIsOff) {
+    ASSERT_TRUE(Layout::preloadsPictures());
+    ASSERT_NE(Layout::createNode("Anim.csb"), nullptr);
+    EXPECT_NE(eng::TextureCache::instance().get("Flag2.png"), nullptr);
+
+    eng::TextureCache::instance().removeAll();
+    Layout::setPreloadsPictures(false);
+    ASSERT_NE(Layout::createNode("Anim.csb"), nullptr);
+    EXPECT_EQ(eng::TextureCache::instance().get("Flag2.png"), nullptr);
+    EXPECT_NE(eng::TextureCache::instance().get("Flag.png"), nullptr);
+    Layout::setPreloadsPictures(true);
+}
+
 TEST_F(LayoutTest, NestedLayoutIsItsFilesRootUnderTheNestingName) {
     Node* root = Layout::createNode("Props.csb");
     ASSERT_NE(root, nullptr);

@@ -325,3 +325,55 @@ TEST_F(RendererTest, QuadsThatChangeNoPixelAreLeftOut) {
         }
     }
 }
+
+// Quads that an opaque quad over the whole view hides are left out, and the picture is the same;
+// a cover that lets anything through hides nothing, nor does a custom command in between.
+TEST_F(RendererTest, QuadsHiddenUnderAnOpaqueQuadOverTheViewAreLeftOut) {
+    eng::Texture* opaque = eng::Texture::createWithPixels(2, 1, {0, 0, 255, 255, 0, 255, 0, 255});
+    eng::Texture* seeThrough = eng::Texture::createWithPixels(2, 1, {0, 0, 255, 255, 0, 0, 0, 0});
+    opaque->retain();
+    seeThrough->retain();
+    ASSERT_TRUE(opaque->isOpaque());
+    ASSERT_FALSE(seeThrough->isOpaque());
+    struct Case {
+        const char* what;
+        eng::Texture* texture;
+        Color4B colour;
+        BlendFunc blend;
+        bool customBetween;
+        size_t skipped;
+    };
+    const Case cases[] = {
+        {"opaque picture", opaque, kRed, {}, false, 2},
+        {"solid colour, opaque blend", nullptr, kGreen, BlendFunc::opaque(), false, 2},
+        {"translucent colour", opaque, Color4B{0, 0, 200, 200}, {}, false, 0},
+        {"picture with a hole", seeThrough, kRed, {}, false, 0},
+        {"additive", opaque, kRed, BlendFunc::additive(), false, 0},
+        {"custom command in between", opaque, kRed, {}, true, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> pictures[2];
+        for (bool skips : {false, true}) {
+            eng::Renderer::setSkipsUnseen(skips);
+            const Quad below = solidQuad(100, 100, 200, 200, kRed);
+            const Quad also = solidQuad(500, 300, 100, 100, kBlue);
+            Quad cover = solidQuad(0, 0, 960, 640, c.colour);
+            cover.topLeft.texCoord = {0, 0};
+            cover.topRight.texCoord = {1, 0};
+            cover.bottomLeft.texCoord = {0, 1};
+            cover.bottomRight.texCoord = {1, 1};
+            renderer->addQuads({}, 0, &below, 1);
+            if (c.customBetween)
+                renderer->addCustom(0, [] {});
+            renderer->addQuads({}, 0, &also, 1);
+            renderer->addQuads({c.texture, nullptr, c.blend}, 1, &cover, 1);
+            renderer->renderFrame(nullptr, 0);
+            EXPECT_EQ(renderer->lastStats().skippedQuads, skips ? c.skipped : 0u) << c.what;
+            pictures[skips] = renderer->readFrame();
+        }
+        EXPECT_TRUE(pictures[0] == pictures[1]) << c.what;
+    }
+    eng::Renderer::setSkipsUnseen(true);
+    opaque->release();
+    seeThrough->release();
+}

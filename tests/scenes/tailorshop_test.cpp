@@ -18,10 +18,6 @@ using TailorShop = GamePlayScenceTailorShop;
 
 class TailorShopTest : public PhotoScenesTest {
   protected:
-    static eng::Vec2 itemCentre(TailorShop* scene, int category, int page, int slot) {
-        return scene->grid()->convertToWorldSpace(
-            scene->itemGrid.item(category - 1, page, slot)->boundingBox().center());
-    }
     // Plays a shop from its first dress to the dress-up panel with its buttons armed.
     void reachPanel(TailorShop* scene, int shop) {
         const TailorShop::Shop& nodes = scene->shop(shop);
@@ -45,17 +41,9 @@ class TailorShopTest : public PhotoScenesTest {
         stepSeconds(17.2);
         return scene;
     }
-    static LevelUp* popupOf(TailorShop* scene) {
-        for (eng::Node* child : scene->children()) {
-            if (auto* popup = dynamic_cast<LevelUp*>(child)) {
-                return popup;
-            }
-        }
-        return nullptr;
-    }
     void chooseFirstItem(TailorShop* scene, int category) {
         tap(scene->categoryButton(category));
-        tap(itemCentre(scene, category, scene->itemGrid.currentPage, 0));
+        tap(itemCentre(scene->itemGrid, category, scene->itemGrid.currentPage, 0));
         stepSeconds(0.8);
     }
 };
@@ -134,7 +122,7 @@ TEST_F(TailorShopTest, BothShopsFromTheCustomerToThePanelThenThePopupWithLevelSe
     tap(scene->categoryButton(1));
     EXPECT_TRUE(scene->itemGrid.gridOpen);
     EXPECT_EQ(countEffect("selection.mp3"), 1u);
-    tap(itemCentre(scene, 1, 0, 2));
+    tap(itemCentre(scene->itemGrid, 1, 0, 2));
     EXPECT_EQ(countEffect("sounds/TailorShop/0.mp3"), 1u);
     EXPECT_EQ(countEffect("design-apply.mp3"), 1u);
     EXPECT_FALSE(scene->grid()->isVisible());
@@ -182,9 +170,7 @@ TEST_F(TailorShopTest, BothShopsFromTheCustomerToThePanelThenThePopupWithLevelSe
     LevelUp* popup = popupOf(scene);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->levelNumber(), 7);
-    for (const eng::Event& event : events().named("missing")) {
-        ADD_FAILURE() << "missing " << event.text("file") << " " << event.text("name");
-    }
+    expectNothingMissing();
 }
 
 TEST_F(TailorShopTest, TheFirstCrossLeavesItsCategoriesArmedAndAnOpenGridOpen) {
@@ -202,9 +188,9 @@ TEST_F(TailorShopTest, AnItemShowsOnItsDressOnlyWhenItsFlightLands) {
     TailorShop* scene = startAtFirstDress();
     reachPanel(scene, 0);
     tap(scene->categoryButton(2));
-    press(itemCentre(scene, 2, 0, 1));
+    press(itemCentre(scene->itemGrid, 2, 0, 1));
     const uint64_t chosen = eng::Director::instance().frameIndex();
-    release(itemCentre(scene, 2, 0, 1));
+    release(itemCentre(scene->itemGrid, 2, 0, 1));
     eng::Sprite* skirt = scene->dress(2);
     while (!skirt->isVisible() && eng::Director::instance().frameIndex() < chosen + 60) {
         eng::Director::instance().stepFrame();
@@ -260,7 +246,7 @@ TEST_F(TailorShopTest, CategoryAndPageButtonsLeaveTheTouchToWhatLiesBelow) {
         {"category", [&] { return centre(scene->categoryButton(3)); }, 1},
         {"page forward", [&] { return centre(scene->itemGrid.pageButton(1)); }, 1},
         {"page back", [&] { return centre(scene->itemGrid.pageButton(2)); }, 1},
-        {"item", [&] { return itemCentre(scene, 3, scene->itemGrid.currentPage, 0); }, 0},
+        {"item", [&] { return itemCentre(scene->itemGrid, 3, scene->itemGrid.currentPage, 0); }, 0},
         {"cross", [&] { return centre(scene->cross()); }, 0},
     };
     for (const Case& c : cases) {

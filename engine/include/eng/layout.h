@@ -24,7 +24,12 @@ class Layout {
     // A new, autoreleased node tree. Null when the file is missing, malformed or truncated: the
     // log then has "layout: FILE: why" and a `missing` event {"file": FILE, "name": ""} is
     // reported. Never throws, never half-builds a tree.
+    // Every picture of the layout (its nested layouts' and its timeline's included) that is not
+    // cached yet is decoded first, together on worker threads (TextureCache::preload).
     static Node* createNode(std::string_view file);
+    // On by default; off leaves each picture to be decoded when its node asks, for comparisons.
+    static void setPreloadsPictures(bool on);
+    static bool preloadsPictures();
 
     // The node at `path` below `root` ("Main/faceBone/lenBone/len"; "." or "" is root itself).
     // Null, with a log line and a `missing` event {"file": what, "name": path}, when a step

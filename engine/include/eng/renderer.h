@@ -141,11 +141,17 @@ class Renderer {
     };
     // On by default: runs of quads that cannot change a pixel are not sent to GL -- drawn by the
     // standard program either fully transparent (every vertex colour zero) over a blend that
-    // keeps what is below, or wholly outside the view. Off draws everything, for comparisons.
+    // keeps what is below, or wholly outside the view -- nor quads of a target that a quad drawn
+    // later hides: one over the whole view, axis-aligned, of an opaque picture (or none) in an
+    // opaque colour, with the standard program and a blend that writes the source as it is
+    // (custom commands and targets in between stop the hiding). Off draws everything, for
+    // comparisons.
     static void setSkipsUnseen(bool on);
     static bool skipsUnseen();
     // Totals of the last renderFrame or render.
     const Stats& lastStats() const { return stats_; }
+    // How many times renderFrame has run, so a host can tell whether a step drew.
+    uint64_t framesDrawn() const { return framesDrawn_; }
 
   private:
     struct Impl;
@@ -157,6 +163,7 @@ class Renderer {
     Color4F clearColor_{0, 0, 0, 1};
     ColorMask colorMask_;
     Stats stats_;
+    uint64_t framesDrawn_ = 0;
 };
 
 }  // namespace eng

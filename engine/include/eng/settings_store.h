@@ -6,13 +6,14 @@
 // the new contents go to "settings.json.tmp" (written, flushed, fsynced), the current main file
 // gets a second name, "settings.json.bak" (a copy where there are no hard links), and the
 // temporary file is renamed over the main one, so the main file is never absent. A process
-// killed at any instant leaves the newest complete write or the one before it. At start-up a readable main file wins (a leftover temporary file
-// is dropped); a main file that is missing or unusable gives way to a whole temporary file
-// (the last write, stopped just before its rename), then to the backup, then to an empty store.
-// Only regular files are opened, without waiting (a FIFO would block); a file that cannot be
-// used is moved aside with a log line saying why: "settings.json.corrupt-N" for content that
-// does not parse, "settings.json.unreadable-N" for a file that cannot be read at all (no
-// permission, not a regular file, a dangling link).
+// killed at any instant leaves the newest complete write or the one before it. At start-up a
+// readable main file wins (a leftover temporary file is dropped); a main file that is missing or
+// unusable gives way to a whole temporary file (the last write, stopped just before its
+// rename), then to the backup, then to an empty store. Only regular files are opened, without
+// waiting (a FIFO would block); a file that cannot be used is moved aside with a log line
+// saying why: "settings.json.corrupt-N" for content that does not parse,
+// "settings.json.unreadable-N" for a file that cannot be read at all (no permission, not a
+// regular file, a dangling link).
 //
 // Writes happen on every touch of the game, so a write re-reads nothing and rewrites only one
 // small file, and a write that changes nothing on disk is not written again. Every write, changed

@@ -58,6 +58,9 @@ class Texture : public Ref {
     // Sampling: smooth (linear) by default; nearest keeps pixel art and test patterns crisp.
     void setSmooth(bool smooth);
     bool isSmooth() const { return smooth_; }
+    // Every pixel fully opaque (known for pictures with pixels; false for GPU-only textures), so
+    // a quad showing it in an opaque colour hides whatever is below.
+    bool isOpaque() const { return opaque_; }
 
     // Used by eng::create.
     Texture();
@@ -77,6 +80,7 @@ class Texture : public Ref {
     uint64_t uploadedInContext_ = 0;  // GLContext generation of glName_
     bool ownsGlName_ = true;
     bool smooth_ = true;
+    bool opaque_ = false;
     bool samplingDirty_ = false;
 };
 
