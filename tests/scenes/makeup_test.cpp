@@ -1,8 +1,6 @@
 // The make-up scene played by touches: the intro, girls taking turns, the categories' grids with
 // their pages, painting items onto the girls, the camera into the gallery, and next.
 
-#include <functional>
-
 #include "eng/node.h"
 #include "eng/sprite.h"
 #include "eng/timeline.h"
@@ -287,26 +285,14 @@ TEST_F(MakeUpTest, AnItemWhosePaintedNodeIsMissingIsReportedAndPlaysOn) {
 // camera keep theirs.
 TEST_F(MakeUpTest, CategoryAndPageButtonsLeaveTheTouchToWhatLiesBelow) {
     MakeUp* scene = startAfterIntro();
-    int& heardBelow = listenBelow();
-    struct Case {
-        const char* what;
-        std::function<eng::Vec2()> where;
-        int heard;
-    };
-    const Case cases[] = {
+    expectHeardBelow({
         {"category", [&] { return centre(scene->categoryButton(1)); }, 1},
         {"page forward", [&] { return centre(scene->itemGrid.pageButton(1)); }, 1},
         {"page back", [&] { return centre(scene->itemGrid.pageButton(2)); }, 1},
         {"item", [&] { return itemCentre(scene->itemGrid, 1, scene->itemGrid.currentPage, 0); }, 0},
         {"girl button", [&] { return centre(scene->girlButton(2)); }, 0},
         {"camera", [&] { return centre(scene->cameraButton()); }, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        heardBelow = 0;
-        tap(c.where());
-        EXPECT_EQ(heardBelow, c.heard);
-    }
+    });
     EXPECT_EQ(captures(), 1u);
 }
 

@@ -2,8 +2,6 @@
 // the pedal, the measuring and the dress-up panel with its grid, flights and camera, to the
 // level-complete popup.
 
-#include <functional>
-
 #include "eng/director.h"
 #include "eng/node.h"
 #include "eng/sprite.h"
@@ -236,25 +234,13 @@ TEST_F(TailorShopTest, OutOfTurnTargetsDoNothing) {
 TEST_F(TailorShopTest, CategoryAndPageButtonsLeaveTheTouchToWhatLiesBelow) {
     TailorShop* scene = startAtFirstDress();
     reachPanel(scene, 0);
-    int& heardBelow = listenBelow();
-    struct Case {
-        const char* what;
-        std::function<eng::Vec2()> where;
-        int heard;
-    };
-    const Case cases[] = {
+    expectHeardBelow({
         {"category", [&] { return centre(scene->categoryButton(3)); }, 1},
         {"page forward", [&] { return centre(scene->itemGrid.pageButton(1)); }, 1},
         {"page back", [&] { return centre(scene->itemGrid.pageButton(2)); }, 1},
         {"item", [&] { return itemCentre(scene->itemGrid, 3, scene->itemGrid.currentPage, 0); }, 0},
         {"cross", [&] { return centre(scene->cross()); }, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        heardBelow = 0;
-        tap(c.where());
-        EXPECT_EQ(heardBelow, c.heard);
-    }
+    });
 }
 
 }  // namespace
