@@ -4,10 +4,11 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
-sanitize=OFF
+sanitize=(-DQM_SANITIZE=OFF)
 default_build="$root/build"
 if [ "${QM_SANITIZE:-0}" = 1 ]; then
-    sanitize=ON
+    # No benchmarks: under the sanitizers they would time the sanitizers.
+    sanitize=(-DQM_SANITIZE=ON -DQM_BUILD_BENCH=OFF)
     default_build="$root/build-sanitize"
     source "$root/scripts/sanitizer-env.sh"
 fi
@@ -17,5 +18,5 @@ if [ -z "${JAVA_HOME:-}" ]; then
     export JAVA_HOME="${javac_path%/bin/javac}"
 fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${QM_BUILD_TYPE:-RelWithDebInfo}" \
-    -DQM_SANITIZE="$sanitize" "$@" >/dev/null
+    "${sanitize[@]}" "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)"
