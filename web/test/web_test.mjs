@@ -239,6 +239,31 @@ async function autoplayTest(browser, base, reference, figures) {
     console.log(`  closest to the limit: ${worst.name} (mean ${worst.mean.toFixed(2)}, ` +
                 `${(100 * worst.different).toFixed(2)}% pixels)`);
 
+    // The sounds were decoded by the browser and played through Web Audio.
+    const sounds = await page.evaluate(`(() => {
+        const buffers = [...Module.quillmarrAudio.buffers.values()];
+        return {decoded: buffers.filter(b => b instanceof AudioBuffer).length,
+                failed: buffers.filter(b => typeof b === "string").length};
+    })()`);
+    check(sounds.decoded > 10 && sounds.failed === 0,
+          `the game's sounds play through Web Audio (${sounds.decoded} decoded)`,
+          `${sounds.failed} could not be read or decoded`);
+
+    // The writable folder reached IndexedDB: the settings store there is the one in memory.
+    const stored = await page.waitForFunction(`new Promise(resolve => {
+        const inMemory = new TextDecoder().decode(FS.readFile("/data/settings.json"));
+        const opening = indexedDB.open("/data");
+        opening.onerror = () => resolve(false);
+        opening.onsuccess = () => {
+            const read = opening.result.transaction("FILE_DATA").objectStore("FILE_DATA")
+                .get("/data/settings.json");
+            read.onerror = () => resolve(false);
+            read.onsuccess = () => resolve(!!read.result &&
+                new TextDecoder().decode(read.result.contents) === inMemory);
+        };
+    })`, null, {timeout: 30000, polling: 500}).then(() => true, () => false);
+    check(stored, "the settings store is kept in IndexedDB as the game last wrote it");
+
     // Every "savePhoto" (the make-up's, the tailor shop's, the photo screen's) offers one.
     const saves = got.filter(line => line.includes('"ev":"bridge"') && line.includes('"dir":"out"') &&
                                      line.includes('savePhoto')).length;
