@@ -12,8 +12,6 @@ constexpr eng::Vec2 kHandAtBook{423.09f, 608.84f};
 constexpr eng::Vec2 kHandAtDustbin{57.97f, 376.86f};
 constexpr eng::Vec2 kHandAtDust{884.0f, 664.76f};
 constexpr eng::Vec2 kHandAtCupboard{604.39f, 476.86f};
-constexpr eng::Vec2 kCombHeldAnchor{0.5f, 0.5f};
-constexpr eng::Vec2 kCombLyingAnchor{0.0f, 0.52f};
 constexpr const char* kBrushRub = "sounds/brushrubn.mp3";
 // The cleaning timeline's frame while item 1, 2 or 3 to put back is held.
 constexpr int kMoveItemHeldFrame[GamePlayScenceFirstClass::kMoveItemCount] = {410, 450, 490};
@@ -33,11 +31,11 @@ void GamePlayScenceFirstClass::loadParts() {
     for (int number = 1; number <= kWorkingItemCount; ++number) {
         workingItems_[number - 1] = part(numbered("workingItem", number));
     }
-    comb_ = workingItems_[3];
+    comb_ = spritePart(numbered("workingItem", 4));
     for (int number = 1; number <= kGirlCount; ++number) {
-        const std::string name = numbered("Girl", number);
-        girls_[number - 1] = part(name);
-        girlTimelines_[number - 1] = runPartTimeline(girls_[number - 1], name + ".csb");
+        const AnimatedNode girl = loadGirl(numbered("Girl", number));
+        girls_[number - 1] = girl.node;
+        girlTimelines_[number - 1] = girl.timeline;
     }
     addPupil(girls_[0], "Main/faceBone/lenBone/len");
     addPupil(girls_[1], "Main/faceBone/lenBone/len");
@@ -48,7 +46,7 @@ void GamePlayScenceFirstClass::loadParts() {
     dustbin_ = part("CleanBg/Dustbin");
     dustbinTimeline_ = runPartTimeline(dustbin_, "FirstClassDustBin.csb");
     brush_ = part("CleanBg/" + numbered("WorkingItem", 1));
-    dust_ = dynamic_cast<eng::ParticleSystem*>(part("CleanBg/WorkingItem1/Dust"));
+    dust_ = emitterPart("CleanBg/WorkingItem1/Dust");
     sponge_ = part("CleanBg/" + numbered("WorkingItem", 2));
     for (int number = 1; number <= kSpotCount; ++number) {
         water_[number - 1] = part("CleanBg/" + numbered("water", number));
@@ -140,54 +138,38 @@ void GamePlayScenceFirstClass::bookOpenStep() {
 
 void GamePlayScenceFirstClass::showerStep() {
     stopAt(mainTimeline(), 330);
-    workingItems_[1]->setVisible(false);
-    showerTimeline_->play("ShowerAni", false);
-    playEffect("sounds/showerrun.mp3", true);
+    startWorking(workingItems_[1], showerTimeline_, "sounds/showerrun.mp3");
     showerArmed = false;
-    then({{5.0f,
-           [this] {
-               stopAllEffect();
-               explode();
-               workingItems_[1]->setVisible(true);
-           }},
-          {0.5f, [this] {
-               scissorsArmed = true;
-               mainTimeline()->play("WorkingAni3", true);
-           }}});
+    then({
+        {5.0f, [this] { doneWorking(workingItems_[1]); }},
+        {0.5f,
+         [this] {
+             scissorsArmed = true;
+             mainTimeline()->play("WorkingAni3", true);
+         }},
+    });
 }
 
 void GamePlayScenceFirstClass::scissorsStep() {
     stopAt(mainTimeline(), 370);
-    workingItems_[2]->setVisible(false);
-    scissorTimeline_->play("ShowerAni", false);
-    playEffect("sounds/scissor-loop.mp3", true);
+    startWorking(workingItems_[2], scissorTimeline_, "sounds/scissor-loop.mp3");
     scissorsArmed = false;
-    then({{5.0f,
-           [this] {
-               stopAllEffect();
-               explode();
-               workingItems_[2]->setVisible(true);
-           }},
-          {0.5f, [this] {
-               combArmed = true;
-               mainTimeline()->play("WorkingAni4", true);
-           }}});
+    then({
+        {5.0f, [this] { doneWorking(workingItems_[2]); }},
+        {0.5f,
+         [this] {
+             combArmed = true;
+             mainTimeline()->play("WorkingAni4", true);
+         }},
+    });
 }
 
 void GamePlayScenceFirstClass::pickUpCombStep() {
     stopAt(mainTimeline(), 410);
     pickUp(comb_);
-    setCombPicture("comb2.png", kCombHeldAnchor);
+    holdComb(comb_);
     showHandHint();
     combDragging = true;
-}
-
-// The comb lies on the tray by its handle and is held by its middle.
-void GamePlayScenceFirstClass::setCombPicture(const char* picture, eng::Vec2 anchor) {
-    comb_->setAnchorPoint(anchor);
-    if (auto* sprite = dynamic_cast<eng::Sprite*>(comb_)) {
-        sprite->setTexture(picture);
-    }
 }
 
 bool GamePlayScenceFirstClass::pickUpHair(eng::Vec2 point) {
@@ -276,7 +258,7 @@ void GamePlayScenceFirstClass::combOver() {
     finishRub(combing, combMoveCount);
     combArmed = false;
     combDragging = false;
-    setCombPicture("comb1.png", kCombLyingAnchor);
+    layDownComb(comb_);
     sendHome(comb_, kCombHome);
     combDone();
 }
@@ -350,17 +332,11 @@ void GamePlayScenceFirstClass::brushOver() {
     }
     hideHandHint();
     RubDef brushing(floorDust_, Rub::Remove, kBrushRub);
-    brushing.onSound = [this] {
-        if (dust_ != nullptr) {
-            dust_->resetSystem();
-        }
-    };
+    brushing.onSound = [this] { dust_->resetSystem(); };
     if (!rub(brushing, brushMoveCount)) {
         return;
     }
-    if (dust_ != nullptr) {
-        dust_->stopSystem();
-    }
+    dust_->stopSystem();
     finishRub(brushing, brushMoveCount);
     brushArmed = false;
     brushDragging = false;
@@ -456,7 +432,7 @@ void GamePlayScenceFirstClass::dropEveryDrag() {
     if (combDragging) {
         combDragging = false;
         hideHandHint();
-        setCombPicture("comb1.png", kCombLyingAnchor);
+        layDownComb(comb_);
         sendHome(comb_, kCombHome, [this] { mainTimeline()->play("WorkingAni4", true); });
     }
     for (int piece = 0; piece < kHairCount; ++piece) {

@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "eng/sprite.h"
 #include "scenes/GamePlayScene.h"
 
 class GamePlayScenceFirstClass : public GamePlayScene {
@@ -87,7 +88,6 @@ class GamePlayScenceFirstClass : public GamePlayScene {
     void showerStep();
     void scissorsStep();
     void pickUpCombStep();
-    void setCombPicture(const char* picture, eng::Vec2 anchor);
     bool pickUpHair(eng::Vec2 point);
     void pickUpBrushStep();
     void pickUpSpongeStep();
@@ -103,7 +103,7 @@ class GamePlayScenceFirstClass : public GamePlayScene {
     eng::Node* girls_[kGirlCount] = {};
     eng::Timeline* girlTimelines_[kGirlCount] = {};
     eng::Node* workingItems_[kWorkingItemCount] = {};
-    eng::Node* comb_ = nullptr;
+    eng::Sprite* comb_ = nullptr;
     eng::Node* bookOpen_ = nullptr;
     eng::Node* hairKharb_ = nullptr;
     eng::Timeline* popUpTimeline_ = nullptr;

@@ -16,16 +16,6 @@ constexpr float kHandOverSeconds = 0.6f;
 
 }  // namespace
 
-eng::Sprite* GamePlayScenceHairStyling::spritePart(std::string_view path) {
-    if (auto* sprite = dynamic_cast<eng::Sprite*>(part(path))) {
-        return sprite;
-    }
-    // The lookup has reported it; a stand-in keeps the script running without the picture.
-    eng::Sprite* standIn = eng::Sprite::create();
-    mainLayout()->addChild(standIn);
-    return standIn;
-}
-
 void GamePlayScenceHairStyling::loadParts() {
     loadHandHint("Hand", "HandAni1.csb");
     dummy_ = part("dummy");
@@ -112,26 +102,20 @@ void GamePlayScenceHairStyling::onStepTouchBegan(eng::Vec2 point) {
              kSelection);
 }
 
-void GamePlayScenceHairStyling::pickUpSoapStep(int c) {
+void GamePlayScenceHairStyling::pickUpSoapStep(int customer) {
     pickUp(soap_);
     soap_->setVisible(true);
     inHand_->setVisible(false);
-    soapDragging[c - 1] = true;
+    soapDragging[customer - 1] = true;
 }
 
-void GamePlayScenceHairStyling::showerStep(int c) {
+void GamePlayScenceHairStyling::showerStep(int customer) {
     stopAt(mainTimeline(), kShowerStopFrame);
-    workingItems_[1]->setVisible(false);
-    showerTimeline_->play("ShowerAni", false);
-    playEffect("sounds/showerrubb.mp3", true);
-    fadeOut(lather(c), 2.5f, 0.5f);
-    showerArmed[c - 1] = false;
-    auto rinsed = [this] {
-        stopAllEffect();
-        explode();
-        workingItems_[1]->setVisible(true);
-    };
-    if (c == 1) {
+    startWorking(workingItems_[1], showerTimeline_, "sounds/showerrubb.mp3");
+    fadeOut(lather(customer), 2.5f, 0.5f);
+    showerArmed[customer - 1] = false;
+    auto rinsed = [this] { doneWorking(workingItems_[1]); };
+    if (customer == 1) {
         then({{3.7f, rinsed},
               {0.5f, [this] { mainTimeline()->play("ScissorOnHand", false); }},
               {0.6f, [this] {
@@ -150,22 +134,22 @@ void GamePlayScenceHairStyling::showerStep(int c) {
     }
 }
 
-void GamePlayScenceHairStyling::scissorsStep(int c) {
+void GamePlayScenceHairStyling::scissorsStep(int customer) {
     inHand_->setVisible(false);
     inHand_->setTexture("comb1.png");
-    customers_[c - 1].scissorTimeline->play("ShowerAni", false);
+    customers_[customer - 1].scissorTimeline->play("ShowerAni", false);
     playEffect("sounds/scissor-loop.mp3", true);
-    scissorsArmed[c - 1] = false;
-    auto cut = [this, c] {
+    scissorsArmed[customer - 1] = false;
+    auto cut = [this, customer] {
         stopAllEffect();
         explode();
         workingItems_[2]->setPosition(kScissorsOnCounter);
         workingItems_[2]->setVisible(true);
-        if (c == 1) {
+        if (customer == 1) {
             playEffect(kCutDone, false);
         }
     };
-    if (c == 1) {
+    if (customer == 1) {
         then({{6.0f, cut},
               {0.5f, [this] { mainTimeline()->play("CombOnHand", false); }},
               {0.6f, [this] {
@@ -186,14 +170,13 @@ void GamePlayScenceHairStyling::scissorsStep(int c) {
     }
 }
 
-void GamePlayScenceHairStyling::pickUpCombStep(int c) {
+void GamePlayScenceHairStyling::pickUpCombStep(int customer) {
     pickUp(comb_);
     comb_->setVisible(true);
-    comb_->setTexture("comb2.png");
-    comb_->setAnchorPoint({0.5f, 0.5f});
+    holdComb(comb_);
     inHand_->setVisible(false);
     showHandHint();
-    combDragging[c - 1] = true;
+    combDragging[customer - 1] = true;
 }
 
 void GamePlayScenceHairStyling::takeInHand(eng::Node* item) {
@@ -204,14 +187,14 @@ void GamePlayScenceHairStyling::takeInHand(eng::Node* item) {
 // --- drags ------------------------------------------------------------------------------------
 
 void GamePlayScenceHairStyling::onStepTouchMoved(eng::Vec2 point) {
-    for (int c = 1; c <= kCustomerCount; ++c) {
-        soapRub(c, point);
-        combRub(c, point);
+    for (int customer = 1; customer <= kCustomerCount; ++customer) {
+        soapRub(customer, point);
+        combRub(customer, point);
     }
 }
 
-void GamePlayScenceHairStyling::soapRub(int c, eng::Vec2 point) {
-    if (!soapDragging[c - 1]) {
+void GamePlayScenceHairStyling::soapRub(int customer, eng::Vec2 point) {
+    if (!soapDragging[customer - 1]) {
         return;
     }
     dragTo(soap_, point);
@@ -220,57 +203,56 @@ void GamePlayScenceHairStyling::soapRub(int c, eng::Vec2 point) {
     if (!over) {
         return;
     }
-    if (rub(customers_[c - 1].lathering, soapMoveCount[c - 1])) {
-        soapDone(c);
+    if (rub(customers_[customer - 1].lathering, soapMoveCount[customer - 1])) {
+        soapDone(customer);
     }
 }
 
-void GamePlayScenceHairStyling::soapDone(int c) {
+void GamePlayScenceHairStyling::soapDone(int customer) {
     bubble_->setVisible(false);
     stopAllEffect();
-    settleRub(customers_[c - 1].lathering);
-    soapArmed[c - 1] = false;
-    soapDragging[c - 1] = false;
+    settleRub(customers_[customer - 1].lathering);
+    soapArmed[customer - 1] = false;
+    soapDragging[customer - 1] = false;
     sendHome(soap_, kSoapOnCounter);
-    then({{1.0f, [this, c] {
+    then({{1.0f, [this, customer] {
                explode();
                inHand_->setTexture("scissor.png");
                playEffect("sounds/showerstr.mp3", false);
-               showerArmed[c - 1] = true;
-               mainTimeline()->play(c == 1 ? "WorkingAni2" : "ShowerAni", true);
+               showerArmed[customer - 1] = true;
+               mainTimeline()->play(customer == 1 ? "WorkingAni2" : "ShowerAni", true);
            }}});
 }
 
-void GamePlayScenceHairStyling::combRub(int c, eng::Vec2 point) {
-    if (!combDragging[c - 1]) {
+void GamePlayScenceHairStyling::combRub(int customer, eng::Vec2 point) {
+    if (!combDragging[customer - 1]) {
         return;
     }
     dragTo(comb_, point);
     if (!overlaps(comb_, dummy_)) {
         return;
     }
-    const RubDef& combing = customers_[c - 1].combing;
+    const RubDef& combing = customers_[customer - 1].combing;
     const bool working = combing.target->opacity() > kRubRemovedOpacity;
-    if (c == 1 || working) {
+    if (customer == 1 || working) {
         hideHandHint();
     }
     if (rub(combing, combMoveCount)) {
-        combDone(c);
+        combDone(customer);
     }
 }
 
-void GamePlayScenceHairStyling::combDone(int c) {
-    finishRub(customers_[c - 1].combing, combMoveCount);
-    combArmed[c - 1] = false;
-    combDragging[c - 1] = false;
-    comb_->setTexture("comb1.png");
-    comb_->setAnchorPoint({0, 0.52f});
+void GamePlayScenceHairStyling::combDone(int customer) {
+    finishRub(customers_[customer - 1].combing, combMoveCount);
+    combArmed[customer - 1] = false;
+    combDragging[customer - 1] = false;
+    layDownComb(comb_);
     sendHome(comb_, kCombOnCounter);
     auto styled = [this] {
         explode();
         inHand_->setTexture("soap.png");
     };
-    if (c == 1) {
+    if (customer == 1) {
         then({{0.5f, styled},
               {1.0f,
                [this] {
@@ -296,17 +278,16 @@ void GamePlayScenceHairStyling::combDone(int c) {
 // --- drops ------------------------------------------------------------------------------------
 
 void GamePlayScenceHairStyling::onStepTouchEnded() {
-    for (int c = 1; c <= kCustomerCount; ++c) {
-        if (soapDragging[c - 1]) {
+    for (int customer = 1; customer <= kCustomerCount; ++customer) {
+        if (soapDragging[customer - 1]) {
             bubble_->setVisible(false);
-            soapDragging[c - 1] = false;
+            soapDragging[customer - 1] = false;
             sendHome(soap_, kSoapAtHand, [this] { takeInHand(soap_); });
         }
-        if (combDragging[c - 1]) {
+        if (combDragging[customer - 1]) {
             hideHandHint();
-            combDragging[c - 1] = false;
-            comb_->setTexture("comb1.png");
-            comb_->setAnchorPoint({0, 0.52f});
+            combDragging[customer - 1] = false;
+            layDownComb(comb_);
             sendHome(comb_, kCombAtHand, [this] { takeInHand(comb_); });
         }
     }

@@ -24,6 +24,8 @@ class GamePlayScenceHairStyling : public GamePlayScene {
     // Customer 1 is girl 3, customer 2 is girl 2; the per-customer members are indexed by the
     // customer's number less one.
     static constexpr int kCustomerCount = 2;
+    // The stylist (girl 1) and the two customers.
+    static constexpr int kGirlCount = 3;
     static constexpr int kWorkingItemCount = 4;
     // Where the stylist holds her tools, and where the used ones lie on the counter.
     static constexpr eng::Vec2 kSoapAtHand{697.39f, 283.35f};
@@ -80,19 +82,18 @@ class GamePlayScenceHairStyling : public GamePlayScene {
 
     void addCustomer(const std::string& lather, const std::vector<std::string>& oldHair,
                      const std::string& newStyle, eng::Timeline* scissors);
-    void pickUpSoapStep(int c);
-    void showerStep(int c);
-    void scissorsStep(int c);
-    void pickUpCombStep(int c);
-    void soapRub(int c, eng::Vec2 point);
-    void combRub(int c, eng::Vec2 point);
-    void soapDone(int c);
-    void combDone(int c);
+    void pickUpSoapStep(int customer);
+    void showerStep(int customer);
+    void scissorsStep(int customer);
+    void pickUpCombStep(int customer);
+    void soapRub(int customer, eng::Vec2 point);
+    void combRub(int customer, eng::Vec2 point);
+    void soapDone(int customer);
+    void combDone(int customer);
     void takeInHand(eng::Node* item);
     void showInHand();
-    eng::Sprite* spritePart(std::string_view path);
 
-    AnimatedNode girls_[3] = {};
+    AnimatedNode girls_[kGirlCount] = {};
     eng::Node* workingItems_[kWorkingItemCount] = {};
     eng::Node* dummy_ = nullptr;
     eng::Sprite* inHand_ = nullptr;

@@ -43,9 +43,9 @@ void GamePlayScenceItemMagazine::loadParts() {
             items_[group][item] = part(groupPath + "/" + numbered("item", item + 1));
         }
         const std::string frame = numbered("Frame", group + 1);
-        frames_[group] = part("ItemBg2/" + frame);
-        frameTimelines_[group] =
-            runPartTimeline(frames_[group], numbered("ItemFrame", group + 1) + ".csb");
+        bags_[group] = part("ItemBg2/" + frame);
+        bagTimelines_[group] =
+            runPartTimeline(bags_[group], numbered("ItemFrame", group + 1) + ".csb");
         hands_[group] = "ItemBg2/" + numbered("Hand", group + 1);
         loadHandHint(hands_[group], numbered("HandAni", group + 1) + ".csb");
     }
@@ -112,7 +112,7 @@ void GamePlayScenceItemMagazine::onStepTouchMoved(eng::Vec2 point) {
                 continue;
             }
             dragTo(items_[group][item], point);
-            if (overlaps(items_[group][item], frames_[group])) {
+            if (overlaps(items_[group][item], bags_[group])) {
                 placeItem(group, item);
             }
         }
@@ -124,7 +124,7 @@ void GamePlayScenceItemMagazine::placeItem(int group, int item) {
     items_[group][item]->setVisible(false);
     itemArmed[group][item] = false;
     itemDragging[group][item] = false;
-    frameTimelines_[group]->play(kDropAnimation[item], false);
+    bagTimelines_[group]->play(kDropAnimation[item], false);
     playEffect("sounds/put-item-on-position.mp3", false);
     if (item == 0) {
         firstItemPlaced(group);
@@ -146,7 +146,7 @@ void GamePlayScenceItemMagazine::secondItemPlaced(int group) {
            [this, group] {
                playEffect(kGroups[group].secondPlacedSound, false);
                explode();
-               moveBy(frames_[group], kBagDrop, kGroups[group].bagDropSeconds);
+               moveBy(bags_[group], kBagDrop, kGroups[group].bagDropSeconds);
                groupTimelines_[group]->play("GirlComing", false);
            }},
           {1.0f, [this, group] { girlTimelines_[group]->play(kGroups[group].wave, false); }},

@@ -39,7 +39,7 @@ class GamePlayScenceItemMagazine : public GamePlayScene {
 
     eng::Node* magazineButton() const { return magazineButton_; }
     eng::Node* item(int group, int item) const { return items_[group][item]; }
-    eng::Node* bag(int group) const { return frames_[group]; }
+    eng::Node* bag(int group) const { return bags_[group]; }
     eng::Node* groupHand(int group) const { return handHint(hands_[group]); }
     eng::Node* girl(int group) const { return girls_[group]; }
 
@@ -64,8 +64,9 @@ class GamePlayScenceItemMagazine : public GamePlayScene {
     eng::Timeline* groupTimelines_[kGroupCount] = {};
     eng::Node* girls_[kGroupCount] = {};
     eng::Timeline* girlTimelines_[kGroupCount] = {};
-    eng::Node* frames_[kGroupCount] = {};
-    eng::Timeline* frameTimelines_[kGroupCount] = {};
+    // The bags the items go into, "Frame1" to "Frame3" in the layout.
+    eng::Node* bags_[kGroupCount] = {};
+    eng::Timeline* bagTimelines_[kGroupCount] = {};
     // The hint names: "ItemBg2/Hand1" ...
     std::string hands_[kGroupCount];
 };

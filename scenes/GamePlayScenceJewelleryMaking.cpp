@@ -19,9 +19,9 @@ constexpr float kToolWorkSeconds = 7.0f;
 void GamePlayScenceJewelleryMaking::loadParts() {
     loadHandHint("Hand", "HandAni1.csb");
     for (int number = 1; number <= kGirlCount; ++number) {
-        const std::string name = numbered("Girl", number);
-        girls_[number - 1] = part(name);
-        girlTimelines_[number - 1] = runPartTimeline(girls_[number - 1], name + ".csb");
+        const AnimatedNode girl = loadGirl(numbered("Girl", number));
+        girls_[number - 1] = girl.node;
+        girlTimelines_[number - 1] = girl.timeline;
         addPupil(girls_[number - 1], "Main/faceBone/lenBone/len");
     }
     loadPiece(pieces_[0], "NeckleBG", "JewalryNeckleMaking.csb", 2, "Shade", "ClourShad", "dummy",
@@ -296,9 +296,11 @@ void GamePlayScenceJewelleryMaking::boardDiamondStep(Jewel jewel) {
         explode();
     };
     if (jewel == Jewel::Earrings) {
-        then({{1.0f, shine}, {4.0f, [this] { tickStage(false); }}, {4.1f, [this] {
-                                                                        levelCompleteStage();
-                                                                    }}});
+        then({
+            {1.0f, shine},
+            {4.0f, [this] { tickStage(false); }},
+            {4.1f, [this] { levelCompleteStage(); }},
+        });
         return;
     }
     then({{1.0f, shine},
@@ -390,10 +392,10 @@ void GamePlayScenceJewelleryMaking::onStepTouchEnded() {
     }
 }
 
-// The necklace (hammer, nozzle, the cloth over both parts at once in two goes,
-// the diamond), the bracelet the same way in one go, the ring's brush and diamond, the earrings'
-// brush in two goes and diamond, each as soon as its step is armed. A rub takes a layer from 255
-// to 20 in 235 counted moves and ends on the next.
+// The necklace (hammer, nozzle, the cloth over both parts at once in two goes, the diamond), the
+// bracelet the same way in one go, the ring's brush and diamond, the earrings' brush in two goes
+// and diamond, each as soon as its step is armed. A rub takes a layer from 255 to 20 in 235
+// counted moves and ends on the next.
 std::string_view GamePlayScenceJewelleryMaking::autoplaySteps() {
     return R"(wait 14.1
 shot necklace-panel

@@ -65,8 +65,7 @@ void GamePlayScenceMakeUp::loadParts() {
         const Category& row = kCategories[category - 1];
         categoryButtons_[category - 1] =
             part(numbered("ButtonBg", row.girl) + "/" + numbered("makebtn", category));
-        targets_[category - 1] =
-            dynamic_cast<eng::Sprite*>(part(numbered("Girl", row.girl) + "/Girl1/" + row.target));
+        targets_[category - 1] = spritePart(numbered("Girl", row.girl) + "/Girl1/" + row.target);
     }
 }
 
@@ -111,7 +110,8 @@ void GamePlayScenceMakeUp::onStepTouchBegan(eng::Vec2 point) {
             break;
         }
     }
-    if (categoryStep(point) || itemGrid.turnPage(point)) {
+    if (itemGrid.openTapped(point, categoryArmed, categoryButtons_, "Makeselection.mp3") ||
+        itemGrid.turnPage(point)) {
         declineTouch();
         return;
     }
@@ -138,31 +138,19 @@ void GamePlayScenceMakeUp::bringGirlOnStage(int girlIndex) {
     then({{2.0f, [this] { panelTimelines_[selectedGirl]->play("ButtonAni", true); }}});
 }
 
-bool GamePlayScenceMakeUp::categoryStep(eng::Vec2 point) {
-    for (int index = 0; index < kCategoryCount; ++index) {
-        if (categoryArmed[index] && hitsShown(categoryButtons_[index], point)) {
-            itemGrid.open(index);
-            playEffect("Makeselection.mp3", false);
-            return true;
-        }
-    }
-    return false;
-}
-
 void GamePlayScenceMakeUp::applyItem(const ItemGrid::Item& item) {
     itemGrid.gridOpen = false;
     lookChanged = true;
     explode();
     const Category& row = kCategories[item.category];
     playEffect(row.sound, false);
-    if (eng::Sprite* painted = targets_[item.category]) {
-        painted->setVisible(true);
-        changeTexture(painted, item.picture);
-        if (row.scale) {
-            painted->setScale(*row.scale);
-        }
-        painted->setPosition(row.position);
+    eng::Sprite* painted = targets_[item.category];
+    painted->setVisible(true);
+    changeTexture(painted, item.picture);
+    if (row.scale) {
+        painted->setScale(*row.scale);
     }
+    painted->setPosition(row.position);
     itemGrid.gridFunOut();
 }
 

@@ -53,7 +53,6 @@ class GamePlayScenceMakeUp : public GamePlayScene {
 
   private:
     void startIdleLoop(int girlIndex);
-    bool categoryStep(eng::Vec2 point);
     void bringGirlOnStage(int girlIndex);
     void applyItem(const ItemGrid::Item& item);
 

@@ -15,7 +15,8 @@ constexpr int kEatingZ = 0;
 constexpr int kBodyRestFrame = 60;
 constexpr int kPop1SaidFrame = 60;
 constexpr const char* kSelection = "sounds/selection.mp3";
-constexpr const char* kStageGirlBones[GamePlayScenceParty::kGirlCount] = {
+// Girl N's pupil, the same on the stage and at the table.
+constexpr const char* kPupilBones[GamePlayScenceParty::kGirlCount] = {
     "Main/faceBone/lenBone/len", "Main/faceBone/lenBone/len", "Main/BodyBone/faceBone/lenBone/len"};
 
 }  // namespace
@@ -47,7 +48,7 @@ void GamePlayScenceParty::loadParts() {
         girl.timeline->play("BreathAni", true);
     }
     for (int number = 1; number <= kGirlCount; ++number) {
-        addPupil(stageGirls_[number - 1], kStageGirlBones[number - 1]);
+        addPupil(stageGirls_[number - 1], kPupilBones[number - 1]);
     }
     pop1Timeline_ = loadPart("Pop1", "PartyPop1.csb");
 
@@ -58,7 +59,7 @@ void GamePlayScenceParty::loadParts() {
         girl.timeline->play("BreathAni", true);
     }
     for (int number = 1; number <= kGirlCount; ++number) {
-        addPupil(tableGirls_[number - 1], kStageGirlBones[number - 1]);
+        addPupil(tableGirls_[number - 1], kPupilBones[number - 1]);
     }
     pop2Timeline_ = loadPart(eating_.node, "Pop1", "PartyPop2.csb");
     juiceTimeline_ = loadPart(eating_.node, "JuiceBg", "PartyJucieMaking.csb");

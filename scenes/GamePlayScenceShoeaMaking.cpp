@@ -23,11 +23,11 @@ constexpr eng::Vec2 kGirl2AtCounter{858.66f, 324.97f};
 void GamePlayScenceShoeaMaking::loadParts() {
     loadHandHint("Hand", "HandAni1.csb");
     loadPart("Curtin", "TailorCurtin.csb")->play("CurtinAni", true);
-    dustParticles_ = dynamic_cast<eng::ParticleSystem*>(part("Dustpar"));
+    dustParticles_ = emitterPart("Dustpar");
     for (int number = 1; number <= kGirlCount; ++number) {
-        const std::string name = numbered("Girl", number);
-        girls_[number - 1] = part(name);
-        girlTimelines_[number - 1] = runPartTimeline(girls_[number - 1], name + ".csb");
+        const AnimatedNode girl = loadGirl(numbered("Girl", number));
+        girls_[number - 1] = girl.node;
+        girlTimelines_[number - 1] = girl.timeline;
         addPupil(girls_[number - 1], "Main/faceBone/lenBone/len");
     }
     for (int number = 1; number <= kButtonCount; ++number) {
@@ -232,11 +232,7 @@ void GamePlayScenceShoeaMaking::onStepTouchMoved(eng::Vec2 point) {
 // The sponge takes the dust away; the restarted dust puffs keep time with its sound.
 GamePlayScene::RubDef GamePlayScenceShoeaMaking::cleaning(Object object) {
     RubDef rubbing(board(object).dust, Rub::Remove, "sounds/sponge-cleaning.mp3");
-    rubbing.onSound = [this] {
-        if (dustParticles_ != nullptr) {
-            dustParticles_->resetSystem();
-        }
-    };
+    rubbing.onSound = [this] { dustParticles_->resetSystem(); };
     return rubbing;
 }
 
@@ -260,9 +256,7 @@ void GamePlayScenceShoeaMaking::rubWithTool(Object object, int number) {
     }
     finishRub(rubbing, count);
     if (number == 1) {
-        if (dustParticles_ != nullptr) {
-            dustParticles_->stopSystem();
-        }
+        dustParticles_->stopSystem();
         playEffect("sounds/when-dust-cleaning.mp3", false);
         tools_[0]->setAnchorPoint({0.5f, 1.0f});
     }

@@ -28,7 +28,7 @@ eng::Vec2 GamePlayScenceSpa::homeOf(int panel, int item) {
 void GamePlayScenceSpa::loadParts() {
     dummy_ = part("dummy");
     strip_ = part("strip");
-    for (int number = 1; number <= 3; ++number) {
+    for (int number = 1; number <= kLegCount; ++number) {
         legs_[number - 1] = part(numbered("leg", number));
     }
     runPartTimeline(part("Curtin"), "MakeUpCuring.csb")->play("CuringAni", true);
@@ -40,7 +40,7 @@ void GamePlayScenceSpa::loadParts() {
     addPupil(girls_[0].node, "Main/faceBone/lenBone/len");
     addPupil(girls_[1].node, "Main/faceBone/lenBone/len");
     addPupil(girls_[2].node, "Main/BodyBone/faceBone/lenBone/len");
-    for (int number = 1; number <= 2; ++number) {
+    for (int number = 1; number <= kMaskCount; ++number) {
         const std::string mask = numbered("mask", number);
         masks_[0][number - 1] = part("girlBg/Girl1/Main/faceBone/" + mask);
         masks_[1][number - 1] = part("girlBg/Girl3/Main/BodyBone/faceBone/" + mask);
@@ -117,13 +117,15 @@ void GamePlayScenceSpa::addRubbingItems() {
          }},
         {2, 3, dummy_, towel, kDropBackSeconds, "WorkingAni3",
          [this] {
-             then({{1.0f, [this] { explode(); }}, {1.0f, [this] {
-                                                       nextCustomerComes(
-                                                           2, "GirlOut3", "GirlCome2", 3, [this] {
-                                                               legs_[0]->setVisible(true);
-                                                               legs_[1]->setVisible(true);
-                                                           });
-                                                   }}});
+             auto showLegs = [this] {
+                 legs_[0]->setVisible(true);
+                 legs_[1]->setVisible(true);
+             };
+             then({
+                 {1.0f, [this] { explode(); }},
+                 {1.0f,
+                  [this, showLegs] { nextCustomerComes(2, "GirlOut3", "GirlCome2", 3, showLegs); }},
+             });
          }},
         {3, 1, legs_[2], applying(legs_[2], "sounds/wax-apply.mp3"), kDropBackSeconds,
          "WorkingAni1",
@@ -243,15 +245,11 @@ void GamePlayScenceSpa::onStepTouchEnded() {
 void GamePlayScenceSpa::rinse(int panel, std::function<void()> fades) {
     stopAt(panelTimelines_[panel - 1], 240);
     eng::Node* shower = items_[panel - 1][1];
-    shower->setVisible(false);
-    showerTimeline_->play("ShowerAni", false);
-    playEffect(kShower, true);
+    startWorking(shower, showerTimeline_, kShower);
     fades();
     armed(panel, 2) = false;
     then({{kRinseSeconds, [this, panel, shower] {
-               stopAllEffect();
-               shower->setVisible(true);
-               explode();
+               doneWorking(shower);
                armed(panel, 3) = true;
                panelTimelines_[panel - 1]->play("WorkingAni3", true);
            }}});
@@ -260,16 +258,12 @@ void GamePlayScenceSpa::rinse(int panel, std::function<void()> fades) {
 void GamePlayScenceSpa::secondRinseStep() {
     stopAt(panelTimelines_[0], 340);
     eng::Node* shower = items_[0][1];
-    shower->setVisible(false);
-    showerTimeline_->play("ShowerAni", false);
-    playEffect(kShower, true);
+    startWorking(shower, showerTimeline_, kShower);
     fadeOut(mask(1, 2), kMaskFadeSeconds, kMaskFadeAfter);
     secondRinseArmed = false;
     then({{kRinseSeconds,
            [this, shower] {
-               stopAllEffect();
-               shower->setVisible(true);
-               explode();
+               doneWorking(shower);
                playEffect("sounds/2nd-girl-both-mask-done.mp3", false);
            }},
           {1.0f, [this] { nextCustomerComes(1, "GirlOut1", "GirlCome3", 2); }}});

@@ -27,6 +27,10 @@ class GamePlayScenceSpa : public GamePlayScene {
     static constexpr int kPanelCount = 3;
     static constexpr int kItemCount = 3;
     static constexpr int kGirlCount = 3;
+    // Girls 1 and 3 wear two masks each; "leg1" and "leg2" are the third customer's legs,
+    // "leg3" the wax over them.
+    static constexpr int kMaskCount = 2;
+    static constexpr int kLegCount = 3;
     // The rubbing items, in the order a move rubs them: panel 1 item 1, panel 1 item 3, panel 2
     // item 1, panel 2 item 3, panel 3 item 1.
     static constexpr int kRubbingCount = 5;
@@ -89,8 +93,8 @@ class GamePlayScenceSpa : public GamePlayScene {
     eng::Node* items_[kPanelCount][kItemCount] = {};
     eng::Timeline* panelTimelines_[kPanelCount] = {};
     AnimatedNode girls_[kGirlCount] = {};
-    eng::Node* masks_[2][2] = {};
-    eng::Node* legs_[3] = {};
+    eng::Node* masks_[2][kMaskCount] = {};
+    eng::Node* legs_[kLegCount] = {};
     eng::Node* strip_ = nullptr;
     eng::Node* dummy_ = nullptr;
     eng::Timeline* doorTimeline_ = nullptr;

@@ -71,8 +71,8 @@ void GamePlayScenceTailorShop::loadShop(int index, eng::Node* root, eng::Timelin
     shop.popUp1 = loadPart(root, numbered("GirlPop", 1), numbered(popUpStem, 1) + ".csb");
     shop.popUp2 = loadPart(root, numbered("GirlPop", 2), numbered(popUpStem, 2) + ".csb");
     shop.tailorMain = part(shop.tailorGirl1, "Main");
-    shop.cloth = dynamic_cast<eng::Sprite*>(part(shop.tailorGirl1, "MachineBone/clothBone/cloth"));
-    if (index == 0 && shop.cloth != nullptr) {
+    shop.cloth = spritePart(shop.tailorGirl1, "MachineBone/clothBone/cloth");
+    if (index == 0) {
         shop.cloth->setVisible(false);
     }
     shop.dress2 = part(root, numbered("dress", 2));
@@ -92,8 +92,7 @@ void GamePlayScenceTailorShop::loadPanel() {
     for (int number = 1; number <= kCategoryCount; ++number) {
         categoryButtons_[number - 1] = part(panel_, numbered("btn", number));
         const std::string stand = number <= 3 ? "stand/" : "stand1/";
-        dresses_[number - 1] =
-            dynamic_cast<eng::Sprite*>(part(panel_, stand + numbered("Dress", number)));
+        dresses_[number - 1] = spritePart(panel_, stand + numbered("Dress", number));
     }
 }
 
@@ -143,7 +142,8 @@ void GamePlayScenceTailorShop::onStepTouchBegan(eng::Vec2 point) {
         }
     }
     shopSteps(0, point);
-    if (categoryStep(point) || itemGrid.turnPage(point)) {
+    if (itemGrid.openTapped(point, categoryArmed, categoryButtons_, "selection.mp3") ||
+        itemGrid.turnPage(point)) {
         declineTouch();
         return;
     }
@@ -218,11 +218,9 @@ void GamePlayScenceTailorShop::dress3Step(int index) {
            }},
           {1.8f, [this, index, &shop, &script] {
                if (script.clothChanges) {
-                   if (shop.cloth != nullptr) {
-                       changeTexture(shop.cloth, "clothpng.png");
-                   }
+                   changeTexture(shop.cloth, "clothpng.png");
                    playEffect(kDressChosen, false);
-               } else if (shop.cloth != nullptr) {
+               } else {
                    shop.cloth->setVisible(true);
                }
                explode();
@@ -330,17 +328,6 @@ void GamePlayScenceTailorShop::crossStep(int index) {
     }
 }
 
-bool GamePlayScenceTailorShop::categoryStep(eng::Vec2 point) {
-    for (int index = 0; index < kCategoryCount; ++index) {
-        if (categoryArmed[index] && hitsShown(categoryButtons_[index], point)) {
-            itemGrid.open(index);
-            playEffect("selection.mp3", false);
-            return true;
-        }
-    }
-    return false;
-}
-
 void GamePlayScenceTailorShop::chooseItem(const ItemGrid::Item& item) {
     itemGrid.gridOpen = false;
     explode();
@@ -352,9 +339,6 @@ void GamePlayScenceTailorShop::chooseItem(const ItemGrid::Item& item) {
 
 void GamePlayScenceTailorShop::updateTexture(int, const std::string& picture, eng::Sprite*,
                                              eng::Sprite* target) {
-    if (target == nullptr) {
-        return;
-    }
     eng::Sprite* flying = eng::Sprite::create(picture);
     flying->setPosition(kFlightStart);
     flying->setScale(1.0f);

@@ -92,7 +92,6 @@ class GamePlayScenceTailorShop : public GamePlayScene {
     void pedalStep(int index);
     void measureStep(int index);
     void crossStep(int index);
-    bool categoryStep(eng::Vec2 point);
     void chooseItem(const ItemGrid::Item& item);
 
     Shop shops_[kShopCount];

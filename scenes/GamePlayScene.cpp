@@ -332,20 +332,56 @@ eng::Node* GamePlayScene::part(std::string_view path) {
     return part(mainLayout_, path);
 }
 
-eng::Node* GamePlayScene::part(eng::Node* root, std::string_view path) {
-    std::string_view file = root->name();
+std::string_view GamePlayScene::layoutFileOf(eng::Node* root) const {
     for (const RootFile& placed : roots_) {
         if (placed.root == root) {
-            file = placed.file;
+            return placed.file;
         }
     }
-    if (eng::Node* found = eng::Layout::findNode(root, path, file)) {
+    return root->name();
+}
+
+eng::Node* GamePlayScene::part(eng::Node* root, std::string_view path) {
+    if (eng::Node* found = eng::Layout::findNode(root, path, layoutFileOf(root))) {
         return found;
     }
     // Reported by the lookup; a stand-in keeps the script running without the part.
     eng::Node* standIn = eng::Node::create();
     root->addChild(standIn);
     return standIn;
+}
+
+template <class Kind, class MakeStandIn>
+Kind* GamePlayScene::partOfKind(eng::Node* root, std::string_view path, const char* kind,
+                                MakeStandIn makeStandIn) {
+    const std::string_view file = layoutFileOf(root);
+    eng::Node* found = eng::Layout::findNode(root, path, file);
+    if (auto* wanted = dynamic_cast<Kind*>(found)) {
+        return wanted;
+    }
+    if (found != nullptr) {
+        eng::logf("layout: %.*s: \"%.*s\" is not %s", int(file.size()), file.data(),
+                  int(path.size()), path.data(), kind);
+    }
+    Kind* standIn = makeStandIn();
+    root->addChild(standIn);
+    return standIn;
+}
+
+eng::Sprite* GamePlayScene::spritePart(std::string_view path) {
+    return spritePart(mainLayout_, path);
+}
+
+eng::Sprite* GamePlayScene::spritePart(eng::Node* root, std::string_view path) {
+    return partOfKind<eng::Sprite>(root, path, "a picture", [] { return eng::Sprite::create(); });
+}
+
+eng::ParticleSystem* GamePlayScene::emitterPart(std::string_view path) {
+    return partOfKind<eng::ParticleSystem>(mainLayout_, path, "an emitter", [] {
+        eng::ParticleDef silent;
+        silent.maxParticles = 0;
+        return eng::ParticleSystem::createWithDef(silent);
+    });
 }
 
 eng::Timeline* GamePlayScene::runPartTimeline(eng::Node* node, std::string_view file) {
@@ -500,6 +536,18 @@ void GamePlayScene::explode() {
     explosion_->resetSystem();
 }
 
+void GamePlayScene::startWorking(eng::Node* tool, eng::Timeline* work, std::string_view sound) {
+    tool->setVisible(false);
+    work->play("ShowerAni", false);
+    playEffect(sound, true);
+}
+
+void GamePlayScene::doneWorking(eng::Node* tool) {
+    stopAllEffect();
+    explode();
+    tool->setVisible(true);
+}
+
 void GamePlayScene::pickUp(eng::Node* item) {
     // An item picked up again on its way home stays with the finger.
     item->stopAllActions();
@@ -559,6 +607,18 @@ void GamePlayScene::flyTo(eng::Node* item, eng::Node* target, float seconds,
             eng::EaseCubicInOut::create(eng::Spawn::create(eng::MoveTo::create(seconds, landing),
                                                            eng::ScaleTo::create(seconds, 1.0f))),
             std::move(arrived));
+}
+
+// --- the comb ---------------------------------------------------------------------------------
+
+void GamePlayScene::holdComb(eng::Sprite* comb) {
+    comb->setTexture("comb2.png");
+    comb->setAnchorPoint({0.5f, 0.5f});
+}
+
+void GamePlayScene::layDownComb(eng::Sprite* comb) {
+    comb->setTexture("comb1.png");
+    comb->setAnchorPoint({0.0f, 0.52f});
 }
 
 // --- rubbing ----------------------------------------------------------------------------------

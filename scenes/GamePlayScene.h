@@ -147,6 +147,12 @@ class GamePlayScene : public loadAd {
     // A missing one is reported and stood in for by an empty node, so the script carries on.
     eng::Node* part(std::string_view path);
     eng::Node* part(eng::Node* root, std::string_view path);
+    // The part as a picture or an emitter, for the steps that change its picture or restart
+    // it. A missing one is reported as by part(), one of another kind with a log line; either
+    // is stood in for by an empty one of the kind (an emitter that never emits).
+    eng::Sprite* spritePart(std::string_view path);
+    eng::Sprite* spritePart(eng::Node* root, std::string_view path);
+    eng::ParticleSystem* emitterPart(std::string_view path);
     // Runs the timeline of `file` on `node`, paused at frame 0.
     eng::Timeline* runPartTimeline(eng::Node* node, std::string_view file);
     // A part found by path with its own layout's timeline.
@@ -227,6 +233,13 @@ class GamePlayScene : public loadAd {
     // Bursts the explosion emitter again.
     void explode();
 
+    // --- tools at work --------------------------------------------------------------------------
+    // A tool tapped on its tray works by itself in a close-up (the showers and the scissors): it
+    // leaves the tray while `work` plays "ShowerAni" with `sound` looping...
+    void startWorking(eng::Node* tool, eng::Timeline* work, std::string_view sound);
+    // ...until its time is up: every effect stops, the explosion bursts and the tool is back.
+    void doneWorking(eng::Node* tool);
+
     // --- node tweens (on the node itself: home does not stop them) ------------------------------
     // Waits `after`, then fades the node in or out in `seconds`.
     static void fadeIn(eng::Node* node, float seconds, float after = 0);
@@ -248,6 +261,12 @@ class GamePlayScene : public loadAd {
     static void dragTo(eng::Node* item, eng::Vec2 point);
     static void sendHome(eng::Node* item, eng::Vec2 home, std::function<void()> afterHome = {},
                          float seconds = kDropBackSeconds);
+
+    // --- the comb -------------------------------------------------------------------------------
+    // The comb of the first class and the hair styling is held by its middle and lies on its tray
+    // by its handle, each way with a picture of its own.
+    static void holdComb(eng::Sprite* comb);
+    static void layDownComb(eng::Sprite* comb);
 
     // --- rubbing --------------------------------------------------------------------------------
     // One counted move changes the target's opacity by 1 (and the nodes that go with it); the
@@ -305,6 +324,11 @@ class GamePlayScene : public loadAd {
         std::string file;
     };
     eng::Node* placeLayout(std::string_view file, eng::Vec2 position, eng::Vec2 anchor, int z);
+    // The file a root placed by the frame was made from, for the lookups' diagnostics.
+    std::string_view layoutFileOf(eng::Node* root) const;
+    template <class Kind, class MakeStandIn>
+    Kind* partOfKind(eng::Node* root, std::string_view path, const char* kind,
+                     MakeStandIn makeStandIn);
     void addListeners();
     void loadMainLayout();
     void startExpressionTimer();

@@ -5,6 +5,7 @@
 #include "eng/layout.h"
 #include "eng/node.h"
 #include "eng/sprite.h"
+#include "scenes/GamePlayScene.h"
 #include "shell/loadAd.h"
 
 namespace {
@@ -72,6 +73,18 @@ void ItemGrid::open(int category) {
     grid_->setVisible(true);
     gridFun();
     gridOpen = true;
+}
+
+bool ItemGrid::openTapped(eng::Vec2 point, std::span<const bool> armed,
+                          std::span<eng::Node* const> buttons, std::string_view sound) {
+    for (size_t category = 0; category < armed.size() && category < buttons.size(); ++category) {
+        if (armed[category] && GamePlayScene::hitsShown(buttons[category], point)) {
+            open(int(category));
+            screen_->playEffect(sound, false);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ItemGrid::hitsInGrid(eng::Node* child, eng::Vec2 point) {

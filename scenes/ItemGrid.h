@@ -9,6 +9,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,10 @@ class ItemGrid {
     void gridFunOut();
     // currentCategory = category, the grid shown, gridFun(), gridOpen set.
     void open(int category);
+    // The first category whose button is armed, shown and under the point opens, then `sound`
+    // plays; false when there is none. One flag and one button a category.
+    bool openTapped(eng::Vec2 point, std::span<const bool> armed,
+                    std::span<eng::Node* const> buttons, std::string_view sound);
     // A shown page button under the point turns the page (forward wraps, back from the first
     // page goes to the second) and runs gridFun(); false when none is hit. Whether the grid is
     // open does not matter.

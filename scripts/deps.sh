@@ -42,6 +42,15 @@ done
 
 echo "installing: ${missing[*]}"
 sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+    # A Debian installed with a root password has no sudo: say what to run instead of failing on
+    # a missing command.
+    if ! command -v sudo >/dev/null; then
+        echo "$0: these packages are missing and sudo is not installed; as root, run:" >&2
+        echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+        exit 1
+    fi
+    sudo="sudo"
+fi
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

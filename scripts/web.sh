@@ -6,6 +6,8 @@
 #   ./scripts/web.sh build    build only
 #   ./scripts/web.sh test     build, then play the page in headless Chromium against the desktop
 #                             program (web/test/web_test.mjs); extra arguments go to the test
+#   ./scripts/web.sh bench    the test on two cores (taskset -c 0,1) with the demo drawing every
+#                             frame too, and its figures written to BENCHMARKS-web.md
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QM_WEB_BUILD_DIR:-$root/build-web}"
@@ -28,14 +30,21 @@ cmake --build "$build" -j "$jobs"
 case "$what" in
     build)
         ;;
-    test)
+    test | bench)
         shift
         env_dir="$build/test-env"
         mkdir -p "$env_dir"
         cp "$root/web/test/package.json" "$root/web/test/package-lock.json" "$env_dir/"
         (cd "$env_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
         cp "$root/web/test/web_test.mjs" "$env_dir/"
-        exec node "$env_dir/web_test.mjs" --page "$build/web" --desktop "$desktop/app/quillmarr" "$@"
+        test=(node "$env_dir/web_test.mjs" --page "$build/web" --desktop "$desktop/app/quillmarr")
+        if [ "$what" = test ]; then
+            exec "${test[@]}" "$@"
+        fi
+        figures="$build/figures.json"
+        taskset -c 0,1 "${test[@]}" --figures "$figures" "$@"
+        python3 "$root/web/bench_report.py" "$figures" "$root" > "$root/BENCHMARKS-web.md"
+        echo "web bench: wrote $root/BENCHMARKS-web.md"
         ;;
     *)
         port="${what/serve/8080}"

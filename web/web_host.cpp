@@ -2,9 +2,11 @@
 // (web/shell.html), so a page run takes the desktop's options: a script or the autoplay in
 // simulated time, the event log (on standard output, which the page collects), the seed, the
 // shots. The canvas is the window: the mouse and touch are the finger, Esc is the back key,
-// every frame is drawn, and a run without a script keeps the game's pace. The browser owns the
-// thread, so every frame hands it back (emscripten_sleep, through Asyncify): the page stays
-// alive, draws and takes input while the game runs.
+// every frame is drawn and the demo plays at the game's pace. With --headless the page runs as
+// a headless desktop run does: the demo as fast as it can, a frame drawn only when its pixels
+// are needed (or every frame with --draw-every-frame). The browser owns the thread, so every
+// frame hands it back (emscripten_sleep, through Asyncify): the page stays alive and takes
+// input while the game runs.
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -121,7 +123,9 @@ class WebHost {
 
         director.setSettlesTransfers(scripted_);
         eng::setURLOpenerEnabled(!scripted_);
-        director.setDrawEveryFrame(true);
+        // As on the desktop: a window shows every frame, a headless run draws a frame only when
+        // its pixels are needed.
+        director.setDrawEveryFrame(!options_.headless || options_.drawEveryFrame);
         // The settings store and the captures live in the writable folder: each write is
         // carried into IndexedDB after its frame.
         settingsWatch_ = eng::EventSink::subscribe([this](const eng::Event& event) {
@@ -288,10 +292,14 @@ class WebHost {
     // Simulated time, as fast as the page lets it run: each frame gives the browser one turn.
     int runScript(const app::Script& script) {
         app::ScriptContext context;
-        const bool paced = options_.scriptPath.empty() && !options_.autoplay;
+        // The demo plays at the game's pace, so it can be watched, unless the page is headless.
+        const bool paced = options_.scriptPath.empty() && !options_.headless;
         context.stepFrame = [this, paced] {
             stepFrame();
-            emscripten_sleep(paced ? 33 : 0);
+            if (paced)
+                pace();
+            else
+                yieldNow();
         };
         context.hooks = application_.delegate.get();
         context.java = application_.java.get();
@@ -304,19 +312,36 @@ class WebHost {
         return outcome.status;
     }
 
-    // The game's pace: a frame every interval of the wall clock; a late frame does not make
-    // the next ones hurry.
     int runPaced() {
         eng::Director& director = eng::Director::instance();
-        double next = emscripten_get_now();
         while (!director.hasEnded()) {
             stepFrame();
-            const double interval = director.animationInterval() * 1000.0;
-            const double now = emscripten_get_now();
-            next = now > next + interval ? now + interval : next + interval;
-            emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::ceil(next - now))));
+            pace();
         }
         return director.exitStatus();
+    }
+
+    // The game's pace: a frame every interval of the wall clock; a late frame does not make
+    // the next ones hurry.
+    void pace() {
+        const double interval = eng::Director::instance().animationInterval() * 1000.0;
+        const double now = emscripten_get_now();
+        if (nextFrameMs_ == 0.0 || now > nextFrameMs_ + interval)
+            nextFrameMs_ = now;
+        nextFrameMs_ += interval;
+        emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::ceil(nextFrameMs_ - now))));
+        lastYieldMs_ = emscripten_get_now();
+    }
+
+    // As fast as it can: the browser gets its turn (to show the canvas, to deliver input and
+    // network results) every 20 ms of wall time rather than after every frame, since each turn
+    // costs a few milliseconds.
+    void yieldNow() {
+        constexpr double kTurnEveryMs = 20.0;
+        if (emscripten_get_now() - lastYieldMs_ < kTurnEveryMs)
+            return;
+        emscripten_sleep(0);
+        lastYieldMs_ = emscripten_get_now();
     }
 
     app::Options options_;
@@ -327,6 +352,8 @@ class WebHost {
     bool scripted_ = false;
     bool dataChanged_ = false;
     bool firstFrameDrawn_ = false;
+    double nextFrameMs_ = 0.0;
+    double lastYieldMs_ = 0.0;
     int settingsWatch_ = 0;
     bool fingerDown_ = false;
     bool swallowing_ = false;

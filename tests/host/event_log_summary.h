@@ -1,11 +1,13 @@
 #pragma once
-// What the host tests read back from a run's event log: the screens built in order, the missing
-// assets and the messages handed to the Java side.
+// What the host tests read back from a run: from its event log the screens built in order, the
+// missing assets and the messages handed to the Java side; the bytes of a file it wrote.
 
 #include <gtest/gtest.h>
 #include <jansson.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,4 +37,9 @@ inline EventLogSummary summariseEventLog(const std::string& path) {
         json_decref(event);
     }
     return summary;
+}
+
+inline std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }

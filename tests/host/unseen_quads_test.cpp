@@ -6,16 +6,12 @@
 #include <iterator>
 
 #include "eng/renderer.h"
+#include "event_log_summary.h"
 #include "host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Leaving out quads that cannot change a pixel changes no pixel: the whole demo shot with and
 // without them gives the same bytes at every step.
@@ -41,7 +37,7 @@ TEST(UnseenQuadsTest, DemoShotsAreByteEqualWithAndWithoutTheUnseenQuads) {
     for (const fs::directory_entry& shot : fs::directory_iterator(folder / "all")) {
         const fs::path name = shot.path().filename();
         ASSERT_TRUE(fs::exists(folder / "seen" / name)) << name;
-        EXPECT_TRUE(bytesOf(shot.path()) == bytesOf(folder / "seen" / name)) << name;
+        EXPECT_TRUE(fileBytes(shot.path()) == fileBytes(folder / "seen" / name)) << name;
         ++compared;
     }
     EXPECT_GE(compared, 8u);

@@ -71,11 +71,6 @@ class WholeGameAutoplayTest : public ::testing::Test {
         return "";
     }
 
-    static std::string fileBytes(const fs::path& path) {
-        std::ifstream file(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    }
-
     fs::path folder;
     app::Options options;
     std::vector<std::string> popupTrees;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "eng/director.h"
+#include "eng/particle_system.h"
 #include "eng/sprite.h"
 #include "helper_scene.h"
 #include "shell/GamePlaySceneSelection.h"
@@ -95,6 +96,35 @@ TEST_F(FrameHelpersTest, LayoutRootsTakeTheirZOrderAndFindTheirOwnParts) {
     ASSERT_EQ(missing.size(), 1u);
     EXPECT_EQ(missing[0].text("file"), "HelperSecond.csb");
     EXPECT_EQ(missing[0].text("name"), "Nowhere");
+}
+
+// A step that changes a part's picture or restarts its emitter carries on when the layout lacks
+// the part or has one of another kind there.
+TEST_F(FrameHelpersTest, APictureOrEmitterPartMissingOrOfAnotherKindIsStoodInFor) {
+    auto* scene = start<HelperScene>();
+    EXPECT_EQ(scene->spritePart("Target"), scene->stage("Target"));
+
+    events().clear();
+    eng::Sprite* missing = scene->spritePart("Nowhere");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->parent(), scene->mainLayout());
+    missing->setTexture("Helper/item.png");
+    const std::vector<eng::Event> reported = events().named("missing");
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].text("file"), "HelperScene.csb");
+    EXPECT_EQ(reported[0].text("name"), "Nowhere");
+
+    events().clear();
+    eng::Sprite* notAPicture = scene->spritePart("grid");
+    ASSERT_NE(notAPicture, nullptr);
+    EXPECT_NE(static_cast<eng::Node*>(notAPicture), scene->stage("grid"));
+    EXPECT_TRUE(logged(events(), "HelperScene.csb: \"grid\" is not a picture"));
+    eng::ParticleSystem* notAnEmitter = scene->emitterPart("Target");
+    ASSERT_NE(notAnEmitter, nullptr);
+    EXPECT_TRUE(logged(events(), "HelperScene.csb: \"Target\" is not an emitter"));
+    notAnEmitter->resetSystem();
+    stepFrames(5);
+    EXPECT_EQ(notAnEmitter->emittedCount(), 0u);
 }
 
 TEST_F(FrameHelpersTest, HandHintsAreShownHiddenAndMovedByName) {

@@ -58,6 +58,7 @@ class HelperScene : public GamePlayScene {
     using GamePlayScene::capturePhoto;
     using GamePlayScene::declineTouch;
     using GamePlayScene::dragTo;
+    using GamePlayScene::emitterPart;
     using GamePlayScene::fadeIn;
     using GamePlayScene::fadeOut;
     using GamePlayScene::finishRub;
@@ -79,6 +80,7 @@ class HelperScene : public GamePlayScene {
     using GamePlayScene::sendHome;
     using GamePlayScene::settleRub;
     using GamePlayScene::showHandHint;
+    using GamePlayScene::spritePart;
     using GamePlayScene::then;
 
   protected:

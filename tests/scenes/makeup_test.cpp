@@ -1,8 +1,6 @@
 // The make-up scene played by touches: the intro, girls taking turns, the categories' grids with
 // their pages, painting items onto the girls, the camera into the gallery, and next.
 
-#include <functional>
-
 #include "eng/node.h"
 #include "eng/sprite.h"
 #include "eng/timeline.h"
@@ -21,10 +19,6 @@ class MakeUpTest : public PhotoScenesTest {
         stepSeconds(8.1);
         return scene;
     }
-    static eng::Vec2 itemCentre(MakeUp* scene, int category, int page, int slot) {
-        return scene->grid()->convertToWorldSpace(
-            scene->itemGrid.item(category - 1, page, slot)->boundingBox().center());
-    }
     static std::vector<int> visibleItems(MakeUp* scene) {
         std::vector<int> shown;
         for (int category = 1; category <= MakeUp::kCategoryCount; ++category) {
@@ -41,11 +35,6 @@ class MakeUpTest : public PhotoScenesTest {
     static bool near(eng::Color4B seen, eng::Color4B expected) {
         auto close = [](uint8_t a, uint8_t b) { return std::abs(int(a) - int(b)) <= 3; };
         return close(seen.r, expected.r) && close(seen.g, expected.g) && close(seen.b, expected.b);
-    }
-    void expectNothingMissing() {
-        for (const eng::Event& event : events().named("missing")) {
-            ADD_FAILURE() << "missing " << event.text("file") << " " << event.text("name");
-        }
     }
 };
 
@@ -82,7 +71,7 @@ TEST_F(MakeUpTest, GirlsTakeTurnsAreMadeUpPhotographedAndNextLeadsToTheTailorSho
     EXPECT_EQ(scene->itemGrid.currentCategory, 1);
     EXPECT_EQ(visibleItems(scene), (std::vector<int>{21, 22, 23}));
     EXPECT_EQ(countEffect("Makeselection.mp3"), 1u);
-    tap(itemCentre(scene, 2, 0, 1));
+    tap(itemCentre(scene->itemGrid, 2, 0, 1));
     eng::Sprite* lips = scene->target(2);
     EXPECT_TRUE(lips->isVisible());
     EXPECT_EQ(lips->pictureName(), "MakeUp/AppledItem2/2.png");
@@ -128,10 +117,10 @@ TEST_F(MakeUpTest, GirlsTakeTurnsAreMadeUpPhotographedAndNextLeadsToTheTailorSho
     tap(scene->categoryButton(6));
     tap(scene->itemGrid.pageButton(1));
     EXPECT_EQ(visibleItems(scene), (std::vector<int>{64, 65, 66}));
-    press(itemCentre(scene, 6, 1, 2));
+    press(itemCentre(scene->itemGrid, 6, 1, 2));
     EXPECT_EQ(scene->target(6)->pictureName(), "MakeUp/AppledItem6/6.png");
     EXPECT_EQ(scene->target(6)->position(), eng::Vec2(49.88f, 122.85f));
-    release(itemCentre(scene, 6, 1, 2));
+    release(itemCentre(scene->itemGrid, 6, 1, 2));
     EXPECT_EQ(scene->target(6)->position(), scene->pupils()[1].rest);
 
     tap(centre(scene->nextButton()));
@@ -177,7 +166,7 @@ TEST_F(MakeUpTest, EveryCategoryPaintsItsNodeWithItsSoundScaleAndPlace) {
         EXPECT_EQ(target->isVisible(), c.category == 6 || c.category == 8);
         tap(scene->categoryButton(c.category));
         const size_t before = countEffect(c.sound);
-        press(itemCentre(scene, c.category, scene->itemGrid.currentPage, 0));
+        press(itemCentre(scene->itemGrid, c.category, scene->itemGrid.currentPage, 0));
         EXPECT_TRUE(target->isVisible());
         EXPECT_EQ(target->pictureName(), "MakeUp/AppledItem" + std::to_string(c.category) + "/" +
                                              std::to_string(scene->itemGrid.currentPage * 3 + 1) +
@@ -185,7 +174,7 @@ TEST_F(MakeUpTest, EveryCategoryPaintsItsNodeWithItsSoundScaleAndPlace) {
         EXPECT_FLOAT_EQ(target->scaleX(), c.scale > 0 ? c.scale : layoutScale);
         EXPECT_EQ(target->position(), c.position);
         EXPECT_EQ(countEffect(c.sound), before + 1);
-        release(itemCentre(scene, c.category, scene->itemGrid.currentPage, 0));
+        release(itemCentre(scene->itemGrid, c.category, scene->itemGrid.currentPage, 0));
     }
     expectNothingMissing();
 }
@@ -213,7 +202,7 @@ TEST_F(MakeUpTest, TheCameraWaitsForAFirstItem) {
 TEST_F(MakeUpTest, AFailedCaptureLeavesTheButtonsHiddenAndTheCameraDead) {
     MakeUp* scene = startAfterIntro();
     tap(scene->categoryButton(1));
-    tap(itemCentre(scene, 1, 0, 0));
+    tap(itemCentre(scene->itemGrid, 1, 0, 0));
     spoilCaptures();
     tap(centre(scene->cameraButton()));
     ASSERT_EQ(captures(), 1u);
@@ -246,9 +235,9 @@ TEST_F(MakeUpTest, ThePageIsKeptAcrossCategoriesAndFlipsEvenWhileTheGridIsClosed
     EXPECT_EQ(scene->itemGrid.currentPage, 1);
 
     // An item chosen closes the grid; where the items were, nothing happens any more.
-    tap(itemCentre(scene, 3, 1, 0));
+    tap(itemCentre(scene->itemGrid, 3, 1, 0));
     EXPECT_FALSE(scene->itemGrid.gridOpen);
-    const eng::Vec2 firstSlot = itemCentre(scene, 3, 1, 1);
+    const eng::Vec2 firstSlot = itemCentre(scene->itemGrid, 3, 1, 1);
     const size_t explosionsBefore = countEffect("sounds/Make3.mp3");
     tap(firstSlot);
     EXPECT_EQ(countEffect("sounds/Make3.mp3"), explosionsBefore);
@@ -256,7 +245,7 @@ TEST_F(MakeUpTest, ThePageIsKeptAcrossCategoriesAndFlipsEvenWhileTheGridIsClosed
 
     // The hidden page buttons still flip the page, and silence every effect.
     const size_t stops = events().named("effect").size();
-    tap(scene->grid()->convertToWorldSpace(scene->itemGrid.pageButton(1)->boundingBox().center()));
+    tap(centre(scene->itemGrid.pageButton(1)));
     EXPECT_EQ(scene->itemGrid.currentPage, 0);
     EXPECT_GT(events().named("effect").size(), stops);
     EXPECT_TRUE(visibleItems(scene).size() == 3u);
@@ -273,30 +262,37 @@ TEST_F(MakeUpTest, SwitchingGirlsWithTheGridOpenLeavesItOpen) {
     EXPECT_TRUE(played("ButtonBg3:BUttonComing"));
 }
 
+// A girl's layout without the node an item paints: the lookup reports it and the item plays on
+// with nothing to paint.
+TEST_F(MakeUpTest, AnItemWhosePaintedNodeIsMissingIsReportedAndPlaysOn) {
+    leaveOutNode("Girl1.csb", "Main/faceBone/lip1");
+    MakeUp* scene = startAfterIntro();
+    const std::vector<eng::Event> missing = events().named("missing");
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].text("file"), "MakeUp.csb");
+    EXPECT_EQ(missing[0].text("name"), "Girl1/Girl1/Main/faceBone/lip1");
+
+    tap(scene->categoryButton(2));
+    tap(itemCentre(scene->itemGrid, 2, 0, 0));
+    EXPECT_TRUE(scene->lookChanged);
+    EXPECT_EQ(countEffect("sounds/Make2.mp3"), 1u);
+    EXPECT_FALSE(scene->grid()->isVisible());
+    tap(centre(scene->cameraButton()));
+    EXPECT_EQ(captures(), 1u);
+}
+
 // Category and page buttons leave their touch to what lies below; items, girl buttons and the
 // camera keep theirs.
 TEST_F(MakeUpTest, CategoryAndPageButtonsLeaveTheTouchToWhatLiesBelow) {
     MakeUp* scene = startAfterIntro();
-    int& heardBelow = listenBelow();
-    struct Case {
-        const char* what;
-        std::function<eng::Vec2()> where;
-        int heard;
-    };
-    const Case cases[] = {
+    expectHeardBelow({
         {"category", [&] { return centre(scene->categoryButton(1)); }, 1},
         {"page forward", [&] { return centre(scene->itemGrid.pageButton(1)); }, 1},
         {"page back", [&] { return centre(scene->itemGrid.pageButton(2)); }, 1},
-        {"item", [&] { return itemCentre(scene, 1, scene->itemGrid.currentPage, 0); }, 0},
+        {"item", [&] { return itemCentre(scene->itemGrid, 1, scene->itemGrid.currentPage, 0); }, 0},
         {"girl button", [&] { return centre(scene->girlButton(2)); }, 0},
         {"camera", [&] { return centre(scene->cameraButton()); }, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        heardBelow = 0;
-        tap(c.where());
-        EXPECT_EQ(heardBelow, c.heard);
-    }
+    });
     EXPECT_EQ(captures(), 1u);
 }
 

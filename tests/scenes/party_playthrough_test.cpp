@@ -102,8 +102,7 @@ class PartyTest : public ScenesTest {
     void expectThePhotoScreenAfterTheFade() {
         stepSeconds(0.9);
         EXPECT_NE(runningScreen<GamePlaySceneSnapShot>(), nullptr);
-        const std::vector<eng::Event> missing = events().named("missing");
-        EXPECT_TRUE(missing.empty()) << missing[0].text("file") << " " << missing[0].text("name");
+        expectNothingMissing();
     }
 
     std::unique_ptr<eng::Renderer> renderer_;

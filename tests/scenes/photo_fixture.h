@@ -3,6 +3,8 @@
 // lands in a gallery folder of the test's own.
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -69,6 +71,23 @@ class PhotoScenesTest : public ScenesTest {
         };
         eng::Director::instance().eventDispatcher().addEventListenerWithFixedPriority(below, 1);
         return heardBelow_;
+    }
+    // One tap of a table: what it taps, where (found when its turn comes, after the taps before
+    // it) and how often the listener below the scene hears it.
+    struct TapBelow {
+        const char* what;
+        std::function<eng::Vec2()> where;
+        int heard;
+    };
+    // Taps each place in turn, checking what reaches a listener below the scene.
+    void expectHeardBelow(std::initializer_list<TapBelow> taps) {
+        int& heardBelow = listenBelow();
+        for (const TapBelow& row : taps) {
+            SCOPED_TRACE(row.what);
+            heardBelow = 0;
+            tap(row.where());
+            EXPECT_EQ(heardBelow, row.heard);
+        }
     }
     // A folder where the picture should go makes every capture fail.
     void spoilCaptures() const { std::filesystem::create_directory(photoPath()); }

@@ -5,6 +5,7 @@
 // in as the host sends them: queued in view pixels and delivered by the next frame.
 
 #include <gtest/gtest.h>
+#include <jansson.h>
 
 #include <stdlib.h>
 
@@ -30,6 +31,7 @@
 #include "eng/texture_cache.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes/GamePlayScenes.h"
+#include "scenes/ItemGrid.h"
 #include "shell/GameSceneRegistry.h"
 #include "shell/LevelUp.h"
 #include "shell/SettingsKeys.h"
@@ -110,6 +112,10 @@ class ScenesTest : public ::testing::Test {
         return node->parent()->convertToWorldSpace(node->boundingBox().center());
     }
     static void tap(eng::Node* node) { tap(centre(node)); }
+    // The centre of an item grid's slot; categories are numbered from 1.
+    static eng::Vec2 itemCentre(const ItemGrid& grid, int category, int page, int slot) {
+        return centre(grid.item(category - 1, page, slot));
+    }
     // Rubs: the finger moves `moves` times 2 units left and right of the target's centre, as the
     // script's `rub` does.
     static void rubOn(eng::Node* target, int moves) {
@@ -179,6 +185,43 @@ class ScenesTest : public ::testing::Test {
 
     eng::EventRecorder& events() { return *recorder_; }
 
+    // For the rest of the test the game's layout `file` lacks the node at `path` (child names
+    // from its root): a copy without it is found before the game's own.
+    void leaveOutNode(const std::string& file, std::string_view path) {
+        json_error_t error;
+        json_t* document = json_loads(eng::FileUtils::instance().readText(file).c_str(), 0, &error);
+        ASSERT_NE(document, nullptr) << file << ": " << error.text;
+        json_t* children = json_object_get(json_object_get(document, "root"), "children");
+        for (size_t start = 0; start <= path.size();) {
+            const size_t slash = std::min(path.find('/', start), path.size());
+            const std::string_view name = path.substr(start, slash - start);
+            size_t index = 0;
+            while (index < json_array_size(children) &&
+                   json_string_value(json_object_get(json_array_get(children, index), "name")) !=
+                       name) {
+                ++index;
+            }
+            ASSERT_LT(index, json_array_size(children)) << file << " has no " << path;
+            if (slash == path.size()) {
+                json_array_remove(children, index);
+            } else {
+                children = json_object_get(json_array_get(children, index), "children");
+            }
+            start = slash + 1;
+        }
+        const std::filesystem::path folder = std::filesystem::path(dataDir_) / "layouts";
+        std::filesystem::create_directories(folder);
+        ASSERT_EQ(json_dump_file(document, (folder / file).c_str(), 0), 0);
+        json_decref(document);
+        eng::FileUtils& files = eng::FileUtils::instance();
+        const std::vector<std::string> paths = files.searchPaths();
+        files.clearSearchPaths();
+        files.addSearchPath(folder.string());
+        for (size_t i = 1; i < paths.size(); ++i) {
+            files.addSearchPath(paths[i]);
+        }
+    }
+
     // The popup is open over the scene with its level, and home and next have shrunk away.
     static void expectLevelComplete(GamePlayScene* scene, int levelNumber) {
         LevelUp* popup = popupOf(scene);
@@ -189,8 +232,9 @@ class ScenesTest : public ::testing::Test {
         EXPECT_EQ(scene->nextButton()->scale(), 0.0f);
     }
     void expectNothingMissing() {
-        const std::vector<eng::Event> missing = events().named("missing");
-        EXPECT_TRUE(missing.empty()) << missing[0].text("file") << " " << missing[0].text("name");
+        for (const eng::Event& event : events().named("missing")) {
+            ADD_FAILURE() << "missing " << event.text("file") << " " << event.text("name");
+        }
     }
 
     std::string dataDir_;

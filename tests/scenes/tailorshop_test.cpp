@@ -2,8 +2,6 @@
 // the pedal, the measuring and the dress-up panel with its grid, flights and camera, to the
 // level-complete popup.
 
-#include <functional>
-
 #include "eng/director.h"
 #include "eng/node.h"
 #include "eng/sprite.h"
@@ -18,10 +16,6 @@ using TailorShop = GamePlayScenceTailorShop;
 
 class TailorShopTest : public PhotoScenesTest {
   protected:
-    static eng::Vec2 itemCentre(TailorShop* scene, int category, int page, int slot) {
-        return scene->grid()->convertToWorldSpace(
-            scene->itemGrid.item(category - 1, page, slot)->boundingBox().center());
-    }
     // Plays a shop from its first dress to the dress-up panel with its buttons armed.
     void reachPanel(TailorShop* scene, int shop) {
         const TailorShop::Shop& nodes = scene->shop(shop);
@@ -45,17 +39,9 @@ class TailorShopTest : public PhotoScenesTest {
         stepSeconds(17.2);
         return scene;
     }
-    static LevelUp* popupOf(TailorShop* scene) {
-        for (eng::Node* child : scene->children()) {
-            if (auto* popup = dynamic_cast<LevelUp*>(child)) {
-                return popup;
-            }
-        }
-        return nullptr;
-    }
     void chooseFirstItem(TailorShop* scene, int category) {
         tap(scene->categoryButton(category));
-        tap(itemCentre(scene, category, scene->itemGrid.currentPage, 0));
+        tap(itemCentre(scene->itemGrid, category, scene->itemGrid.currentPage, 0));
         stepSeconds(0.8);
     }
 };
@@ -134,7 +120,7 @@ TEST_F(TailorShopTest, BothShopsFromTheCustomerToThePanelThenThePopupWithLevelSe
     tap(scene->categoryButton(1));
     EXPECT_TRUE(scene->itemGrid.gridOpen);
     EXPECT_EQ(countEffect("selection.mp3"), 1u);
-    tap(itemCentre(scene, 1, 0, 2));
+    tap(itemCentre(scene->itemGrid, 1, 0, 2));
     EXPECT_EQ(countEffect("sounds/TailorShop/0.mp3"), 1u);
     EXPECT_EQ(countEffect("design-apply.mp3"), 1u);
     EXPECT_FALSE(scene->grid()->isVisible());
@@ -182,9 +168,29 @@ TEST_F(TailorShopTest, BothShopsFromTheCustomerToThePanelThenThePopupWithLevelSe
     LevelUp* popup = popupOf(scene);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->levelNumber(), 7);
+    expectNothingMissing();
+}
+
+// A panel without the first dress and machines without their cloth: the lookups report them and
+// the shop plays on, the chosen top landing on a stand-in.
+TEST_F(TailorShopTest, AMissingDressOrClothIsReportedAndTheShopPlaysOn) {
+    leaveOutNode("TailorDressUP.csb", "stand/Dress1");
+    leaveOutNode("TailorGirl1.csb", "MachineBone/clothBone/cloth");
+    TailorShop* scene = startAtFirstDress();
+    std::vector<std::string> missing;
     for (const eng::Event& event : events().named("missing")) {
-        ADD_FAILURE() << "missing " << event.text("file") << " " << event.text("name");
+        missing.push_back(event.text("file") + " " + event.text("name"));
     }
+    EXPECT_EQ(missing, (std::vector<std::string>{"TailorGirl1 MachineBone/clothBone/cloth",
+                                                 "TailorGirl1 MachineBone/clothBone/cloth",
+                                                 "TailorDressUP.csb stand/Dress1"}));
+
+    reachPanel(scene, 0);
+    chooseFirstItem(scene, 1);
+    EXPECT_EQ(scene->dress(1)->pictureName(), "TailorDressUp/AppledItem1/1.png");
+    EXPECT_TRUE(scene->dress(1)->isVisible());
+    tap(scene->cross());
+    EXPECT_TRUE(played("TailorDressUP:ButtonOut"));
 }
 
 TEST_F(TailorShopTest, TheFirstCrossLeavesItsCategoriesArmedAndAnOpenGridOpen) {
@@ -202,9 +208,9 @@ TEST_F(TailorShopTest, AnItemShowsOnItsDressOnlyWhenItsFlightLands) {
     TailorShop* scene = startAtFirstDress();
     reachPanel(scene, 0);
     tap(scene->categoryButton(2));
-    press(itemCentre(scene, 2, 0, 1));
+    press(itemCentre(scene->itemGrid, 2, 0, 1));
     const uint64_t chosen = eng::Director::instance().frameIndex();
-    release(itemCentre(scene, 2, 0, 1));
+    release(itemCentre(scene->itemGrid, 2, 0, 1));
     eng::Sprite* skirt = scene->dress(2);
     while (!skirt->isVisible() && eng::Director::instance().frameIndex() < chosen + 60) {
         eng::Director::instance().stepFrame();
@@ -250,25 +256,13 @@ TEST_F(TailorShopTest, OutOfTurnTargetsDoNothing) {
 TEST_F(TailorShopTest, CategoryAndPageButtonsLeaveTheTouchToWhatLiesBelow) {
     TailorShop* scene = startAtFirstDress();
     reachPanel(scene, 0);
-    int& heardBelow = listenBelow();
-    struct Case {
-        const char* what;
-        std::function<eng::Vec2()> where;
-        int heard;
-    };
-    const Case cases[] = {
+    expectHeardBelow({
         {"category", [&] { return centre(scene->categoryButton(3)); }, 1},
         {"page forward", [&] { return centre(scene->itemGrid.pageButton(1)); }, 1},
         {"page back", [&] { return centre(scene->itemGrid.pageButton(2)); }, 1},
-        {"item", [&] { return itemCentre(scene, 3, scene->itemGrid.currentPage, 0); }, 0},
+        {"item", [&] { return itemCentre(scene->itemGrid, 3, scene->itemGrid.currentPage, 0); }, 0},
         {"cross", [&] { return centre(scene->cross()); }, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        heardBelow = 0;
-        tap(c.where());
-        EXPECT_EQ(heardBelow, c.heard);
-    }
+    });
 }
 
 }  // namespace

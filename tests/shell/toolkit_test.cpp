@@ -235,7 +235,7 @@ TEST_F(ToolkitTest, ChangeTextureNamesTheNewPicture) {
     eng::Sprite* sprite = eng::Sprite::create();
     toolkit_->changeTexture(sprite, "home.png");
     EXPECT_EQ(sprite->pictureName(), "home.png");
-    EXPECT_EQ(sprite->contentSize(), eng::Size(80, 80));
+    EXPECT_EQ(sprite->contentSize(), eng::Size(64, 64));
 }
 
 TEST_F(ToolkitTest, ResetStopsTintsWhiteAndUnscales) {

@@ -3,8 +3,8 @@
 //      with the same seed (same events, same frames), and the page's shots at the demo's steps
 //      match the desktop's within a small tolerance; the photo is offered as a download;
 //   2. a real click on the canvas reaches the game (the main menu's play button);
-//   3. the figures: frames per second of the autoplay drawing every frame, page load to first
-//      frame, download size (printed, and written as JSON with --figures FILE).
+//   3. the figures: page load to first frame, download size and, with --figures FILE (written as
+//      JSON there), frames per second of the demo drawing every frame.
 // Usage: node web_test.mjs --page build-web/web --desktop build/app/quillmarr [--figures FILE]
 // Chromium is the one on the PATH (or $CHROMIUM); nothing is downloaded.
 
@@ -16,8 +16,8 @@ import path from "node:path";
 import {chromium} from "playwright-core";
 
 const SEED = 1;
-// The demo takes a few minutes in a page on two cores; the deadline is for a hung page.
-const AUTOPLAY_DEADLINE_MS = 20 * 60 * 1000;
+// The demo takes about 12 minutes in a page on two cores; the deadline is for a hung page.
+const AUTOPLAY_DEADLINE_MS = 40 * 60 * 1000;
 const CLICK_DEADLINE_MS = 120 * 1000;
 // Shots: WebGL in SwiftShader and Mesa's rasteriser round a few edges differently.
 const MAX_MEAN_DIFFERENCE = 2.0;      // per channel, 0..255, over the whole picture
@@ -161,9 +161,10 @@ function downloadSize() {
     return bytes;
 }
 
+// The demo in a headless page, as fast as it can, drawing only the shots' frames.
 async function autoplayTest(browser, base, reference, figures) {
-    const started = Date.now();
-    const page = await openPage(browser, `${base}/quillmarr.html?autoplay&seed=${SEED}&shots=/shots`);
+    const page = await openPage(browser,
+                                `${base}/quillmarr.html?autoplay&headless&seed=${SEED}&shots=/shots`);
     const downloads = [];
     page.on("download", download => downloads.push(download));
     await waitFor(page, "window.quillmarr && window.quillmarr.firstFrameMs !== null", 120000);
@@ -209,22 +210,41 @@ async function autoplayTest(browser, base, reference, figures) {
     console.log(`  closest to the limit: ${worst.name} (mean ${worst.mean.toFixed(2)}, ` +
                 `${(100 * worst.different).toFixed(2)}% pixels)`);
 
-    check(downloads.length === 1 && /^Quillmarr_\d{4}\.png$/.test(downloads[0].suggestedFilename()),
-          "the photo screen's save offers the photo as a download",
-          downloads.map(d => d.suggestedFilename()).join(", "));
+    // Every "savePhoto" (the make-up's, the tailor shop's, the photo screen's) offers one.
+    const saves = got.filter(line => line.includes('"ev":"bridge"') && line.includes('"dir":"out"') &&
+                                     line.includes('savePhoto')).length;
+    const names = downloads.map(d => d.suggestedFilename());
+    check(saves > 0 && downloads.length === saves && new Set(names).size === saves &&
+          names.every(name => /^Quillmarr_\d{4}\.png$/.test(name)),
+          `each of the ${saves} "savePhoto" offers its photo as a download of its own`, names.join(", "));
     if (downloads.length > 0) {
-        const saved = path.join(scratch, downloads[0].suggestedFilename());
-        await downloads[0].saveAs(saved);
+        const last = downloads[downloads.length - 1];
+        const saved = path.join(scratch, last.suggestedFilename());
+        await last.saveAs(saved);
         const png = fs.readFileSync(saved);
         check(png.subarray(1, 4).toString() === "PNG" && png.length > 1000, "the downloaded photo is a PNG");
     }
 
-    const frames = JSON.parse(got[got.length - 1]).f;
-    figures.autoplayFrames = frames;
-    figures.autoplaySeconds = playMs / 1000;
-    figures.framesPerSecond = frames / (playMs / 1000);
     figures.firstFrameMs = firstFrameMs;
-    figures.pageOpenToEndSeconds = (Date.now() - started) / 1000;
+    figures.headlessAutoplaySeconds = playMs / 1000;
+    await page.context().close();
+}
+
+// The figure of the demo drawing every frame: its frames per second over the whole run.
+async function drawingAutoplay(browser, base, figures) {
+    const page = await openPage(browser,
+                                `${base}/quillmarr.html?autoplay&headless&draw-every-frame&seed=${SEED}`);
+    await waitFor(page, "window.quillmarr && window.quillmarr.firstFrameMs !== null", 120000);
+    const started = Date.now();
+    await waitFor(page, "window.quillmarr.exitStatus !== null", AUTOPLAY_DEADLINE_MS);
+    const seconds = (Date.now() - started) / 1000;
+    const events = await page.evaluate("window.quillmarr.events");
+    const frames = JSON.parse(events[events.length - 1]).f;
+    check(await page.evaluate("window.quillmarr.exitStatus") === 0,
+          "the demo drawing every frame ends with status 0");
+    figures.autoplayFrames = frames;
+    figures.drawingAutoplaySeconds = seconds;
+    figures.framesPerSecond = frames / seconds;
     await page.context().close();
 }
 
@@ -266,6 +286,7 @@ try {
     const reference = desktopAutoplay();
     await clickTest(browser, base);
     await autoplayTest(browser, base, reference, figures);
+    if (figuresFile) await drawingAutoplay(browser, base, figures);
 } catch (error) {
     check(false, "the page runs", String(error && error.stack || error));
 } finally {
@@ -273,9 +294,11 @@ try {
     server.close();
     fs.rmSync(path.join(pageDir, "click-test.txt"), {force: true});
 }
-console.log(`figures: ${figures.framesPerSecond ? figures.framesPerSecond.toFixed(1) : "?"} frames/s ` +
-            `over ${figures.autoplayFrames} frames drawn, first frame ${figures.firstFrameMs ? figures.firstFrameMs.toFixed(0) : "?"} ms ` +
-            `after the page opened, ${(figures.downloadBytes / 1048576).toFixed(2)} MiB to download`);
+console.log(`figures: first frame ${figures.firstFrameMs ? figures.firstFrameMs.toFixed(0) : "?"} ms after ` +
+            `the page opened, ${(figures.downloadBytes / 1048576).toFixed(2)} MiB to download, the headless ` +
+            `demo in ${figures.headlessAutoplaySeconds ? figures.headlessAutoplaySeconds.toFixed(1) : "?"} s` +
+            (figures.framesPerSecond ? `, ${figures.framesPerSecond.toFixed(1)} frames/s drawing every frame ` +
+                                       `(${figures.autoplayFrames} frames)` : ""));
 if (figuresFile) fs.writeFileSync(figuresFile, JSON.stringify(figures, null, 2) + "\n");
 console.log(`${passes} passed, ${failures} failed`);
 if (failures === 0) fs.rmSync(scratch, {recursive: true, force: true});
