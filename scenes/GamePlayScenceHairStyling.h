@@ -24,6 +24,8 @@ class GamePlayScenceHairStyling : public GamePlayScene {
     // Customer 1 is girl 3, customer 2 is girl 2; the per-customer members are indexed by the
     // customer's number less one.
     static constexpr int kCustomerCount = 2;
+    // The stylist (girl 1) and the two customers.
+    static constexpr int kGirlCount = 3;
     static constexpr int kWorkingItemCount = 4;
     // Where the stylist holds her tools, and where the used ones lie on the counter.
     static constexpr eng::Vec2 kSoapAtHand{697.39f, 283.35f};
@@ -91,7 +93,7 @@ class GamePlayScenceHairStyling : public GamePlayScene {
     void takeInHand(eng::Node* item);
     void showInHand();
 
-    AnimatedNode girls_[3] = {};
+    AnimatedNode girls_[kGirlCount] = {};
     eng::Node* workingItems_[kWorkingItemCount] = {};
     eng::Node* dummy_ = nullptr;
     eng::Sprite* inHand_ = nullptr;

@@ -392,10 +392,10 @@ void GamePlayScenceJewelleryMaking::onStepTouchEnded() {
     }
 }
 
-// The necklace (hammer, nozzle, the cloth over both parts at once in two goes,
-// the diamond), the bracelet the same way in one go, the ring's brush and diamond, the earrings'
-// brush in two goes and diamond, each as soon as its step is armed. A rub takes a layer from 255
-// to 20 in 235 counted moves and ends on the next.
+// The necklace (hammer, nozzle, the cloth over both parts at once in two goes, the diamond), the
+// bracelet the same way in one go, the ring's brush and diamond, the earrings' brush in two goes
+// and diamond, each as soon as its step is armed. A rub takes a layer from 255 to 20 in 235
+// counted moves and ends on the next.
 std::string_view GamePlayScenceJewelleryMaking::autoplaySteps() {
     return R"(wait 14.1
 shot necklace-panel

@@ -79,7 +79,7 @@ run draw-unseen "$(pair 4)" "$demo_bench" --draw-unseen --headless --autoplay \
 
 # The short ones, one after another on a pair of their own.
 short="$(pair 5)"
-for program in render_bench layout_bench scheduler_bench touch_dispatch_bench \
+for program in render_bench game_frame_bench layout_bench scheduler_bench touch_dispatch_bench \
     settings_store_bench bridge_bench; do
     echo "taskset -c $short $build/bench/$program --benchmark_repetitions=$repeat" \
         "--benchmark_enable_random_interleaving=true" > "$out/$program.cmd"

@@ -199,10 +199,11 @@ def main():
     if window:
         top = window.longest()[0]
         over = sum(1 for row in window.frames.values() if row["wall_ms"] > FRAME_MS)
+        floor = max(max(row["cpu_ms"], row["proc_cpu_ms"] / 2) for row in window.frames.values())
         rows.append(("no frame of a window run on 2 cores longer than 33 ms",
                      f"longest {top['wall_ms']:.1f} ms (frame {int(top['frame'])}, "
                      f"{window.screen_of(top['frame'])}); {over} of {len(window.frames)} "
-                     "frames over 33 ms",
+                     f"frames over 33 ms; highest load-free floor {floor:.1f} ms",
                      verdict(top["wall_ms"] <= FRAME_MS, f"by {top['wall_ms'] - FRAME_MS:.1f} ms")))
     draw = single.get("draw-nojava")
     unseen = read("unseen.result", "not run")
@@ -226,8 +227,25 @@ def main():
             rows.append((f"{n:,}", fmt(to_us(ours)), fmt(to_us(raw)), f"{ratio:.3f} ×",
                          verdict(ratio <= 1.10)))
     say(table(("sprites", "renderer µs", "raw GL µs", "ratio", "verdict"), rows) + "\n")
-    say("Game frames replayed in raw GL are not measured by this script (see the closing "
-        "note of issue 19).\n")
+    say("### Game frames vs the same batches in raw GL\n")
+    say("Each screen's main layout as the asset tree builds it, drawn by the renderer, and the "
+        "batches the renderer sent for it (`Renderer::recordBatches`) sent again with raw GL "
+        "from one prepared vertex buffer; the baseline must give the same picture. Goal: within "
+        f"10 % of raw GL. Command: `{command('game_frame_bench')}`.\n")
+    frames = benchmarks("game_frame_bench")
+    rows = []
+    for name, ours in sorted(frames.items(), key=lambda kv: int(kv[0].split("/")[1])):
+        if not name.startswith("rendererGameFrame/"):
+            continue
+        raw = frames.get(name.replace("rendererGameFrame", "rawGlesGameFrame"))
+        if raw is None:
+            continue
+        ratio = to_us(ours) / to_us(raw)
+        rows.append((ours.get("label", name), int(ours.get("quads", 0)),
+                     int(ours.get("drawCalls", 0)), fmt(to_us(ours)), fmt(to_us(raw)),
+                     f"{ratio:.3f} ×", verdict(ratio <= 1.10)))
+    say(table(("layout", "quads", "draw calls", "renderer µs", "raw GL µs", "ratio", "verdict"),
+              rows) + "\n")
 
     # --- the demo -----------------------------------------------------------------------------
     say("## The whole-game demo × real time\n")
@@ -289,6 +307,15 @@ def main():
         say(f"Window frames: median {statistics.median(walls):.1f} ms, 99th percentile "
             f"{walls[int(len(walls) * 0.99)]:.1f} ms, over 33 ms: "
             f"{sum(1 for w in walls if w > FRAME_MS)} of {len(walls)}.\n")
+        # What two free cores would need at least: the engine thread's own CPU, and the whole
+        # process's spread over both cores. Load cannot raise these.
+        floor = {f: max(row["cpu_ms"], row["proc_cpu_ms"] / 2) for f, row in window.frames.items()}
+        worst = max(floor, key=floor.get)
+        say("Load-free floor of a window frame on two cores, max(engine-thread CPU, process CPU "
+            f"/ 2): highest {floor[worst]:.1f} ms (frame {int(worst)}, {window.screen_of(worst)}); "
+            f"frames whose floor is over 33 ms: {sum(1 for v in floor.values() if v > FRAME_MS)}"
+            f"; over 25 ms: {sum(1 for v in floor.values() if v > 25)}. The Xvfb server's share "
+            "of a present is not in it.\n")
 
     # --- per screen ----------------------------------------------------------------------------
     if nodraw_nojava:
@@ -393,6 +420,10 @@ def main():
         if run:
             rows.append((label, fmt(run.first_drawn_ms()), f"`{command(name)}`"))
     say(table(("run", "ms", "command"), rows) + "\n")
+    notes = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bench_notes.md")
+    if os.path.exists(notes):
+        with open(notes) as f:
+            say(f.read().strip() + "\n")
     sys.stdout.write("\n".join(out))
 
 

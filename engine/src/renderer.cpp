@@ -175,6 +175,7 @@ struct Renderer::Impl {
     uint32_t attributesAt = std::numeric_limits<uint32_t>::max();
 
     Stats stats;
+    std::vector<Batch>* recording = nullptr;
 
     ~Impl() {
         if (white != nullptr)
@@ -417,6 +418,21 @@ struct Renderer::Impl {
         if (vertexBufferHolds != &group)
             upload(group);
         const Target& target = *executing;
+        if (recording != nullptr) {
+            Batch batch;
+            batch.framebuffer = target.framebuffer;
+            batch.width = target.width;
+            batch.height = target.height;
+            batch.projection = target.projection;
+            batch.texture = step.texture;
+            batch.standardProgram = step.program == standard;
+            batch.blend = step.blend;
+            batch.mask = step.mask;
+            const Quad* source =
+                group.contiguous ? quads.data() + group.runStart : group.staging.data();
+            batch.quads.assign(source + step.first, source + step.first + step.count);
+            recording->push_back(std::move(batch));
+        }
         // Every batch: a custom command before it may have changed the program's uniforms.
         if (!step.program->use(target.projection, projectionStamp))
             return;
@@ -462,6 +478,17 @@ struct Renderer::Impl {
             glClearColor(target.clearColor.r, target.clearColor.g, target.clearColor.b,
                          target.clearColor.a);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            if (recording != nullptr) {
+                Batch batch;
+                batch.framebuffer = target.framebuffer;
+                batch.width = target.width;
+                batch.height = target.height;
+                batch.projection = target.projection;
+                batch.clear = true;
+                batch.clearColor = target.clearColor;
+                batch.mask = m;
+                recording->push_back(std::move(batch));
+            }
         }
         sortOrder(group);
         planSteps(group);
@@ -490,6 +517,10 @@ struct Renderer::Impl {
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() = default;
+
+void Renderer::recordBatches(std::vector<Batch>* batches) {
+    impl_->recording = batches;
+}
 
 void Renderer::setFrameTarget(uint32_t framebuffer, int widthPixels, int heightPixels) {
     frameFramebuffer_ = framebuffer;

@@ -187,7 +187,41 @@ Texture* Texture::createFromPngFile(const std::string& fullPath) {
         logf("texture: cannot read %s", fullPath.c_str());
         return nullptr;
     }
-    return createFromPngData(bytes.data(), bytes.size(), fullPath);
+    Pixels pixels;
+    std::string error;
+    if (!decodePng(bytes.data(), bytes.size(), &pixels, &error)) {
+        logf("texture: %s %s", fullPath.c_str(), error.c_str());
+        return nullptr;
+    }
+    return createFromDecodedFile(std::move(pixels), fullPath);
+}
+
+Texture* Texture::createFromDecodedFile(Pixels pixels, const std::string& fullPath) {
+    Texture* texture =
+        createWithPixels(pixels.width, pixels.height, std::move(pixels.rgba), fullPath);
+    const std::string& root = FileUtils::instance().assetRoot();
+    if (texture != nullptr && !root.empty() && fullPath.compare(0, root.size(), root) == 0)
+        texture->assetFile_ = fullPath;
+    return texture;
+}
+
+void Texture::restorePixels() const {
+    if (!pixels_.empty() || assetFile_.empty())
+        return;
+    const std::vector<uint8_t> bytes = FileUtils::instance().readBytes(assetFile_);
+    Pixels again;
+    std::string error;
+    if (bytes.empty() || !decodePng(bytes.data(), bytes.size(), &again, &error) ||
+        again.width != width_ || again.height != height_) {
+        logf("texture: %s cannot be read again", assetFile_.c_str());
+        return;
+    }
+    pixels_ = std::move(again.rgba);
+}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+    restorePixels();
+    return pixels_;
 }
 
 bool Texture::decodePng(const uint8_t* data, size_t size, Pixels* out, std::string* error) {
@@ -265,6 +299,7 @@ Texture* Texture::createForGpuTexture(uint32_t glName, int width, int height) {
 }
 
 Color4B Texture::pixelAt(int x, int y) const {
+    restorePixels();
     if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty())
         return {0, 0, 0, 0};
     const uint8_t* p = &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
@@ -285,6 +320,7 @@ uint32_t Texture::glName() {
     if (!ownsGlName_)
         return stale ? 0 : glName_;
     if (stale || glName_ == 0) {
+        restorePixels();
         glName_ = 0;
         glGenTextures(1, &glName_);
         glBindTexture(GL_TEXTURE_2D, glName_);
@@ -295,6 +331,8 @@ uint32_t Texture::glName() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         uploadedInContext_ = GLContext::generation();
         samplingDirty_ = true;
+        if (!assetFile_.empty())
+            std::vector<uint8_t>().swap(pixels_);
     }
     if (samplingDirty_) {
         glBindTexture(GL_TEXTURE_2D, glName_);

@@ -105,8 +105,7 @@ void TextureCache::preload(const std::vector<std::string>& fileNames) {
     for (size_t i = 0; i < paths.size(); ++i) {
         if (!decoded[i])
             continue;
-        Texture* texture = Texture::createWithPixels(pictures[i].width, pictures[i].height,
-                                                     std::move(pictures[i].rgba), paths[i]);
+        Texture* texture = Texture::createFromDecodedFile(std::move(pictures[i]), paths[i]);
         if (texture == nullptr)
             continue;
         texture->retain();

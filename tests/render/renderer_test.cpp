@@ -377,3 +377,27 @@ TEST_F(RendererTest, QuadsHiddenUnderAnOpaqueQuadOverTheViewAreLeftOut) {
     opaque->release();
     seeThrough->release();
 }
+
+// A recorded frame holds the target's clear and then each batch as it was sent, with its quads.
+TEST_F(RendererTest, RecordedBatchesAreWhatTheFrameSent) {
+    std::vector<eng::Renderer::Batch> batches;
+    const Quad red = solidQuad(100, 100, 50, 50, kRed);
+    const Quad blue[2] = {solidQuad(300, 100, 50, 50, kBlue), solidQuad(400, 100, 50, 50, kBlue)};
+    renderer->recordBatches(&batches);
+    renderer->addQuads({}, 0, &red, 1);
+    renderer->addQuads({nullptr, nullptr, BlendFunc::additive()}, 1, blue, 2);
+    renderer->renderFrame(nullptr, 0);
+    renderer->recordBatches(nullptr);
+    renderer->addQuads({}, 0, &red, 1);
+    renderer->renderFrame(nullptr, 0);
+
+    ASSERT_EQ(batches.size(), 3u);
+    EXPECT_TRUE(batches[0].clear);
+    EXPECT_EQ(batches[0].width, 960);
+    EXPECT_FALSE(batches[1].clear);
+    EXPECT_EQ(batches[1].quads.size(), 1u);
+    EXPECT_EQ(batches[2].quads.size(), 2u);
+    EXPECT_EQ(batches[2].blend, BlendFunc::additive());
+    EXPECT_TRUE(batches[2].standardProgram);
+    EXPECT_EQ(batches[2].quads[1].bottomLeft.position.x, 400.0f);
+}

@@ -216,4 +216,31 @@ TEST_F(SpriteTest, PreloadedPicturesAreCachedAndFailuresWaitForTheirSprite) {
     EXPECT_EQ(events.named("missing").size(), 2u);
 }
 
+// Once drawn, a picture of the asset tree leaves its pixels to the driver and reads its file
+// when they are asked for; a picture made in memory keeps its own.
+TEST_F(SpriteTest, AnAssetPictureLetsItsPixelsGoOnceDrawnAndReadsThemAgain) {
+    const std::string file = writePicture("kept.png", 4, 2, kWhite);
+    Sprite* sprite = Sprite::create("kept.png");
+    ASSERT_NE(sprite->texture(), nullptr);
+    sprite->setPosition(100, 100);
+    drawFrame(sprite);
+    EXPECT_EQ(pixel(100, 100), kWhite);
+
+    std::filesystem::remove(file);
+    EXPECT_TRUE(sprite->texture()->pixels().empty()) << "the copy went with the upload";
+    renderer->renderFrame(sprite->parent(), 0);
+    EXPECT_EQ(pixel(100, 100), kWhite) << "the driver still has it";
+
+    writePicture("kept.png", 4, 2, kWhite);
+    EXPECT_EQ(sprite->texture()->pixels().size(), 4u * 2 * 4);
+    EXPECT_EQ(sprite->texture()->pixelAt(3, 1), kWhite);
+
+    eng::Texture* made = eng::Texture::createWithPixels(1, 1, {0, 0, 0, 255});
+    Sprite* inMemory = Sprite::createWithTexture(made);
+    inMemory->setPosition(300, 300);
+    drawFrame(inMemory);
+    EXPECT_EQ(pixel(300, 300), kBlack);
+    EXPECT_EQ(made->pixelAt(0, 0), kBlack);
+}
+
 }  // namespace

@@ -171,6 +171,28 @@ TEST_F(TailorShopTest, BothShopsFromTheCustomerToThePanelThenThePopupWithLevelSe
     expectNothingMissing();
 }
 
+// A panel without the first dress and machines without their cloth: the lookups report them and
+// the shop plays on, the chosen top landing on a stand-in.
+TEST_F(TailorShopTest, AMissingDressOrClothIsReportedAndTheShopPlaysOn) {
+    leaveOutNode("TailorDressUP.csb", "stand/Dress1");
+    leaveOutNode("TailorGirl1.csb", "MachineBone/clothBone/cloth");
+    TailorShop* scene = startAtFirstDress();
+    std::vector<std::string> missing;
+    for (const eng::Event& event : events().named("missing")) {
+        missing.push_back(event.text("file") + " " + event.text("name"));
+    }
+    EXPECT_EQ(missing, (std::vector<std::string>{"TailorGirl1 MachineBone/clothBone/cloth",
+                                                 "TailorGirl1 MachineBone/clothBone/cloth",
+                                                 "TailorDressUP.csb stand/Dress1"}));
+
+    reachPanel(scene, 0);
+    chooseFirstItem(scene, 1);
+    EXPECT_EQ(scene->dress(1)->pictureName(), "TailorDressUp/AppledItem1/1.png");
+    EXPECT_TRUE(scene->dress(1)->isVisible());
+    tap(scene->cross());
+    EXPECT_TRUE(played("TailorDressUP:ButtonOut"));
+}
+
 TEST_F(TailorShopTest, TheFirstCrossLeavesItsCategoriesArmedAndAnOpenGridOpen) {
     TailorShop* scene = startAtFirstDress();
     reachPanel(scene, 0);

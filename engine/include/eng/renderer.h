@@ -10,6 +10,7 @@
 // The renderer does not own the GL context; whoever does (the headless context, a window)
 // makes it current and tells the renderer which framebuffer a frame goes to.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -148,6 +149,23 @@ class Renderer {
     // comparisons.
     static void setSkipsUnseen(bool on);
     static bool skipsUnseen();
+    // What a frame sends to GL, in order, so a benchmark can send the same with raw GL: each
+    // target's clear and each batch of quads with its state. Custom commands are not recorded.
+    struct Batch {
+        uint32_t framebuffer = 0;
+        int width = 0, height = 0;
+        std::array<float, 16> projection{};
+        bool clear = false;  // a clear of the target (clearColor, mask), no quads
+        Color4F clearColor;
+        uint32_t texture = 0;  // GL name
+        bool standardProgram = true;
+        BlendFunc blend;
+        ColorMask mask;
+        std::vector<Quad> quads;
+    };
+    // Frames append to `batches` until this is called with null.
+    void recordBatches(std::vector<Batch>* batches);
+
     // Totals of the last renderFrame or render.
     const Stats& lastStats() const { return stats_; }
     // How many times renderFrame has run, so a host can tell whether a step drew.

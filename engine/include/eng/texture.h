@@ -1,8 +1,9 @@
 #pragma once
 // A picture the renderer can draw. Pictures decode on the CPU (libpng) into premultiplied RGBA
 // and reach the GPU only when first drawn, so sprites, sizes and texture rectangles work in
-// tests that never create a GL context. The CPU copy is kept: pixel queries need no read-back,
-// and a texture survives its GL context being replaced (it uploads again into the new one).
+// tests that never create a GL context. The CPU copy is kept -- pixel queries need no read-back,
+// and a texture survives its GL context being replaced (it uploads again into the new one) --
+// except for pictures of the asset tree, which read their file again for either.
 
 #include <cstdint>
 #include <string>
@@ -31,6 +32,9 @@ class Texture : public Ref {
     // `rgba` holds width * height * 4 bytes of premultiplied colour, top row first.
     static Texture* createWithPixels(int width, int height, std::vector<uint8_t> rgba,
                                      std::string_view label = {});
+    // A picture decoded from `fullPath` elsewhere (on a decoding thread). Like
+    // createFromPngFile's, a picture of the asset tree keeps no CPU copy once uploaded.
+    static Texture* createFromDecodedFile(Pixels pixels, const std::string& fullPath);
     // A texture whose pixels live only on the GPU (a render target's colour buffer). The
     // texture does not own the GL name.
     static Texture* createForGpuTexture(uint32_t glName, int width, int height);
@@ -48,7 +52,7 @@ class Texture : public Ref {
     const std::string& label() const { return label_; }
 
     // Premultiplied RGBA, top row first; empty for GPU-only textures.
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    const std::vector<uint8_t>& pixels() const;
     // The pixel at (x, y) counted from the top-left corner; transparent black outside.
     Color4B pixelAt(int x, int y) const;
 
@@ -75,7 +79,14 @@ class Texture : public Ref {
     int width_ = 0;
     int height_ = 0;
     std::string label_;
-    std::vector<uint8_t> pixels_;
+    // Reads the file again for a picture whose CPU copy was let go.
+    void restorePixels() const;
+
+    mutable std::vector<uint8_t> pixels_;
+    // A file of the asset tree, which does not change while the game runs: the CPU copy goes
+    // once the picture is uploaded (the driver holds it then) and comes back from the file when
+    // pixels are asked for or a new context needs them.
+    std::string assetFile_;
     uint32_t glName_ = 0;
     uint64_t uploadedInContext_ = 0;  // GLContext generation of glName_
     bool ownsGlName_ = true;
