@@ -2,7 +2,8 @@
 //   1. the autoplay plays the whole game in the page; its event log is the desktop headless run's
 //      with the same seed (same events, same frames), and the page's shots at the demo's steps
 //      match the desktop's within a small tolerance; the photo is offered as a download;
-//   2. a real click on the canvas reaches the game (the main menu's play button);
+//   2. a real click and a real tap on the canvas reach the game (the main menu's play button),
+//      and Esc reaches it as the back key;
 //   3. the launch against a promotion server on the page's own origin (the sample of
 //      tools/promo_server/, served here) fetches and downloads what the desktop's does, in the
 //      same frames;
@@ -146,9 +147,9 @@ async function launch() {
     });
 }
 
-async function openPage(browser, url) {
+async function openPage(browser, url, options = {}) {
     const context = await browser.newContext({viewport: {width: 960, height: 640},
-                                              acceptDownloads: true});
+                                              acceptDownloads: true, ...options});
     const page = await context.newPage();
     page.on("pageerror", error => console.log("page error: " + error.message));
     await page.goto(url);
@@ -322,11 +323,13 @@ async function promotionTest(browser, base, port) {
     await page.context().close();
 }
 
-async function clickTest(browser, base) {
+// `how` is "click" (the mouse), "tap" (a touch screen) or "key" (Esc).
+async function clickTest(browser, base, how) {
     // The launch to the main menu, its node tree for the play button's place, then frames enough
     // for a person's click to arrive.
     fs.writeFileSync(path.join(pageDir, "click-test.txt"), "wait 8\ntree /menu.json\nframes 100000\n");
-    const page = await openPage(browser, `${base}/quillmarr.html?script=click-test.txt`);
+    const page = await openPage(browser, `${base}/quillmarr.html?script=click-test.txt`,
+                                how === "tap" ? {hasTouch: true} : {});
     await waitFor(page, "(() => { try { return FS.stat('/menu.json') && true; } catch (e) { return false; } })()",
                   CLICK_DEADLINE_MS);
     const tree = JSON.parse(await page.evaluate("new TextDecoder().decode(FS.readFile('/menu.json'))"));
@@ -338,17 +341,29 @@ async function clickTest(browser, base) {
     })(tree);
     check(play !== null, "the main menu has its play button");
     if (play === null) return;
+    if (how === "key") {
+        // Esc is the device's back key: on the main menu it closes the privacy popup.
+        await page.keyboard.press("Escape");
+        const closed = 'window.quillmarr.events.some(line => line.includes(\'"name":"policyOutGoing"\'))';
+        await waitFor(page, closed, CLICK_DEADLINE_MS).catch(() => {});
+        check(await page.evaluate(closed), "a real Esc reaches the game as the back key");
+        await page.context().close();
+        return;
+    }
     const box = await page.locator("#canvas").boundingBox();
     const [x, y, w, h] = play.box;
     const cssX = box.x + (x + w / 2) / 960 * box.width;
     const cssY = box.y + (1 - (y + h / 2) / 640) * box.height;
-    await page.mouse.click(cssX, cssY);
+    if (how === "tap")
+        await page.touchscreen.tap(cssX, cssY);
+    else
+        await page.mouse.click(cssX, cssY);
     await waitFor(page, `window.quillmarr.events.some(line => line.includes('"ev":"screen"') &&
                                                            line.includes('GamePlaySceneSelection'))`,
                   CLICK_DEADLINE_MS).catch(() => {});
     const events = await page.evaluate("window.quillmarr.events");
     check(events.some(line => line.includes('"ev":"screen"') && line.includes("GamePlaySceneSelection")),
-          "a real click on the canvas's play button leads to scene selection");
+          `a real ${how} on the canvas's play button leads to scene selection`);
     await page.context().close();
 }
 
@@ -358,7 +373,9 @@ const browser = await launch();
 const figures = {downloadBytes: downloadSize()};
 try {
     const reference = desktopAutoplay();
-    await clickTest(browser, base);
+    await clickTest(browser, base, "click");
+    await clickTest(browser, base, "tap");
+    await clickTest(browser, base, "key");
     await promotionTest(browser, base, server.address().port);
     await autoplayTest(browser, base, reference, figures);
     if (figuresFile) await drawingAutoplay(browser, base, figures);
