@@ -15,6 +15,7 @@
 #include "eng/file_utils.h"
 #include "eng/scene.h"
 #include "eng/value.h"
+#include "fuzz/scratch_folder.h"
 
 namespace {
 
@@ -50,11 +51,8 @@ class Receiver : public eng::Node {
 void setUpOnce() {
     // The settings store writes on every banner-height reply; memory-backed storage keeps that
     // cheap.
-    const std::filesystem::path folder =
-        std::filesystem::exists("/dev/shm")
-            ? std::filesystem::path("/dev/shm/quillmarr-fuzz")
-            : std::filesystem::temp_directory_path() / "quillmarr-fuzz";
-    eng::FileUtils::instance().setWritablePath(folder.string());
+    static const fuzzing::ScratchFolder folder("quillmarr-bridge-fuzz");
+    eng::FileUtils::instance().setWritablePath(folder.path().string());
     eng::Director& director = eng::Director::instance();
     director.setView(std::make_unique<eng::View>("fuzz", eng::Size(960, 640)));
     director.setAnimationInterval(1.0 / 30.0);

@@ -2,8 +2,6 @@
 // nests), builds the tree, runs its timeline on it and plays every animation it names for a
 // few frames. A malformed file must give no node and a diagnostic, never a crash.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -16,21 +14,22 @@
 #include "eng/node.h"
 #include "eng/scene.h"
 #include "eng/timeline.h"
+#include "fuzz/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path& folder() {
-    static const fs::path path = [] {
-        fs::path p = fs::temp_directory_path() / ("qm_layout_fuzz_" + std::to_string(::getpid()));
-        fs::create_directories(p);
-        std::ofstream(p / "Outer.csb")
+    static const fuzzing::ScratchFolder scratch("quillmarr-layout-fuzz");
+    static const bool outer = [] {
+        std::ofstream(scratch.path() / "Outer.csb")
             << R"({"format":"quillmarr-layout","version":1,"root":{"type":"node","name":"Outer",)"
                R"("children":[{"type":"layout","name":"In","file":"Fuzz.csb","pos":[5,5]}]}})";
-        return p;
+        return true;
     }();
-    return path;
+    (void)outer;
+    return scratch.path();
 }
 
 void exercise(const char* file, eng::Scene* scene) {
@@ -51,8 +50,8 @@ void exercise(const char* file, eng::Scene* scene) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::ofstream(folder() / "Fuzz.csb", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    fuzzing::writeFile(folder() / "Fuzz.csb",
+                       std::string_view(reinterpret_cast<const char*>(data), size));
     eng::Director::reset();
     eng::FileUtils::instance().setAssetRoot(folder().string());
     eng::Layout::purgeCache();

@@ -2,38 +2,30 @@
 // then runs the emitter for a few frames. Whatever the file says, an emitter never holds more
 // particles than its maximum, and a frame always ends.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <string>
+#include <string_view>
 
 #include "eng/director.h"
 #include "eng/file_utils.h"
 #include "eng/particle_system.h"
 #include "eng/scene.h"
-
-namespace fs = std::filesystem;
+#include "fuzz/scratch_folder.h"
 
 namespace {
 
-const fs::path& folder() {
-    static const fs::path path = [] {
-        fs::path p = fs::temp_directory_path() / ("qm_particle_fuzz_" + std::to_string(::getpid()));
-        fs::create_directories(p);
-        return p;
-    }();
-    return path;
+const std::filesystem::path& folder() {
+    static const fuzzing::ScratchFolder scratch("quillmarr-particle-fuzz");
+    return scratch.path();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::ofstream(folder() / "Fuzz.plist", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    fuzzing::writeFile(folder() / "Fuzz.plist",
+                       std::string_view(reinterpret_cast<const char*>(data), size));
     eng::Director::reset();
     eng::FileUtils::instance().setAssetRoot(folder().string());
     eng::Scene* scene = eng::Scene::create();

@@ -2,34 +2,24 @@
 // and (split off at the first and second NUL byte) a leftover temporary file and the backup.
 // Whatever they hold, the store starts, reads, and afterwards keeps a write across a restart.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "eng/file_utils.h"
 #include "eng/settings_store.h"
+#include "fuzz/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Memory-backed when there is /dev/shm: every write of the store is fsynced.
 const fs::path& folder() {
-    static const fs::path path =
-        (fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
-        ("quillmarr-settings-fuzz-" + std::to_string(::getpid()));
-    return path;
-}
-
-void writeFile(const std::string& name, std::string_view bytes) {
-    std::ofstream(folder() / name, std::ios::binary)
-        .write(bytes.data(), std::streamsize(bytes.size()));
+    static const fuzzing::ScratchFolder scratch("quillmarr-settings-fuzz");
+    return scratch.path();
 }
 
 }  // namespace
@@ -40,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::create_directories(folder());
     for (const char* name : {"settings.json", "settings.json.tmp", "settings.json.bak"}) {
         const size_t end = rest.find('\0');
-        writeFile(name, rest.substr(0, end));
+        fuzzing::writeFile(folder() / name, rest.substr(0, end));
         if (end == std::string_view::npos)
             break;
         rest.remove_prefix(end + 1);

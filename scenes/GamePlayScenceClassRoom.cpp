@@ -17,11 +17,7 @@ constexpr const char* kButtonPress = "sounds/button-press.mp3";
 
 void GamePlayScenceClassRoom::loadParts() {
     loadHandHint("Hand", "HandAni.csb");
-    for (int number = 1; number <= kGirlCount; ++number) {
-        const AnimatedNode girl = loadGirl(numbered("Girl", number));
-        girls_[number - 1] = girl.node;
-        girlTimelines_[number - 1] = girl.timeline;
-    }
+    loadGirls(girls_, girlTimelines_);
     addPupil(girls_[0], "Main/faceBone/lenBone/len");
     addPupil(girls_[1], "Main/faceBone/lenBone/len");
     addPupil(girls_[2], "Main/BodyBone/faceBone/lenBone/len");

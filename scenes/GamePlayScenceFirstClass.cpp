@@ -32,11 +32,7 @@ void GamePlayScenceFirstClass::loadParts() {
         workingItems_[number - 1] = part(numbered("workingItem", number));
     }
     comb_ = spritePart(numbered("workingItem", 4));
-    for (int number = 1; number <= kGirlCount; ++number) {
-        const AnimatedNode girl = loadGirl(numbered("Girl", number));
-        girls_[number - 1] = girl.node;
-        girlTimelines_[number - 1] = girl.timeline;
-    }
+    loadGirls(girls_, girlTimelines_);
     addPupil(girls_[0], "Main/faceBone/lenBone/len");
     addPupil(girls_[1], "Main/faceBone/lenBone/len");
     addPupil(girls_[2], "Main/BodyBone/faceBone/lenBone/len");

@@ -18,11 +18,9 @@ constexpr float kToolWorkSeconds = 7.0f;
 
 void GamePlayScenceJewelleryMaking::loadParts() {
     loadHandHint("Hand", "HandAni1.csb");
-    for (int number = 1; number <= kGirlCount; ++number) {
-        const AnimatedNode girl = loadGirl(numbered("Girl", number));
-        girls_[number - 1] = girl.node;
-        girlTimelines_[number - 1] = girl.timeline;
-        addPupil(girls_[number - 1], "Main/faceBone/lenBone/len");
+    loadGirls(girls_, girlTimelines_);
+    for (eng::Node* girl : girls_) {
+        addPupil(girl, "Main/faceBone/lenBone/len");
     }
     loadPiece(pieces_[0], "NeckleBG", "JewalryNeckleMaking.csb", 2, "Shade", "ClourShad", "dummy",
               partDone.necklace);

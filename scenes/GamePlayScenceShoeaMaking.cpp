@@ -24,11 +24,9 @@ void GamePlayScenceShoeaMaking::loadParts() {
     loadHandHint("Hand", "HandAni1.csb");
     loadPart("Curtin", "TailorCurtin.csb")->play("CurtinAni", true);
     dustParticles_ = emitterPart("Dustpar");
-    for (int number = 1; number <= kGirlCount; ++number) {
-        const AnimatedNode girl = loadGirl(numbered("Girl", number));
-        girls_[number - 1] = girl.node;
-        girlTimelines_[number - 1] = girl.timeline;
-        addPupil(girls_[number - 1], "Main/faceBone/lenBone/len");
+    loadGirls(girls_, girlTimelines_);
+    for (eng::Node* girl : girls_) {
+        addPupil(girl, "Main/faceBone/lenBone/len");
     }
     for (int number = 1; number <= kButtonCount; ++number) {
         buttons_[number - 1] = part(numbered("btn", number));

@@ -421,6 +421,14 @@ GamePlayScene::AnimatedNode GamePlayScene::loadGirl(eng::Node* root, std::string
     return animatedPart(root, path, std::string(name) + ".csb");
 }
 
+void GamePlayScene::loadGirls(std::span<eng::Node*> girls, std::span<eng::Timeline*> timelines) {
+    for (size_t index = 0; index < girls.size() && index < timelines.size(); ++index) {
+        const AnimatedNode girl = loadGirl(numbered("Girl", int(index) + 1));
+        girls[index] = girl.node;
+        timelines[index] = girl.timeline;
+    }
+}
+
 void GamePlayScene::addPupil(eng::Node* girl, std::string_view bonePath) {
     eng::Node* pupil = eng::Layout::findNode(girl, bonePath, girl->name());
     if (pupil == nullptr || pupils_.size() >= size_t(settings_.pupilCount)) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -170,6 +171,8 @@ class GamePlayScene : public loadAd {
     // "Girl2.csb").
     AnimatedNode loadGirl(std::string_view path);
     AnimatedNode loadGirl(eng::Node* root, std::string_view path);
+    // The main layout's "Girl1", "Girl2", ... loaded as loadGirl does, one for each node slot.
+    void loadGirls(std::span<eng::Node*> girls, std::span<eng::Timeline*> timelines);
     // A further layout root on the scene layer (tailor shop B, the party's eating layout, a
     // dress-up panel) with its own timeline paused at frame 0; parts are found below it with
     // part(root, path).

@@ -424,6 +424,14 @@ def main():
     if os.path.exists(notes):
         with open(notes) as f:
             say(f.read().strip() + "\n")
+    # The web build's figures come from `./scripts/web.sh bench`, which needs emscripten and
+    # chromium; its last report is carried over as a section of its own.
+    web = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                       "BENCHMARKS-web.md")
+    if os.path.exists(web):
+        with open(web) as f:
+            say("\n".join("#" + line if line.startswith("#") else line
+                          for line in f.read().strip().splitlines()) + "\n")
     sys.stdout.write("\n".join(out))
 
 

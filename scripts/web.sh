@@ -37,7 +37,8 @@ case "$what" in
         cp "$root/web/test/package.json" "$root/web/test/package-lock.json" "$env_dir/"
         (cd "$env_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
         cp "$root/web/test/web_test.mjs" "$env_dir/"
-        test=(node "$env_dir/web_test.mjs" --page "$build/web" --desktop "$desktop/app/quillmarr")
+        test=(node "$env_dir/web_test.mjs" --page "$build/web" --desktop "$desktop/app/quillmarr"
+            --promo-sample "$root/tools/promo_server/sample")
         if [ "$what" = test ]; then
             exec "${test[@]}" "$@"
         fi

@@ -196,10 +196,12 @@ class ScenesTest : public ::testing::Test {
             const size_t slash = std::min(path.find('/', start), path.size());
             const std::string_view name = path.substr(start, slash - start);
             size_t index = 0;
-            while (index < json_array_size(children) &&
-                   json_string_value(json_object_get(json_array_get(children, index), "name")) !=
-                       name) {
-                ++index;
+            for (; index < json_array_size(children); ++index) {
+                const char* child =
+                    json_string_value(json_object_get(json_array_get(children, index), "name"));
+                if (child != nullptr && child == name) {
+                    break;
+                }
             }
             ASSERT_LT(index, json_array_size(children)) << file << " has no " << path;
             if (slash == path.size()) {

@@ -45,7 +45,8 @@ std::vector<uint8_t> synthesiseMp3(const SoundSpec& spec) {
         double frequency = note.from + (note.to - note.from) * t;
         phase += frequency / kSampleRate;
         // Each note starts with a quick attack and dies away, so notes are heard one by one.
-        float envelope = std::min(1.0f, t * 40.0f) * std::pow(1.0f - t, 1.5f);
+        // The last note also takes the samples the division leaves over (t past 1): silence.
+        float envelope = std::min(1.0f, t * 40.0f) * std::pow(std::max(0.0f, 1.0f - t), 1.5f);
         bool rest = note.from == 0 && note.to == 0;
         float value = rest ? 0.0f : waveSample(spec.wave, phase, noise) * envelope * spec.gain;
         pcm[i] = short(std::clamp(value, -1.0f, 1.0f) * 32000);

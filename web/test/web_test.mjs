@@ -2,17 +2,23 @@
 //   1. the autoplay plays the whole game in the page; its event log is the desktop headless run's
 //      with the same seed (same events, same frames), and the page's shots at the demo's steps
 //      match the desktop's within a small tolerance; the photo is offered as a download;
-//   2. a real click on the canvas reaches the game (the main menu's play button);
-//   3. the figures: page load to first frame, download size and, with --figures FILE (written as
+//   2. a real click and a real tap on the canvas reach the game (the main menu's play button),
+//      and Esc reaches it as the back key;
+//   3. the launch against a promotion server on the page's own origin (the sample of
+//      tools/promo_server/, served here) fetches and downloads what the desktop's does, in the
+//      same frames;
+//   4. the figures: page load to first frame, download size and, with --figures FILE (written as
 //      JSON there), frames per second of the demo drawing every frame.
-// Usage: node web_test.mjs --page build-web/web --desktop build/app/quillmarr [--figures FILE]
+// Usage: node web_test.mjs --page build-web/web --desktop build/app/quillmarr
+//            --promo-sample tools/promo_server/sample [--figures FILE]
 // Chromium is the one on the PATH (or $CHROMIUM); nothing is downloaded.
 
-import {execFileSync, spawnSync} from "node:child_process";
+import {execFile, execFileSync, spawnSync} from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
+import {promisify} from "node:util";
 import {chromium} from "playwright-core";
 
 const SEED = 1;
@@ -42,6 +48,7 @@ function option(name, fallback) {
 
 const pageDir = path.resolve(option("--page", "build-web/web"));
 const desktop = path.resolve(option("--desktop", "build/app/quillmarr"));
+const promoSample = path.resolve(option("--promo-sample", "tools/promo_server/sample"));
 const figuresFile = option("--figures", "");
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "quillmarr-web-"));
 
@@ -59,11 +66,21 @@ function chromiumPath() {
 const TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
                ".data": "application/octet-stream", ".txt": "text/plain"};
 
+// The promotion server's files live under /tavvik_extra/ beside the page, as the sample server
+// gives them: "{server}" in the rules becomes this server's address.
 function serve(folder) {
     const server = http.createServer((request, answer) => {
         const name = decodeURIComponent(new URL(request.url, "http://x").pathname);
-        const file = path.join(folder, path.normalize(name).replace(/^(\.\.[/\\])+/, ""));
-        if (!file.startsWith(folder) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+        const promotion = name.startsWith("/tavvik_extra/");
+        const root = promotion ? promoSample : folder;
+        const file = path.join(root, path.normalize(name).replace(/^(\.\.[/\\])+/, ""));
+        if (promotion && file.startsWith(root) && /\.(xml|txt)$/.test(file) && fs.existsSync(file)) {
+            const address = `127.0.0.1:${server.address().port}`;
+            answer.writeHead(200, {"Content-Type": "text/plain", "Cache-Control": "no-store"});
+            answer.end(fs.readFileSync(file, "utf8").split("{server}").join(address));
+            return;
+        }
+        if (!file.startsWith(root) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
             answer.writeHead(404);
             answer.end();
             return;
@@ -88,6 +105,27 @@ function desktopAutoplay() {
             shots: path.join(out, "shots"), dataDir: path.join(out, "data")};
 }
 
+// Runs while this process serves the page's folder, which the desktop program may fetch from.
+async function desktopScript(name, script, extra) {
+    const out = path.join(scratch, name);
+    fs.mkdirSync(out, {recursive: true});
+    fs.writeFileSync(path.join(out, "run.txt"), script);
+    await promisify(execFile)(desktop, ["--headless", "--script", path.join(out, "run.txt"),
+                                        "--seed", String(SEED), "--data-dir", path.join(out, "data"),
+                                        "--events", path.join(out, "events.jsonl"), ...extra]);
+    return {events: fs.readFileSync(path.join(out, "events.jsonl"), "utf8").trim().split("\n"),
+            dataDir: path.join(out, "data")};
+}
+
+// The first line where two logs differ, described; "" when they are the same.
+function difference(expected, got) {
+    for (let i = 0; i < Math.max(expected.length, got.length); i++) {
+        if (expected[i] !== got[i])
+            return `line ${i + 1}:\n  desktop: ${expected[i]}\n  page:    ${got[i]}`;
+    }
+    return "";
+}
+
 // The runs differ in their folders only: the page's writable folder is /data, its shots /shots.
 function normalise(line, dataDir, shotsDir) {
     return line.split(dataDir).join("<data>").split(shotsDir).join("<shots>");
@@ -109,9 +147,9 @@ async function launch() {
     });
 }
 
-async function openPage(browser, url) {
+async function openPage(browser, url, options = {}) {
     const context = await browser.newContext({viewport: {width: 960, height: 640},
-                                              acceptDownloads: true});
+                                              acceptDownloads: true, ...options});
     const page = await context.newPage();
     page.on("pageerror", error => console.log("page error: " + error.message));
     await page.goto(url);
@@ -178,16 +216,8 @@ async function autoplayTest(browser, base, reference, figures) {
 
     const expected = reference.events.map(line => normalise(line, reference.dataDir, reference.shots));
     const got = events.map(line => normalise(line, "/data", "/shots"));
-    let firstDifference = -1;
-    for (let i = 0; i < Math.max(expected.length, got.length); i++) {
-        if (expected[i] !== got[i]) {
-            firstDifference = i;
-            break;
-        }
-    }
-    check(firstDifference < 0,
-          `the page's event log is the desktop's (${expected.length} lines)`,
-          firstDifference < 0 ? "" : `line ${firstDifference + 1}:\n  desktop: ${expected[firstDifference]}\n  page:    ${got[firstDifference]}`);
+    const differs = difference(expected, got);
+    check(differs === "", `the page's event log is the desktop's (${expected.length} lines)`, differs);
 
     const shots = fs.readdirSync(reference.shots).filter(name => /^\d\d-.*\.png$/.test(name)).sort();
     const pageShots = await page.evaluate("window.quillmarr.listFiles('/shots')");
@@ -209,6 +239,31 @@ async function autoplayTest(browser, base, reference, figures) {
     check(off.length === 0, "the page's shots match the desktop's", off.join("\n  "));
     console.log(`  closest to the limit: ${worst.name} (mean ${worst.mean.toFixed(2)}, ` +
                 `${(100 * worst.different).toFixed(2)}% pixels)`);
+
+    // The sounds were decoded by the browser and played through Web Audio.
+    const sounds = await page.evaluate(`(() => {
+        const buffers = [...Module.quillmarrAudio.buffers.values()];
+        return {decoded: buffers.filter(b => b instanceof AudioBuffer).length,
+                failed: buffers.filter(b => typeof b === "string").length};
+    })()`);
+    check(sounds.decoded > 10 && sounds.failed === 0,
+          `the game's sounds play through Web Audio (${sounds.decoded} decoded)`,
+          `${sounds.failed} could not be read or decoded`);
+
+    // The writable folder reached IndexedDB: the settings store there is the one in memory.
+    const stored = await page.waitForFunction(`new Promise(resolve => {
+        const inMemory = new TextDecoder().decode(FS.readFile("/data/settings.json"));
+        const opening = indexedDB.open("/data");
+        opening.onerror = () => resolve(false);
+        opening.onsuccess = () => {
+            const read = opening.result.transaction("FILE_DATA").objectStore("FILE_DATA")
+                .get("/data/settings.json");
+            read.onerror = () => resolve(false);
+            read.onsuccess = () => resolve(!!read.result &&
+                new TextDecoder().decode(read.result.contents) === inMemory);
+        };
+    })`, null, {timeout: 30000, polling: 500}).then(() => true, () => false);
+    check(stored, "the settings store is kept in IndexedDB as the game last wrote it");
 
     // Every "savePhoto" (the make-up's, the tailor shop's, the photo screen's) offers one.
     const saves = got.filter(line => line.includes('"ev":"bridge"') && line.includes('"dir":"out"') &&
@@ -248,11 +303,33 @@ async function drawingAutoplay(browser, base, figures) {
     await page.context().close();
 }
 
-async function clickTest(browser, base) {
+// The launch with the promotion server at the page's origin: the rules and pictures come over
+// fetch, the frames wait for them, and the main menu shows what they promote.
+async function promotionTest(browser, base, port) {
+    const script = "wait 8\nquit\n";
+    const server = `127.0.0.1:${port}`;
+    const reference = await desktopScript("promotion", script, ["--promo-server", server]);
+    fs.writeFileSync(path.join(pageDir, "promotion-test.txt"), script);
+    const page = await openPage(browser, `${base}/quillmarr.html?script=promotion-test.txt&headless` +
+                                         `&seed=${SEED}&promo-server=${server}`);
+    await waitFor(page, "window.quillmarr && window.quillmarr.exitStatus !== null", CLICK_DEADLINE_MS);
+    const got = (await page.evaluate("window.quillmarr.events")).map(line => normalise(line, "/data", "/shots"));
+    const expected = reference.events.map(line => normalise(line, reference.dataDir, "/shots"));
+    const fetched = expected.filter(line => /"ev":"(http|download)"/.test(line) && /"(status|ok)":(200|true)/.test(line));
+    check(fetched.length >= 3, `the desktop's launch fetched the promotion (${fetched.length} transfers)`);
+    check(difference(expected, got) === "",
+          `the page's launch against the promotion server logs the desktop's (${expected.length} lines)`,
+          difference(expected, got));
+    await page.context().close();
+}
+
+// `how` is "click" (the mouse), "tap" (a touch screen) or "key" (Esc).
+async function clickTest(browser, base, how) {
     // The launch to the main menu, its node tree for the play button's place, then frames enough
     // for a person's click to arrive.
     fs.writeFileSync(path.join(pageDir, "click-test.txt"), "wait 8\ntree /menu.json\nframes 100000\n");
-    const page = await openPage(browser, `${base}/quillmarr.html?script=click-test.txt`);
+    const page = await openPage(browser, `${base}/quillmarr.html?script=click-test.txt`,
+                                how === "tap" ? {hasTouch: true} : {});
     await waitFor(page, "(() => { try { return FS.stat('/menu.json') && true; } catch (e) { return false; } })()",
                   CLICK_DEADLINE_MS);
     const tree = JSON.parse(await page.evaluate("new TextDecoder().decode(FS.readFile('/menu.json'))"));
@@ -264,17 +341,29 @@ async function clickTest(browser, base) {
     })(tree);
     check(play !== null, "the main menu has its play button");
     if (play === null) return;
+    if (how === "key") {
+        // Esc is the device's back key: on the main menu it closes the privacy popup.
+        await page.keyboard.press("Escape");
+        const closed = 'window.quillmarr.events.some(line => line.includes(\'"name":"policyOutGoing"\'))';
+        await waitFor(page, closed, CLICK_DEADLINE_MS).catch(() => {});
+        check(await page.evaluate(closed), "a real Esc reaches the game as the back key");
+        await page.context().close();
+        return;
+    }
     const box = await page.locator("#canvas").boundingBox();
     const [x, y, w, h] = play.box;
     const cssX = box.x + (x + w / 2) / 960 * box.width;
     const cssY = box.y + (1 - (y + h / 2) / 640) * box.height;
-    await page.mouse.click(cssX, cssY);
+    if (how === "tap")
+        await page.touchscreen.tap(cssX, cssY);
+    else
+        await page.mouse.click(cssX, cssY);
     await waitFor(page, `window.quillmarr.events.some(line => line.includes('"ev":"screen"') &&
                                                            line.includes('GamePlaySceneSelection'))`,
                   CLICK_DEADLINE_MS).catch(() => {});
     const events = await page.evaluate("window.quillmarr.events");
     check(events.some(line => line.includes('"ev":"screen"') && line.includes("GamePlaySceneSelection")),
-          "a real click on the canvas's play button leads to scene selection");
+          `a real ${how} on the canvas's play button leads to scene selection`);
     await page.context().close();
 }
 
@@ -284,7 +373,10 @@ const browser = await launch();
 const figures = {downloadBytes: downloadSize()};
 try {
     const reference = desktopAutoplay();
-    await clickTest(browser, base);
+    await clickTest(browser, base, "click");
+    await clickTest(browser, base, "tap");
+    await clickTest(browser, base, "key");
+    await promotionTest(browser, base, server.address().port);
     await autoplayTest(browser, base, reference, figures);
     if (figuresFile) await drawingAutoplay(browser, base, figures);
 } catch (error) {
@@ -293,6 +385,7 @@ try {
     await browser.close();
     server.close();
     fs.rmSync(path.join(pageDir, "click-test.txt"), {force: true});
+    fs.rmSync(path.join(pageDir, "promotion-test.txt"), {force: true});
 }
 console.log(`figures: first frame ${figures.firstFrameMs ? figures.firstFrameMs.toFixed(0) : "?"} ms after ` +
             `the page opened, ${(figures.downloadBytes / 1048576).toFixed(2)} MiB to download, the headless ` +

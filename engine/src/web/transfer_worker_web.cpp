@@ -172,11 +172,11 @@ void TransferWorker::finishWith(Active* a, long status, std::string error, std::
 
 void TransferWorker::abandonAll() {
     for (auto& a : active_) {
-        if (a->fetch != nullptr) {
-            // Its callback, if the browser still runs one, finds no transfer to finish.
+        // A fetch in flight is not closed here: this emscripten's close frees it while the
+        // browser's request goes on and later writes into it. Its callback finds no transfer to
+        // finish and closes it then.
+        if (a->fetch != nullptr)
             a->fetch->userData = nullptr;
-            emscripten_fetch_close(a->fetch);
-        }
         networkTransferAbandoned();
     }
     active_.clear();
