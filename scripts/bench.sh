@@ -2,7 +2,7 @@
 # Runs every benchmark in one go and writes BENCHMARKS.md at the repository root: each figure
 # beside its goal and the command that produced it. About 15 minutes on a 15-core machine; the
 # long runs (the demo drawing every frame, the window runs under Xvfb) go side by side, each on
-# two cores of its own, so fewer than 12 cores make the pairs share cores.
+# two cores of its own (the idlest ones), so fewer than 12 cores make the pairs share cores.
 #   QM_BENCH_REPEAT   repetitions of the short measures (default 5); the minimum is reported
 #   QM_BENCH_OUT      where the raw results go (default a new folder under /tmp)
 set -euo pipefail
@@ -18,8 +18,32 @@ demo_bench="$build/bench/demo_bench"
 cores="$(nproc)"
 echo "bench: raw results in $out"
 
-# Two cores per measure: pair N is cores 2N and 2N+1 (wrapping round on a small machine).
-pair() { echo "$(((2 * $1) % cores)),$(((2 * $1 + 1) % cores))"; }
+# Two cores per measure, the idlest first: the cores sorted by how idle they were over a second,
+# so on a shared machine the measures go where the others' load is not. Pair N is the 2N-th and
+# (2N+1)-th of them, wrapping round on a small machine.
+mapfile -t idlest < <(python3 - <<'EOF'
+import time
+
+def sample():
+    cpus = {}
+    with open("/proc/stat") as stat:
+        for line in stat:
+            name, *fields = line.split()
+            if name.startswith("cpu") and name != "cpu":
+                values = [int(v) for v in fields]
+                cpus[int(name[3:])] = (sum(values), values[3] + values[4])
+    return cpus
+
+before = sample()
+time.sleep(1)
+after = sample()
+idle = {cpu: (after[cpu][1] - before[cpu][1]) / max(1, after[cpu][0] - before[cpu][0])
+        for cpu in after}
+for cpu in sorted(idle, key=lambda c: (-idle[c], c)):
+    print(cpu)
+EOF
+)
+pair() { echo "${idlest[$(((2 * $1) % cores))]},${idlest[$(((2 * $1 + 1) % cores))]}"; }
 
 # What the report says about the machine and the run.
 {
@@ -81,10 +105,13 @@ run draw-unseen "$(pair 4)" "$demo_bench" --draw-unseen --headless --autoplay \
 short="$(pair 5)"
 for program in render_bench game_frame_bench layout_bench scheduler_bench touch_dispatch_bench \
     settings_store_bench bridge_bench; do
-    echo "taskset -c $short $build/bench/$program --benchmark_repetitions=$repeat" \
+    # Eleven layouts both ways: a shorter run of each keeps the program to a minute.
+    extra=()
+    [ "$program" = game_frame_bench ] && extra=(--benchmark_min_time=0.1)
+    echo "taskset -c $short $build/bench/$program --benchmark_repetitions=$repeat ${extra[*]}" \
         "--benchmark_enable_random_interleaving=true" > "$out/$program.cmd"
     LP_NUM_THREADS=2 taskset -c "$short" "$build/bench/$program" \
-        --benchmark_repetitions="$repeat" --benchmark_enable_random_interleaving=true \
+        --benchmark_repetitions="$repeat" "${extra[@]}" --benchmark_enable_random_interleaving=true \
         --benchmark_format=json --benchmark_out="$out/$program.json" > /dev/null 2>&1 ||
         echo "bench: $program failed" >&2
 done
