@@ -6,6 +6,8 @@
 #   QM_BENCH_REPEAT   repetitions of the short measures (default 5); the minimum is reported
 #   QM_BENCH_OUT      where the raw results go (default a new folder under /tmp)
 set -euo pipefail
+# One block, read whole before it runs: editing the script during a run cannot change the run.
+{
 root="$(cd "$(dirname "$0")/.." && pwd)"
 QM_BENCH=1 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
@@ -132,3 +134,5 @@ echo "load_end=$(cut -d' ' -f1-3 /proc/loadavg)" >> "$out/machine.txt"
 echo "date_end=$(date -u '+%Y-%m-%d %H:%M UTC')" >> "$out/machine.txt"
 python3 "$root/scripts/bench_report.py" "$out" > "$root/BENCHMARKS.md"
 echo "bench: wrote $root/BENCHMARKS.md"
+exit
+}
