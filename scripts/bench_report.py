@@ -50,6 +50,9 @@ class Run:
         if not self.ok:
             return
         fields = read(name + ".time").split()[-4:]
+        if len(fields) < 4:  # the run did not finish
+            self.ok = False
+            return
         self.wall, self.user, self.system = (float(v) for v in fields[:3])
         self.peak_mb = float(fields[3]) / MB
         self.launch = float(read(name + ".launch", "0"))
