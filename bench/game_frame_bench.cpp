@@ -21,6 +21,7 @@
 #include "eng/node.h"
 #include "eng/renderer.h"
 #include "eng/shader_program.h"
+#include "raw_gl_quads.h"
 
 namespace {
 
@@ -119,21 +120,8 @@ void rawGlesGameFrame(benchmark::State& state) {
         firstQuad.push_back(quads.size());
         quads.insert(quads.end(), batch.quads.begin(), batch.quads.end());
     }
-    std::vector<uint16_t> indices(16384 * 6);
-    for (size_t q = 0; q < 16384; ++q) {
-        const auto b = uint16_t(q * 4);
-        const uint16_t quad[6] = {
-            b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)};
-        std::copy(quad, quad + 6, &indices[q * 6]);
-    }
     GLuint buffers[2];
-    glGenBuffers(2, buffers);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(eng::Quad)), nullptr,
-                 GL_DYNAMIC_DRAW);
+    bench_support::createQuadBuffers(quads.size(), buffers);
     const auto stride = GLsizei(sizeof(eng::QuadVertex));
     auto drawFrame = [&] {
         glUseProgram(program);

@@ -20,6 +20,7 @@
 #include "eng/shader_program.h"
 #include "eng/sprite.h"
 #include "eng/texture.h"
+#include "raw_gl_quads.h"
 
 // Every allocation of the program is counted, to show that a steady frame makes none.
 std::atomic<size_t> allocations{0};
@@ -173,20 +174,8 @@ void rawGlesFrame(benchmark::State& state) {
     for (eng::Texture* t : textures())
         names.push_back(t->glName());
     const size_t count = scene.quads.size();
-    std::vector<uint16_t> indices(count * 6);
-    for (size_t q = 0; q < count; ++q) {
-        const auto b = uint16_t(q * 4);
-        const uint16_t quad[6] = {
-            b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)};
-        std::copy(quad, quad + 6, &indices[q * 6]);
-    }
     GLuint buffers[2];
-    glGenBuffers(2, buffers);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(eng::Quad)), nullptr, GL_DYNAMIC_DRAW);
+    bench_support::createQuadBuffers(count, buffers);
     const auto stride = GLsizei(sizeof(eng::QuadVertex));
     // Each texture's quads start at vertex 0 of their own range, so the driver fetches only the
     // vertices a draw call uses.
