@@ -21,7 +21,7 @@
 #include "eng/node.h"
 #include "eng/renderer.h"
 #include "eng/shader_program.h"
-#include "raw_gl_quads.h"
+#include "raw_gl_baseline.h"
 
 namespace {
 
@@ -78,13 +78,6 @@ void rendererGameFrame(benchmark::State& state) {
     root->release();
 }
 
-GLuint compile(GLenum stage, const char* source) {
-    GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 void rawGlesGameFrame(benchmark::State& state) {
     context().makeCurrent();
     eng::Renderer renderer;
@@ -105,9 +98,10 @@ void rawGlesGameFrame(benchmark::State& state) {
     }
 
     GLuint program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, eng::ShaderProgram::standardVertexSource()));
-    glAttachShader(program,
-                   compile(GL_FRAGMENT_SHADER, eng::ShaderProgram::standardFragmentSource()));
+    glAttachShader(program, bench_support::compileShader(
+                                GL_VERTEX_SHADER, eng::ShaderProgram::standardVertexSource()));
+    glAttachShader(program, bench_support::compileShader(
+                                GL_FRAGMENT_SHADER, eng::ShaderProgram::standardFragmentSource()));
     glBindAttribLocation(program, 0, "a_position");
     glBindAttribLocation(program, 1, "a_color");
     glBindAttribLocation(program, 2, "a_texCoord");

@@ -20,7 +20,7 @@
 #include "eng/shader_program.h"
 #include "eng/sprite.h"
 #include "eng/texture.h"
-#include "raw_gl_quads.h"
+#include "raw_gl_baseline.h"
 
 // Every allocation of the program is counted, to show that a steady frame makes none.
 std::atomic<size_t> allocations{0};
@@ -146,20 +146,14 @@ std::vector<uint8_t> rendererPicture(const Scene& scene) {
     return readFrame();
 }
 
-GLuint compile(GLenum stage, const char* source) {
-    GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 void rawGlesFrame(benchmark::State& state) {
     context().makeCurrent();
     Scene scene = buildScene(int(state.range(0)));
     GLuint program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, eng::ShaderProgram::standardVertexSource()));
-    glAttachShader(program,
-                   compile(GL_FRAGMENT_SHADER, eng::ShaderProgram::standardFragmentSource()));
+    glAttachShader(program, bench_support::compileShader(
+                                GL_VERTEX_SHADER, eng::ShaderProgram::standardVertexSource()));
+    glAttachShader(program, bench_support::compileShader(
+                                GL_FRAGMENT_SHADER, eng::ShaderProgram::standardFragmentSource()));
     glBindAttribLocation(program, 0, "a_position");
     glBindAttribLocation(program, 1, "a_color");
     glBindAttribLocation(program, 2, "a_texCoord");

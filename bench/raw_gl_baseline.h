@@ -1,7 +1,6 @@
 #pragma once
-// The raw OpenGL ES 2 baseline's buffers, shared by the benchmarks that draw the renderer's quads
-// again without it: an index buffer of two triangles a quad and a vertex buffer sized for
-// `quadCount` quads, both bound.
+// What the raw OpenGL ES 2 baseline is made of, shared by the benchmarks that draw the renderer's
+// quads again without it.
 
 #include <GLES2/gl2.h>
 
@@ -13,6 +12,16 @@
 
 namespace bench_support {
 
+// A shader stage compiled from its source; the benchmarks check the picture, not the log.
+inline GLuint compileShader(GLenum stage, const char* source) {
+    GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+// An index buffer of two triangles a quad and a vertex buffer sized for `quadCount` quads, both
+// bound.
 inline void createQuadBuffers(size_t quadCount, GLuint buffers[2]) {
     std::vector<uint16_t> indices(quadCount * 6);
     for (size_t q = 0; q < quadCount; ++q) {
