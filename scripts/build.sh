@@ -19,4 +19,4 @@ if [ -z "${JAVA_HOME:-}" ]; then
 fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${QM_BUILD_TYPE:-RelWithDebInfo}" \
     "${sanitize[@]}" "$@" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${QM_JOBS:-$(nproc)}"
