@@ -200,6 +200,14 @@ std::string firstDifference(const std::vector<std::string>& expected,
                        std::to_string(expected.size()) + " expected, " +
                        std::to_string(got.size()) + " run)\n";
     text += "  after the step " + stepBefore(got, index) + "\n";
+    auto isView = [&](const std::vector<std::string>& lines) {
+        return index < lines.size() && lines[index].find("\"ev\":\"view\"") != std::string::npos;
+    };
+    if (isView(expected) || isView(got)) {
+        text +=
+            "  (a `view` line: what is on screen differs from this frame on; a `checkpoint` "
+            "in the script there lists it)\n";
+    }
     text += "  expected (trace):\n" + excerpt(expected, index);
     text += "  got (this run):\n" + excerpt(got, index);
     return text;
