@@ -55,11 +55,15 @@ struct StepBeats {
 
 class BeatLog {
   public:
-    // Watches the scene's explosion, its first hand hint ("hand") and its popup.
-    explicit BeatLog(GamePlayScene* scene) : scene_(scene) {
+    // Made before the scene starts, so that the sounds of its start are heard.
+    BeatLog() {
         subscription_ =
             eng::EventSink::subscribe([this](const eng::Event& event) { record(event); });
         ScenesTest::frameWatchers_.push_back([this] { poll(); });
+    }
+    // Watches the scene's explosion, its first hand hint ("hand") and its popup.
+    void watchScene(GamePlayScene* scene) {
+        scene_ = scene;
         if (scene->handHint() != nullptr) {
             watchShown(scene->handHint(), "hand");
             watchPlace(scene->handHint(), "hand");
@@ -148,6 +152,9 @@ class BeatLog {
         }
     }
     void poll() {
+        if (scene_ == nullptr) {
+            return;
+        }
         // A burst restarts the emitter with nothing emitted yet; it emits from the next frame.
         eng::ParticleSystem* explosion = scene_->explosion();
         const bool burst = explosion->isActive() && explosion->emittedCount() == 0;
@@ -166,7 +173,7 @@ class BeatLog {
         }
     }
 
-    GamePlayScene* scene_;
+    GamePlayScene* scene_ = nullptr;
     int subscription_ = 0;
     bool burstBefore_ = false;
     bool popupLogged_ = false;
@@ -180,6 +187,16 @@ inline int64_t rubUntil(eng::Node* target, const std::function<bool()>& done, in
     const eng::Vec2 middle = ScenesTest::centre(target);
     for (int move = 0; move < moves && !done(); ++move) {
         ScenesTest::moveTo({middle.x + (move % 2 == 0 ? -2.0f : 2.0f), middle.y});
+    }
+    return done() ? ScenesTest::frame() : -1;
+}
+
+// Moves the finger, already down, in even steps from `from` towards `to` until `done` holds; the
+// frame of the move after which it held, -1 when it never did.
+inline int64_t moveUntil(eng::Vec2 from, eng::Vec2 to, const std::function<bool()>& done,
+                         int moves = 12) {
+    for (int move = 1; move <= moves && !done(); ++move) {
+        ScenesTest::moveTo(from + (to - from) * (float(move) / float(moves)));
     }
     return done() ? ScenesTest::frame() : -1;
 }

@@ -8,9 +8,10 @@ namespace {
 using ClassRoomSteps = ScenesTest;
 
 TEST_F(ClassRoomSteps, EveryBeatOfEveryStepComesOnItsFrame) {
+    BeatLog log;
     auto* room = start<GamePlayScenceClassRoom>();
     ASSERT_NE(room, nullptr);
-    BeatLog log(room);
+    log.watchScene(room);
     log.watchShown(room->chalk(), "chalk");
     log.watchShown(room->dusterStar(), "star");
     log.watchShown(room->wrongText(), "wrong text");
