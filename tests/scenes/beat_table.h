@@ -201,6 +201,21 @@ inline int64_t moveUntil(eng::Vec2 from, eng::Vec2 to, const std::function<bool(
     return done() ? ScenesTest::frame() : -1;
 }
 
+// The finger goes down on the node; the frame of the press.
+inline int64_t pressOn(eng::Node* node) {
+    ScenesTest::press(ScenesTest::centre(node));
+    return ScenesTest::frame();
+}
+// The finger, down on the node, moves it a little away from `awayFrom` and lets go there; the
+// frame of the release.
+inline int64_t letGoAwayFrom(eng::Node* node, eng::Vec2 awayFrom) {
+    const eng::Vec2 from = ScenesTest::centre(node);
+    const eng::Vec2 away = from + (from - awayFrom) * 0.1f;
+    ScenesTest::moveTo(away);
+    ScenesTest::release(away);
+    return ScenesTest::frame();
+}
+
 // Runs the steps in order: each step's touch, then frames up to its last beat; then every beat
 // must be found on its own frame.
 inline void playSteps(const BeatLog& log, const std::vector<StepBeats>& steps) {
