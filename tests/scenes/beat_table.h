@@ -16,6 +16,8 @@
 //   "explosion"                              the scene's explosion burst again
 //   "LABEL shown", "LABEL hidden"            a watched node (watchShown)
 //   "LABEL at X,Y"                           a watched node moved there (watchPlace)
+//   "LABEL picture P"                        a watched sprite shows picture P (watchPicture)
+//   "LABEL opacity 0", "LABEL opacity 255"   a watched node's opacity got there (watchOpacity)
 //   "level complete N"                       the level-complete popup with level N is up
 //   any other event                          its name ("capture", "scene", "bridge")
 // A beat that happens more than once in a step is listed once for each time, in order; one
@@ -35,6 +37,7 @@
 #include "eng/event_sink.h"
 #include "eng/node.h"
 #include "eng/particle_system.h"
+#include "eng/sprite.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes_fixture.h"
 #include "shell/LevelUp.h"
@@ -87,6 +90,25 @@ class BeatLog {
             if (node->position() != place) {
                 place = node->position();
                 log.add(label + " at " + placeText(place));
+            }
+        });
+    }
+    void watchPicture(eng::Sprite* sprite, std::string label) {
+        watchers_.push_back([sprite, label, picture = sprite->pictureName()](BeatLog& log) mutable {
+            if (sprite->pictureName() != picture) {
+                picture = sprite->pictureName();
+                log.add(label + " picture " + picture);
+            }
+        });
+    }
+    // Logs when the node's opacity arrives at 0 or at 255.
+    void watchOpacity(eng::Node* node, std::string label) {
+        watchers_.push_back([node, label, opacity = node->opacity()](BeatLog& log) mutable {
+            if (node->opacity() != opacity) {
+                opacity = node->opacity();
+                if (opacity == 0 || opacity == 255) {
+                    log.add(label + " opacity " + std::to_string(opacity));
+                }
             }
         });
     }
