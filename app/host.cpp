@@ -43,6 +43,22 @@ extern "C" void requestStop(int signal) {
     stopSignal = signal;
 }
 
+// The engine reads a relative name as one inside the asset tree, so a relative folder given on
+// the command line would send the photo screen's picture to the wrong place; every folder is
+// fixed against the working folder once, before anything reads it.
+std::string absoluteFolder(const std::string& folder) {
+    if (folder.empty())
+        return folder;
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+    if (error)
+        return folder;
+    absolute = absolute.lexically_normal();
+    if (!absolute.has_filename() && absolute.has_parent_path() && absolute != absolute.root_path())
+        absolute = absolute.parent_path();
+    return absolute.string();
+}
+
 // Paces frames to the wall clock at the director's interval. A frame that runs late does not
 // make the next ones hurry: the schedule restarts from now.
 class FramePacer {
@@ -115,6 +131,9 @@ int Host::run() {
 }
 
 int Host::runToEnd() {
+    for (std::string* folder : {&options_.dataDir, &options_.galleryDir, &options_.shotsDir}) {
+        *folder = absoluteFolder(*folder);
+    }
     if (!options_.assetsDir.empty() && !isAssetTree(options_.assetsDir)) {
         std::fprintf(stderr,
                      "quillmarr: --assets %s is not an asset tree (one holds the folders misc/ and "
@@ -323,7 +342,7 @@ std::optional<Script> Host::autoplay() const {
     }
     ScriptError error;
     std::optional<Script> script =
-        Script::parse(autoplayScript(options_.shotsDir), "autoplay", &error);
+        Script::parse(autoplayScript(options_.shotsDir, options_.plays), "autoplay", &error);
     if (!script)
         std::fprintf(stderr, "quillmarr: %s\n", Script::describe("autoplay", error).c_str());
     return script;

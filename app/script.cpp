@@ -24,7 +24,7 @@ enum class Shape {
     TwoPathsCount,  // dragnode FROM TO N
     JavaMessage,    // java NAME [JSON]
     RestOfLine,     // raw TEXT (may be empty)
-    File,           // shot FILE
+    File,           // shot FILE, checkpoint LABEL: the rest of the line, not empty
 };
 
 struct CommandSpec {
@@ -57,6 +57,7 @@ constexpr CommandSpec kCommands[] = {
     {"raw", ScriptOp::Raw, Shape::RestOfLine, "raw TEXT"},
     {"shot", ScriptOp::Shot, Shape::File, "shot FILE"},
     {"tree", ScriptOp::Tree, Shape::File, "tree FILE"},
+    {"checkpoint", ScriptOp::Checkpoint, Shape::File, "checkpoint LABEL"},
     {"quit", ScriptOp::Quit, Shape::None, "quit"},
 };
 
@@ -253,6 +254,7 @@ std::optional<Script> Script::parse(std::string_view text, std::string origin, S
         ScriptCommand command;
         command.line = lineNumber;
         command.op = spec->op;
+        command.source = trim(content);
         LineParser parser{*spec, arguments, command, {}};
         if (!parser.run()) {
             if (error)
