@@ -17,6 +17,7 @@ namespace app {
 namespace {
 
 constexpr int kLargestScreenSide = 16384;
+constexpr int kMostPlays = 1000;
 
 template <class Number>
 bool parseWhole(std::string_view text, Number& out) {
@@ -224,6 +225,16 @@ const std::vector<OptionSpec>& optionSpecs() {
              o.autoplay = true;
              return std::string();
          }},
+        {"--plays", "N",
+         "with --autoplay: play the game N times over (1 to 1000) in one process, each from "
+         "the main menu on, then end (a soak)",
+         [](Options& o, std::string_view v) {
+             int plays = 0;
+             if (!parseWhole(v, plays) || plays < 1 || plays > kMostPlays)
+                 return "needs a whole number from 1 to " + std::to_string(kMostPlays);
+             o.plays = plays;
+             return std::string();
+         }},
         {"--demo", "",
          "run the engine's demonstration scene instead of the game (checks a machine's window, "
          "input and drawing)",
@@ -314,6 +325,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (!result.options.shotsDir.empty() && !result.options.autoplay) {
         return failure("--shots works only with --autoplay");
+    }
+    if (std::find(given.begin(), given.end(), findSpec("--plays")) != given.end() &&
+        (!result.options.autoplay || result.options.demo)) {
+        return failure("--plays works only with --autoplay of the game");
     }
     return result;
 }

@@ -29,6 +29,7 @@ struct Options {
     std::string galleryDir;
     bool drawEveryFrame = false;
     bool autoplay = false;
+    int plays = 1;  // --plays: how many times the demo plays the game over in one process
     bool demo = false;  // the engine's demonstration scene instead of the game
     std::string shotsDir;
     std::string frameTimesPath;  // --frame-times: "" for none

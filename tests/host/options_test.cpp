@@ -63,6 +63,9 @@ TEST(Options, EveryOptionIsStored) {
     EXPECT_TRUE(demo.options.autoplay);
     EXPECT_EQ(demo.options.shotsDir, "/s");
     EXPECT_TRUE(demo.options.demo);
+    CommandLine soak = parseCommandLine(std::vector<std::string>{"--autoplay", "--plays=24"});
+    ASSERT_EQ(soak.action, CommandLine::Action::Run) << soak.error;
+    EXPECT_EQ(soak.options.plays, 24);
 }
 
 TEST(Options, DefaultsWithoutArguments) {
@@ -87,11 +90,26 @@ TEST(Options, HelpAndVersion) {
     EXPECT_EQ(parseCommandLine(std::vector<std::string>{"--version"}).action,
               CommandLine::Action::Version);
     EXPECT_NE(app::versionText().find("quillmarr 0."), std::string::npos);
-    for (const char* option :
-         {"--headless", "--screen", "--data-dir", "--assets", "--script", "--events", "--seed",
-          "--promo-server", "--privacy-url", "--no-java", "--placeholder-ads", "--banner-height",
-          "--interstitial-close", "--gallery", "--draw-every-frame", "--autoplay", "--shots",
-          "--frame-times", "--version"}) {
+    for (const char* option : {"--headless",
+                               "--screen",
+                               "--data-dir",
+                               "--assets",
+                               "--script",
+                               "--events",
+                               "--seed",
+                               "--promo-server",
+                               "--privacy-url",
+                               "--no-java",
+                               "--placeholder-ads",
+                               "--banner-height",
+                               "--interstitial-close",
+                               "--gallery",
+                               "--draw-every-frame",
+                               "--autoplay",
+                               "--plays",
+                               "--shots",
+                               "--frame-times",
+                               "--version"}) {
         EXPECT_NE(app::helpText().find(option), std::string::npos) << option;
     }
 }
@@ -136,6 +154,10 @@ TEST(Options, BadCommandLinesNameTheProblem) {
         {{"--script="}, "--script"},
         {{"--shots", "/s"}, "--shots"},
         {{"--frame-times="}, "--frame-times"},
+        {{"--autoplay", "--plays", "0"}, "--plays needs a whole number from 1 to 1000"},
+        {{"--autoplay", "--plays", "1001"}, "--plays"},
+        {{"--plays", "2"}, "--plays works only with --autoplay"},
+        {{"--autoplay", "--demo", "--plays", "2"}, "--plays works only with --autoplay"},
         {{"--autoplay", "--script", "s.txt"}, "--autoplay and --script"},
         {{"--script", "a.txt", "--script=b.txt"}, "--script is given twice"},
         {{"--headless", "--screen", "2x2", "--headless"}, "--headless is given twice"},
