@@ -179,7 +179,15 @@ const std::vector<OptionSpec>& optionSpecs() {
              o.noJava = true;
              return std::string();
          }},
-        {"--banner-height", "PX", "the banner height the desktop Java side reports",
+        {"--placeholder-ads", "",
+         "for tests and automation: the Java side's ad network fills, with a banner strip "
+         "and an interstitial card; without it the network has nothing to show",
+         [](Options& o, std::string_view) {
+             o.placeholderAds = true;
+             return std::string();
+         }},
+        {"--banner-height", "PX",
+         "with --placeholder-ads: the banner height the Java side reports (default 50)",
          [](Options& o, std::string_view v) {
              int px = 0;
              if (!parseWhole(v, px) || px < 0)
@@ -188,7 +196,8 @@ const std::vector<OptionSpec>& optionSpecs() {
              return std::string();
          }},
         {"--interstitial-close", "S",
-         "seconds until the desktop Java side reports a shown interstitial closed, or 'never'",
+         "seconds until the Java side reports a shown interstitial closed, or 'never' "
+         "(default 3); with nothing to show, its empty slot closes as late",
          [](Options& o, std::string_view v) {
              double seconds = 0;
              if (v == "never") {
@@ -310,6 +319,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     // The demo plays its own steps; a script run alongside would fight it for every frame.
     if (result.options.autoplay && !result.options.scriptPath.empty()) {
         return failure("--autoplay and --script cannot be used together");
+    }
+    if (result.options.bannerHeight && !result.options.placeholderAds) {
+        return failure("--banner-height works only with --placeholder-ads");
     }
     if (!result.options.shotsDir.empty() && !result.options.autoplay) {
         return failure("--shots works only with --autoplay");

@@ -22,6 +22,7 @@ struct Options {
     std::string promoServer;  // HOST or HOST:PORT; "" keeps the build's setting
     std::string privacyUrl;   // "" keeps the build's setting
     bool noJava = false;
+    bool placeholderAds = false;  // the Java side's ad network fills (tests, automation)
     std::optional<int> bannerHeight;
     // Unset: the desktop Java side's own default; infinity: a shown interstitial never closes.
     std::optional<double> interstitialCloseSeconds;
