@@ -342,7 +342,7 @@ std::optional<Script> Host::autoplay() const {
     }
     ScriptError error;
     std::optional<Script> script =
-        Script::parse(autoplayScript(options_.shotsDir), "autoplay", &error);
+        Script::parse(autoplayScript(options_.shotsDir, options_.plays), "autoplay", &error);
     if (!script)
         std::fprintf(stderr, "quillmarr: %s\n", Script::describe("autoplay", error).c_str());
     return script;

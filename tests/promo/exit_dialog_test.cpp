@@ -85,6 +85,7 @@ class ExitDialogTest : public ::testing::Test {
 
         NDKHelper::selectorList.clear();
         JavaSideDef def;
+        def.placeholderAds = true;
         def.bannerHeightPixels = kBannerHeight;
         def.writableFolder = (folder_ / "data").string();
         JavaSide::configure(def);
