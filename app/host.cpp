@@ -1,9 +1,6 @@
 #include "host.h"
 
 #include <SDL.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <chrono>
 #include <csignal>
@@ -176,12 +173,7 @@ int Host::runToEnd() {
 }
 
 int Host::start() {
-#ifdef __GLIBC__
-    // Pictures are large buffers made on the decoding threads and freed on the engine thread.
-    // In per-thread heaps, which never give memory back, they cost 15 MB more at the demo's
-    // peak; one heap for all reuses what any thread freed.
-    mallopt(M_ARENA_MAX, 1);
-#endif
+    eng::tuneHeap();
     eng::FileUtils& files = eng::FileUtils::instance();
     files.setWritablePath(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir);
     std::string assets = options_.assetsDir.empty() ? defaultAssetRoot() : options_.assetsDir;
