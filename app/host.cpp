@@ -12,6 +12,7 @@
 #include "ad_view.h"
 #include "autoplay.h"
 #include "eng/audio.h"
+#include "eng/background_work.h"
 #include "eng/capture.h"
 #include "eng/director.h"
 #include "eng/event_sink.h"
@@ -162,6 +163,8 @@ int Host::runToEnd() {
         else
             status = runHeadless();
     }
+    // The last frame's reports (a capture, a settings write) belong to the run.
+    eng::BackgroundWork::settle();
     if (contactSheet_ && !contactSheet_->empty())
         contactSheet_->write(
             (std::filesystem::path(options_.shotsDir) / "contact-sheet.png").string());
