@@ -686,14 +686,21 @@ void Renderer::readPixels(int x, int y, int width, int height, uint8_t* rgba) co
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
 
-std::vector<uint8_t> Renderer::readFrame() const {
-    const size_t row = size_t(frameWidth_) * 4;
-    std::vector<uint8_t> bottomUp(row * size_t(frameHeight_));
-    if (bottomUp.empty())
-        return bottomUp;
+void Renderer::readFrameBottomUp(std::vector<uint8_t>& rgba) const {
+    rgba.resize(size_t(frameWidth_) * 4 * size_t(frameHeight_));
+    if (rgba.empty())
+        return;
     glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, frameWidth_, frameHeight_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(0, 0, frameWidth_, frameHeight_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+}
+
+std::vector<uint8_t> Renderer::readFrame() const {
+    const size_t row = size_t(frameWidth_) * 4;
+    std::vector<uint8_t> bottomUp;
+    readFrameBottomUp(bottomUp);
+    if (bottomUp.empty())
+        return bottomUp;
     std::vector<uint8_t> topDown(bottomUp.size());
     for (int y = 0; y < frameHeight_; ++y) {
         std::memcpy(&topDown[size_t(y) * row], &bottomUp[size_t(frameHeight_ - 1 - y) * row], row);

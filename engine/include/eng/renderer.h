@@ -128,6 +128,9 @@ class Renderer {
     void readPixels(int x, int y, int width, int height, uint8_t* rgba) const;
     // The whole last frame, top row first.
     std::vector<uint8_t> readFrame() const;
+    // The whole last frame into `rgba` (resized to fit, its memory reused), rows from the bottom
+    // up as GL stores them.
+    void readFrameBottomUp(std::vector<uint8_t>& rgba) const;
 
     // The projection of the target being drawn into (column-major 4x4), for custom commands
     // that draw with programs of their own.
