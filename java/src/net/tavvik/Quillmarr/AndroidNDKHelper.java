@@ -8,9 +8,10 @@ import java.util.PriorityQueue;
  * The Java side of the bridge on the desktop. Native code hands every message to
  * {@link #RecieveCppMessage}; the answers go back through {@link #CPPNativeCallHandler}.
  *
- * It plays the ad network and the gallery. Nothing here runs on a thread of its own: answers
- * wait in a queue ordered by simulated time and are delivered only from {@link #pump}, which the
- * host calls once a frame on the rendering thread, so a run in simulated time is reproducible
+ * It plays the ad network and the gallery. Nothing of it runs on a thread of its own (the
+ * gallery only warms up its library calls on one, touching no state): answers wait in a queue
+ * ordered by simulated time and are delivered only from {@link #pump}, which the host calls
+ * once a frame on the rendering thread, so a run in simulated time is reproducible
  * and native code is only ever entered on the thread that owns the scene. Time is the engine's
  * own ({@link #CPPSimulatedSeconds}): an answer due D seconds after a message comes exactly
  * ceil(30 D) frames after the frame that sent it, wherever in the frame that was.
@@ -42,6 +43,7 @@ public final class AndroidNDKHelper {
     private static Path writableFolder = Path.of(".");
 
     private static String lastMessage = "";
+    private static boolean galleryWarmedUp;
 
     private static boolean bannerLoaded;
     private static boolean bannerVisible;
@@ -71,6 +73,10 @@ public final class AndroidNDKHelper {
         interstitialCloseSeconds = closeSeconds;
         gallery = new Gallery(Path.of(galleryFolder));
         writableFolder = Path.of(writable);
+        if (!galleryWarmedUp) {
+            galleryWarmedUp = true;
+            Gallery.warmUpInBackground();
+        }
         bannerLoaded = false;
         bannerVisible = false;
         interstitialLoaded = false;
