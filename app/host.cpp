@@ -1,9 +1,6 @@
 #include "host.h"
 
 #include <SDL.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <chrono>
 #include <csignal>
@@ -15,10 +12,12 @@
 #include "ad_view.h"
 #include "autoplay.h"
 #include "eng/audio.h"
+#include "eng/background_work.h"
 #include "eng/capture.h"
 #include "eng/director.h"
 #include "eng/event_sink.h"
 #include "eng/file_utils.h"
+#include "eng/folder_lock.h"
 #include "eng/gl_context.h"
 #include "eng/log.h"
 #include "eng/platform.h"
@@ -184,6 +183,8 @@ int Host::runToEnd() {
         else
             status = runHeadless();
     }
+    // The last frame's reports (a capture, a settings write) belong to the run.
+    eng::BackgroundWork::settle();
     if (contactSheet_ && !contactSheet_->empty())
         contactSheet_->write(
             (std::filesystem::path(options_.shotsDir) / "contact-sheet.png").string());
@@ -195,14 +196,11 @@ int Host::runToEnd() {
 }
 
 int Host::start() {
-#ifdef __GLIBC__
-    // Pictures are large buffers made on the decoding threads and freed on the engine thread.
-    // In per-thread heaps, which never give memory back, they cost 15 MB more at the demo's
-    // peak; one heap for all reuses what any thread freed.
-    mallopt(M_ARENA_MAX, 1);
-#endif
+    eng::tuneHeap();
     eng::FileUtils& files = eng::FileUtils::instance();
     files.setWritablePath(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir);
+    if (!lockDataFolder(files.writablePath()))
+        return 1;
     std::string assets = options_.assetsDir.empty() ? defaultAssetRoot() : options_.assetsDir;
     if (assets.empty())
         eng::log("host: no asset tree found; pass --assets DIR");
@@ -393,6 +391,29 @@ int Host::runHeadless() {
     return director.exitStatus();
 }
 
+// A second copy in the same folder stops before it writes anything there. A folder that cannot
+// be locked at all (read-only, say) is no other copy's: the run goes on, and its writes fail
+// with their own diagnostics.
+bool Host::lockDataFolder(const std::string& folder) {
+    std::string holder;
+    std::string problem;
+    switch (eng::FolderLock::acquire(folder, dataFolderLock_, &holder, &problem)) {
+        case eng::FolderLock::Outcome::Locked:
+            return true;
+        case eng::FolderLock::Outcome::HeldByAnother:
+            eng::logf(
+                "quillmarr: the data folder %s is in use by another copy of the game%s; "
+                "this one stops",
+                folder.c_str(), holder.empty() ? "" : (" (process " + holder + ")").c_str());
+            return false;
+        case eng::FolderLock::Outcome::Unavailable:
+            eng::logf("quillmarr: %s; another copy in the same data folder would not be noticed",
+                      problem.c_str());
+            return true;
+    }
+    return true;
+}
+
 void Host::shutDown() {
     // The scene goes before the renderer and the renderer before its context: textures and
     // programs are freed in the context they were made in.
@@ -410,6 +431,7 @@ void Host::shutDown() {
     application_ = {};
     eventLog_.reset();
     frameTimes_.reset();
+    dataFolderLock_.reset();
     SDL_Quit();
 }
 
