@@ -19,6 +19,7 @@
 #include "eng/director.h"
 #include "eng/event_sink.h"
 #include "eng/file_utils.h"
+#include "eng/folder_lock.h"
 #include "eng/gl_context.h"
 #include "eng/log.h"
 #include "eng/platform.h"
@@ -41,6 +42,22 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void requestStop(int signal) {
     stopSignal = signal;
+}
+
+// The engine reads a relative name as one inside the asset tree, so a relative folder given on
+// the command line would send the photo screen's picture to the wrong place; every folder is
+// fixed against the working folder once, before anything reads it.
+std::string absoluteFolder(const std::string& folder) {
+    if (folder.empty())
+        return folder;
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+    if (error)
+        return folder;
+    absolute = absolute.lexically_normal();
+    if (!absolute.has_filename() && absolute.has_parent_path() && absolute != absolute.root_path())
+        absolute = absolute.parent_path();
+    return absolute.string();
 }
 
 // Paces frames to the wall clock at the director's interval. A frame that runs late does not
@@ -115,6 +132,9 @@ int Host::run() {
 }
 
 int Host::runToEnd() {
+    for (std::string* folder : {&options_.dataDir, &options_.galleryDir, &options_.shotsDir}) {
+        *folder = absoluteFolder(*folder);
+    }
     if (!options_.assetsDir.empty() && !isAssetTree(options_.assetsDir)) {
         std::fprintf(stderr,
                      "quillmarr: --assets %s is not an asset tree (one holds the folders misc/ and "
@@ -184,6 +204,8 @@ int Host::start() {
 #endif
     eng::FileUtils& files = eng::FileUtils::instance();
     files.setWritablePath(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir);
+    if (!lockDataFolder(files.writablePath()))
+        return 1;
     std::string assets = options_.assetsDir.empty() ? defaultAssetRoot() : options_.assetsDir;
     if (assets.empty())
         eng::log("host: no asset tree found; pass --assets DIR");
@@ -323,7 +345,7 @@ std::optional<Script> Host::autoplay() const {
     }
     ScriptError error;
     std::optional<Script> script =
-        Script::parse(autoplayScript(options_.shotsDir), "autoplay", &error);
+        Script::parse(autoplayScript(options_.shotsDir, options_.plays), "autoplay", &error);
     if (!script)
         std::fprintf(stderr, "quillmarr: %s\n", Script::describe("autoplay", error).c_str());
     return script;
@@ -374,6 +396,29 @@ int Host::runHeadless() {
     return director.exitStatus();
 }
 
+// A second copy in the same folder stops before it writes anything there. A folder that cannot
+// be locked at all (read-only, say) is no other copy's: the run goes on, and its writes fail
+// with their own diagnostics.
+bool Host::lockDataFolder(const std::string& folder) {
+    std::string holder;
+    std::string problem;
+    switch (eng::FolderLock::acquire(folder, dataFolderLock_, &holder, &problem)) {
+        case eng::FolderLock::Outcome::Locked:
+            return true;
+        case eng::FolderLock::Outcome::HeldByAnother:
+            eng::logf(
+                "quillmarr: the data folder %s is in use by another copy of the game%s; "
+                "this one stops",
+                folder.c_str(), holder.empty() ? "" : (" (process " + holder + ")").c_str());
+            return false;
+        case eng::FolderLock::Outcome::Unavailable:
+            eng::logf("quillmarr: %s; another copy in the same data folder would not be noticed",
+                      problem.c_str());
+            return true;
+    }
+    return true;
+}
+
 void Host::shutDown() {
     // The scene goes before the renderer and the renderer before its context: textures and
     // programs are freed in the context they were made in.
@@ -391,6 +436,7 @@ void Host::shutDown() {
     application_ = {};
     eventLog_.reset();
     frameTimes_.reset();
+    dataFolderLock_.reset();
     SDL_Quit();
 }
 

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string_view>
 
+#include "eng/classic_numbers.h"
+
 #ifndef QM_VERSION
 #error "QM_VERSION comes from the project version in CMake"
 #endif
@@ -17,6 +19,7 @@ namespace app {
 namespace {
 
 constexpr int kLargestScreenSide = 16384;
+constexpr int kMostPlays = 1000;
 
 template <class Number>
 bool parseWhole(std::string_view text, Number& out) {
@@ -29,7 +32,7 @@ bool parseWhole(std::string_view text, Number& out) {
 bool parseSeconds(std::string_view text, double& out) {
     std::string copy(text);
     char* end = nullptr;
-    out = std::strtod(copy.c_str(), &end);
+    out = eng::classicStrtod(copy.c_str(), &end);
     return !copy.empty() && end == copy.c_str() + copy.size() && std::isfinite(out) && out >= 0;
 }
 
@@ -178,7 +181,15 @@ const std::vector<OptionSpec>& optionSpecs() {
              o.noJava = true;
              return std::string();
          }},
-        {"--banner-height", "PX", "the banner height the desktop Java side reports",
+        {"--placeholder-ads", "",
+         "for tests and automation: the Java side's ad network fills, with a banner strip "
+         "and an interstitial card; without it the network has nothing to show",
+         [](Options& o, std::string_view) {
+             o.placeholderAds = true;
+             return std::string();
+         }},
+        {"--banner-height", "PX",
+         "with --placeholder-ads: the banner height the Java side reports (default 50)",
          [](Options& o, std::string_view v) {
              int px = 0;
              if (!parseWhole(v, px) || px < 0)
@@ -187,7 +198,8 @@ const std::vector<OptionSpec>& optionSpecs() {
              return std::string();
          }},
         {"--interstitial-close", "S",
-         "seconds until the desktop Java side reports a shown interstitial closed, or 'never'",
+         "seconds until the Java side reports a shown interstitial closed, or 'never' "
+         "(default 3); with nothing to show, its empty slot closes as late",
          [](Options& o, std::string_view v) {
              double seconds = 0;
              if (v == "never") {
@@ -213,6 +225,16 @@ const std::vector<OptionSpec>& optionSpecs() {
          "window at the game's pace",
          [](Options& o, std::string_view) {
              o.autoplay = true;
+             return std::string();
+         }},
+        {"--plays", "N",
+         "with --autoplay: play the game N times over (1 to 1000) in one process, each from "
+         "the main menu on, then end (a soak)",
+         [](Options& o, std::string_view v) {
+             int plays = 0;
+             if (!parseWhole(v, plays) || plays < 1 || plays > kMostPlays)
+                 return "needs a whole number from 1 to " + std::to_string(kMostPlays);
+             o.plays = plays;
              return std::string();
          }},
         {"--demo", "",
@@ -300,8 +322,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (result.options.autoplay && !result.options.scriptPath.empty()) {
         return failure("--autoplay and --script cannot be used together");
     }
+    if (result.options.bannerHeight && !result.options.placeholderAds) {
+        return failure("--banner-height works only with --placeholder-ads");
+    }
     if (!result.options.shotsDir.empty() && !result.options.autoplay) {
         return failure("--shots works only with --autoplay");
+    }
+    if (std::find(given.begin(), given.end(), findSpec("--plays")) != given.end() &&
+        (!result.options.autoplay || result.options.demo)) {
+        return failure("--plays works only with --autoplay of the game");
     }
     return result;
 }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <sstream>
 
+#include "eng/classic_numbers.h"
+
 namespace app {
 
 namespace {
@@ -24,7 +26,7 @@ enum class Shape {
     TwoPathsCount,  // dragnode FROM TO N
     JavaMessage,    // java NAME [JSON]
     RestOfLine,     // raw TEXT (may be empty)
-    File,           // shot FILE
+    File,           // shot FILE, checkpoint LABEL: the rest of the line, not empty
 };
 
 struct CommandSpec {
@@ -57,6 +59,7 @@ constexpr CommandSpec kCommands[] = {
     {"raw", ScriptOp::Raw, Shape::RestOfLine, "raw TEXT"},
     {"shot", ScriptOp::Shot, Shape::File, "shot FILE"},
     {"tree", ScriptOp::Tree, Shape::File, "tree FILE"},
+    {"checkpoint", ScriptOp::Checkpoint, Shape::File, "checkpoint LABEL"},
     {"quit", ScriptOp::Quit, Shape::None, "quit"},
 };
 
@@ -100,7 +103,7 @@ std::vector<std::string_view> words(std::string_view text) {
 bool parseReal(std::string_view text, double& out) {
     std::string copy(text);
     char* end = nullptr;
-    out = std::strtod(copy.c_str(), &end);
+    out = eng::classicStrtod(copy.c_str(), &end);
     return !copy.empty() && end == copy.c_str() + copy.size() && std::isfinite(out);
 }
 
@@ -253,6 +256,7 @@ std::optional<Script> Script::parse(std::string_view text, std::string origin, S
         ScriptCommand command;
         command.line = lineNumber;
         command.op = spec->op;
+        command.source = trim(content);
         LineParser parser{*spec, arguments, command, {}};
         if (!parser.run()) {
             if (error)

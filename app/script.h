@@ -32,6 +32,7 @@ enum class ScriptOp {
     Raw,
     Shot,
     Tree,
+    Checkpoint,
     Quit,
 };
 
@@ -42,7 +43,9 @@ struct ScriptCommand {
     std::vector<std::string> paths;  // node paths, in the order written
     int count = 0;                   // frames, moves, key code
     double seconds = 0.0;            // wait
-    std::string text;                // java: the whole message; raw: the text; shot, tree: the file
+    std::string text;  // java: the whole message; raw: the text; shot, tree: the file; checkpoint:
+                       // the label
+    std::string source;  // the command as written, blanks around it removed (the `step` event)
 };
 
 struct ScriptError {

@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "app_hooks.h"
+#include "checkpoint.h"
 #include "eng/director.h"
 #include "eng/event_dispatcher.h"
+#include "eng/event_sink.h"
 #include "eng/scene.h"
 #include "java_message_sink.h"
 #include "node_path.h"
@@ -86,6 +88,8 @@ std::optional<eng::Vec2> ScriptRunner::nodeCentre(const ScriptCommand& command, 
 ScriptRunner::Flow ScriptRunner::execute(const ScriptCommand& command) {
     using eng::TouchPhase;
     eng::Director& director = eng::Director::instance();
+    // Names the command that led to whatever follows, for a reader of the log.
+    eng::EventSink::emit("step", {{"line", command.line}, {"cmd", command.source}});
     const std::vector<float>& n = command.numbers;
     switch (command.op) {
         case ScriptOp::Wait: {
@@ -200,6 +204,9 @@ ScriptRunner::Flow ScriptRunner::execute(const ScriptCommand& command) {
             }
             return Flow::Continue;
         }
+        case ScriptOp::Checkpoint:
+            emitCheckpoint(director.runningScene(), command.text);
+            return Flow::Continue;
         case ScriptOp::Quit:
             return Flow::Stop;
     }

@@ -41,7 +41,7 @@ bool lookUpClass(JNIEnv* env) {
     }
     JavaClass java;
     java.configure =
-        env->GetStaticMethodID(local, "configure", "(IDLjava/lang/String;Ljava/lang/String;)V");
+        env->GetStaticMethodID(local, "configure", "(ZIDLjava/lang/String;Ljava/lang/String;)V");
     java.pump = env->GetStaticMethodID(local, "pump", "()V");
     java.isBannerVisible = env->GetStaticMethodID(local, "isBannerVisible", "()Z");
     java.bannerHeight = env->GetStaticMethodID(local, "bannerHeight", "()I");
@@ -126,7 +126,8 @@ void JavaSide::configure(const JavaSideDef& def) {
     jstring writableText = eng::JniHelper::utf8ToJstring(env, writable);
     installPump();
     env->CallStaticVoidMethod(
-        g_java.classRef, g_java.configure, static_cast<jint>(def.bannerHeightPixels),
+        g_java.classRef, g_java.configure, static_cast<jboolean>(def.placeholderAds),
+        static_cast<jint>(def.bannerHeightPixels),
         static_cast<jdouble>(def.interstitialCloseSeconds), galleryText, writableText);
     eng::JniHelper::clearPendingException(env);
     env->DeleteLocalRef(galleryText);

@@ -19,7 +19,11 @@ struct JavaSideDef {
     bool enabled = true;
     // Where the jar of java/ is; "" means the one the build made.
     std::string classPath;
-    // What the banner reports as its height, in device pixels.
+    // True: the ad network fills, with a banner strip and an interstitial card (tests and
+    // automation). False: as a device whose network has nothing to show, a banner of 0 pixels
+    // and an interstitial that never shows, every answer still in the frame a filled one takes.
+    bool placeholderAds = false;
+    // What the banner reports as its height with placeholder ads, in device pixels.
     int bannerHeightPixels = 50;
     // Seconds after which a shown interstitial reports itself closed; below zero or infinity:
     // never.

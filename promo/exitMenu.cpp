@@ -18,7 +18,7 @@
 #include "promo/PromotionServer.h"
 #include "promo/StoreLink.h"
 #include "shell/ScreenFactory.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 
@@ -231,7 +231,9 @@ void exitMenu::openAppStorePage(int column) {
 }
 
 bool exitMenu::onTouchBegan(eng::Touch* touch) {
-    if (touchesIgnored_ || textNode_ == nullptr)
+    // A closed dialog's buttons may still lie on screen (sliding out, or under a tall banner):
+    // only buttons of an open dialog answer, or a tap on a "yes" nobody sees would quit.
+    if (touchesIgnored_ || textNode_ == nullptr || !open_)
         return false;
     const eng::Vec2 point = textNode_->convertToNodeSpace(touch->location());
     auto hit = [&point](eng::Node* button) {

@@ -19,7 +19,7 @@
 #include "promo/PromotionPicture.h"
 #include "promo/PromotionServer.h"
 #include "promo/StoreLink.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 
@@ -480,9 +480,10 @@ bool mainAd::touchPrivacyLink(eng::Vec2 location) {
     return true;
 }
 
-// Every button is tested, open or not: the layouts keep them out of view while closed.
+// Only buttons of an open dialog answer: while it slides out, or under a tall banner, a closed
+// dialog's "yes" may still be on screen, and a tap there must not quit.
 void mainAd::touchExitButtons(eng::Vec2 location) {
-    if (exitText_ == nullptr) {
+    if (exitText_ == nullptr || !exitOpen_) {
         return;
     }
     const eng::Vec2 point = exitText_->convertToNodeSpace(location);

@@ -6,6 +6,7 @@ packages=(
     build-essential cmake pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev
     libjansson-dev libpng-dev libdeflate-dev libcurl4-openssl-dev libfreetype-dev fonts-dejavu-core
+    librsvg2-dev fonts-comfortaa
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
     libsdl2-dev libsdl2-mixer-dev libmp3lame-dev
     libfluidsynth-dev fluid-soundfont-gm abcmidi sox libsox-fmt-base espeak-ng

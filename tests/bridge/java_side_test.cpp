@@ -209,6 +209,66 @@ TEST_F(JavaSideTest, AnInterstitialThatNeverClosesWaitsForTheCloseButton) {
     EXPECT_EQ(screen->calls, 1);
 }
 
+// A network with nothing to show (the program's default): the banner reports 0 pixels, no card
+// ever shows and no press closes one, and each answer comes in the frame a filled one takes.
+TEST_F(JavaSideTest, WithoutFillEveryAnswerKeepsItsFrameAndNothingShows) {
+    auto* screen = AnswerListener::create();
+    scene_->addChild(screen);
+    NDKHelper::AddSelector("AdSelectors", "onCloseReturn", kOnAnswer, screen);
+    auto run = [&](bool placeholders) {
+        JavaSideDef def = javaDef();
+        def.placeholderAds = placeholders;
+        JavaSide::configure(def);
+        events_.clear();
+        screen->calls = 0;
+        eng::Director& director = eng::Director::instance();
+        std::vector<std::pair<uint64_t, std::string>> answers;
+        auto note = [&] {
+            for (const std::string& text : bridgeTexts("in")) {
+                answers.emplace_back(director.frameIndex(), text);
+            }
+            events_.clear();
+        };
+        SendMessageWithParams("loadAdMobBanner", kLoadAdMob);
+        SendMessageWithParams("requestAdMobInterstitial", kLoadAdMob);
+        for (int frame = 0; frame < 40; ++frame) {
+            director.stepFrame();
+            note();
+        }
+        SendMessageWithParams("showAd");
+        EXPECT_EQ(JavaSide::isBannerVisible(), placeholders);
+        SendMessageWithParams("loadAdMobInterstitial", kLoadAdMob);
+        EXPECT_EQ(JavaSide::isInterstitialShowing(), placeholders);
+        if (!placeholders) {
+            JavaSide::closeInterstitial();  // no card, so no close button to press
+        }
+        for (int frame = 0; frame < 100; ++frame) {
+            director.stepFrame();
+            note();
+        }
+        EXPECT_FALSE(JavaSide::isInterstitialShowing());
+        EXPECT_EQ(screen->calls, 1);
+        return answers;
+    };
+    const auto filled = run(true);
+    const auto empty = run(false);
+    ASSERT_EQ(empty.size(), 3u);
+    ASSERT_EQ(filled.size(), empty.size());
+    for (size_t i = 0; i < empty.size(); ++i) {
+        EXPECT_EQ(empty[i].first - empty.front().first, filled[i].first - filled.front().first)
+            << empty[i].second;
+    }
+    EXPECT_EQ(
+        filled[0].second,
+        R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"50"}})");
+    EXPECT_EQ(
+        empty[0].second,
+        R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"0"}})");
+    EXPECT_EQ(empty[1].second, filled[1].second);
+    EXPECT_EQ(empty[2].second, R"({"calling_method_name":"onCloseReturn"})");
+    EXPECT_EQ(empty[2].second, filled[2].second);
+}
+
 TEST_F(JavaSideTest, SavePhotoCopiesUnderANewNameAndNeverOverwrites) {
     const fs::path gallery = folder_ / "gallery";
     fs::create_directories(gallery);

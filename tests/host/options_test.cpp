@@ -27,6 +27,7 @@ TEST(Options, EveryOptionIsStored) {
                                                               "--privacy-url",
                                                               "https://example.org/privacy",
                                                               "--no-java",
+                                                              "--placeholder-ads",
                                                               "--banner-height",
                                                               "50",
                                                               "--interstitial-close",
@@ -49,6 +50,7 @@ TEST(Options, EveryOptionIsStored) {
     EXPECT_EQ(o.promoServer, "localhost:8080");
     EXPECT_EQ(o.privacyUrl, "https://example.org/privacy");
     EXPECT_TRUE(o.noJava);
+    EXPECT_TRUE(o.placeholderAds);
     EXPECT_EQ(o.bannerHeight, 50);
     EXPECT_EQ(o.interstitialCloseSeconds, 2.5);
     EXPECT_EQ(o.galleryDir, "/g");
@@ -61,6 +63,9 @@ TEST(Options, EveryOptionIsStored) {
     EXPECT_TRUE(demo.options.autoplay);
     EXPECT_EQ(demo.options.shotsDir, "/s");
     EXPECT_TRUE(demo.options.demo);
+    CommandLine soak = parseCommandLine(std::vector<std::string>{"--autoplay", "--plays=24"});
+    ASSERT_EQ(soak.action, CommandLine::Action::Run) << soak.error;
+    EXPECT_EQ(soak.options.plays, 24);
 }
 
 TEST(Options, DefaultsWithoutArguments) {
@@ -85,11 +90,26 @@ TEST(Options, HelpAndVersion) {
     EXPECT_EQ(parseCommandLine(std::vector<std::string>{"--version"}).action,
               CommandLine::Action::Version);
     EXPECT_NE(app::versionText().find("quillmarr 0."), std::string::npos);
-    for (const char* option :
-         {"--headless", "--screen", "--data-dir", "--assets", "--script", "--events", "--seed",
-          "--promo-server", "--privacy-url", "--no-java", "--banner-height", "--interstitial-close",
-          "--gallery", "--draw-every-frame", "--autoplay", "--shots", "--frame-times",
-          "--version"}) {
+    for (const char* option : {"--headless",
+                               "--screen",
+                               "--data-dir",
+                               "--assets",
+                               "--script",
+                               "--events",
+                               "--seed",
+                               "--promo-server",
+                               "--privacy-url",
+                               "--no-java",
+                               "--placeholder-ads",
+                               "--banner-height",
+                               "--interstitial-close",
+                               "--gallery",
+                               "--draw-every-frame",
+                               "--autoplay",
+                               "--plays",
+                               "--shots",
+                               "--frame-times",
+                               "--version"}) {
         EXPECT_NE(app::helpText().find(option), std::string::npos) << option;
     }
 }
@@ -121,6 +141,7 @@ TEST(Options, BadCommandLinesNameTheProblem) {
         {{"--seed", "-1"}, "--seed"},
         {{"--seed", "12abc"}, "--seed"},
         {{"--banner-height", "-5"}, "--banner-height"},
+        {{"--banner-height", "50"}, "--banner-height works only with --placeholder-ads"},
         {{"--interstitial-close", "soon"}, "--interstitial-close"},
         {{"--interstitial-close", "-1"}, "--interstitial-close"},
         {{"--promo-server", "host/path"}, "--promo-server"},
@@ -133,6 +154,10 @@ TEST(Options, BadCommandLinesNameTheProblem) {
         {{"--script="}, "--script"},
         {{"--shots", "/s"}, "--shots"},
         {{"--frame-times="}, "--frame-times"},
+        {{"--autoplay", "--plays", "0"}, "--plays needs a whole number from 1 to 1000"},
+        {{"--autoplay", "--plays", "1001"}, "--plays"},
+        {{"--plays", "2"}, "--plays works only with --autoplay"},
+        {{"--autoplay", "--demo", "--plays", "2"}, "--plays works only with --autoplay"},
         {{"--autoplay", "--script", "s.txt"}, "--autoplay and --script"},
         {{"--script", "a.txt", "--script=b.txt"}, "--script is given twice"},
         {{"--headless", "--screen", "2x2", "--headless"}, "--headless is given twice"},

@@ -33,9 +33,10 @@ TEST(ScriptParser, CommandsCommentsAndBlankLines) {
         "raw {not json\n"
         "shot out dir/frame one.png\n"
         "tree -\n"
+        "checkpoint  the popup, open \n"
         "quit\n");
     const auto& c = script.commands();
-    ASSERT_EQ(c.size(), 15u);
+    ASSERT_EQ(c.size(), 16u);
     EXPECT_EQ(c[0].op, ScriptOp::Wait);
     EXPECT_EQ(c[0].line, 3);
     EXPECT_DOUBLE_EQ(c[0].seconds, 0.5);
@@ -57,8 +58,13 @@ TEST(ScriptParser, CommandsCommentsAndBlankLines) {
     EXPECT_EQ(c[11].text, "{not json");
     EXPECT_EQ(c[12].text, "out dir/frame one.png");
     EXPECT_EQ(c[13].text, "-");
-    EXPECT_EQ(c[14].op, ScriptOp::Quit);
-    EXPECT_EQ(c[14].line, 17);
+    EXPECT_EQ(c[14].op, ScriptOp::Checkpoint);
+    EXPECT_EQ(c[14].text, "the popup, open");
+    EXPECT_EQ(c[15].op, ScriptOp::Quit);
+    EXPECT_EQ(c[15].line, 18);
+    // The `step` event's text: the command as written, without the blanks around it.
+    EXPECT_EQ(c[1].source, "frames 3");
+    EXPECT_EQ(c[14].source, "checkpoint  the popup, open");
 }
 
 // Every malformed line fails the whole script, naming its line.
@@ -85,6 +91,7 @@ TEST(ScriptParser, ErrorsNameTheLine) {
         {"java", "java NAME"},
         {"java name {broken", "not JSON"},
         {"shot", "shot FILE"},
+        {"checkpoint", "checkpoint LABEL"},
     };
     for (const Case& c : cases) {
         std::string text = std::string("frames 1\n# comment\n") + c.line + "\nframes 1\n";

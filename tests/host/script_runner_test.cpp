@@ -214,6 +214,44 @@ TEST_F(ScriptRunnerTest, KeysHooksAndJavaMessages) {
     EXPECT_NE(logs[0].text("text").find("no bridge"), std::string::npos);
 }
 
+// Each command is logged as the step it is, and a checkpoint lists what is drawn as visible, one
+// node a line with its path, box and opacity; a hidden node and everything under it are left out.
+TEST_F(ScriptRunnerTest, StepsAndCheckpointsReachTheEventLog) {
+    startScene(960, 640);
+    eng::Node* shown = addBox("shown", {100, 100});
+    eng::Node* tagged = eng::Node::create();
+    tagged->setTag(7);
+    tagged->setOpacity(128);
+    shown->addChild(tagged);
+    eng::Node* hidden = addBox("hidden", {300, 300});
+    hidden->setVisible(false);
+    addBox("under", {300, 300}, hidden);
+    eng::EventRecorder recorder;
+    ASSERT_EQ(run("frames 1\n  checkpoint after a frame  \n").status, 0);
+
+    std::vector<std::string> seenEvents;
+    for (const eng::Event& event : recorder.events()) {
+        std::string line = event.name;
+        for (const char* key : {"cmd", "label", "path", "box"}) {
+            if (event.field(key) != nullptr)
+                line += " " + event.text(key);
+        }
+        if (event.name == "node")
+            line += " " + std::to_string(std::get<int64_t>(*event.field("opacity")));
+        seenEvents.push_back(line);
+    }
+    EXPECT_EQ(seenEvents, (std::vector<std::string>{
+                              "step frames 1",
+                              "step checkpoint after a frame",
+                              "checkpoint after a frame",
+                              "node (Scene) 0.0 0.0 960.0 640.0 255",
+                              "node (Scene)/shown 50.0 70.0 100.0 60.0 255",
+                              "node (Scene)/shown/#7 50.0 70.0 0.0 0.0 128",
+                          }));
+    ASSERT_FALSE(recorder.named("step").empty());
+    EXPECT_EQ(std::get<int64_t>(*recorder.named("step").back().field("line")), 2);
+}
+
 TEST_F(ScriptRunnerTest, ShotWithoutPixelsIsAnError) {
     startScene(960, 640);
     app::ScriptOutcome outcome = run("frames 1\nshot x.png\n");

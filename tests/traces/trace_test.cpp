@@ -1,0 +1,262 @@
+// Golden traces: every NAME.script of this folder is played by the quillmarr program in a process
+// of its own (the JVM starts once a process), and its event log, with what varies from machine to
+// machine replaced by names, must be NAME.trace line for line. QM_RECORD_TRACES=1 writes the logs
+// into the traces instead (scripts/record-traces.sh).
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "promo_server.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every option that changes what the game does is given, so that a change of a default leaves
+// the traces as they are. A script's "# trace:" lines add options or replace these.
+const std::vector<std::pair<std::string, std::optional<std::string>>> kPinnedOptions = {
+    {"--seed", "1"},
+    {"--screen", "960x640"},
+    {"--placeholder-ads", std::nullopt},
+    {"--banner-height", "50"},
+    {"--interstitial-close", "3"},
+    {"--promo-server", "promotion.quillmarr.invalid"},
+    {"--privacy-url", "https://privacy.quillmarr.example/"},
+};
+
+// "--promo-server sample" in a "# trace:" line: the sample promotion server, started on a free
+// port of this machine for the run.
+constexpr const char* kSampleServer = "sample";
+
+// How many differing lines a failure shows of each side.
+constexpr size_t kLinesShown = 6;
+
+std::vector<std::string> traceNames() {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(QM_TRACES_DIR)) {
+        if (entry.path().extension() == ".script")
+            names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> readLines(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void replaceAll(std::string& text, const std::string& what, const std::string& with) {
+    if (what.empty())
+        return;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) {
+        text.replace(at, what.size(), with);
+        at += with.size();
+    }
+}
+
+// The options of the script's "# trace: --option value ..." lines, in order.
+std::vector<std::string> traceOptions(const fs::path& script) {
+    std::vector<std::string> words;
+    for (const std::string& line : readLines(script)) {
+        constexpr std::string_view kPrefix = "# trace:";
+        if (!line.starts_with(kPrefix))
+            continue;
+        std::istringstream rest(line.substr(kPrefix.size()));
+        for (std::string word; rest >> word;)
+            words.push_back(word);
+    }
+    return words;
+}
+
+// The command line of a run: the pinned options, those of the script replacing them by name.
+std::vector<std::string> commandLine(const std::vector<std::string>& scriptOptions) {
+    std::vector<std::pair<std::string, std::optional<std::string>>> options;
+    for (const auto& [name, value] : kPinnedOptions)
+        options.emplace_back(name, value);
+    for (size_t i = 0; i < scriptOptions.size(); ++i) {
+        const std::string& name = scriptOptions[i];
+        std::optional<std::string> value;
+        if (i + 1 < scriptOptions.size() && !scriptOptions[i + 1].starts_with("--"))
+            value = scriptOptions[++i];
+        auto same = std::find_if(options.begin(), options.end(),
+                                 [&](const auto& option) { return option.first == name; });
+        if (same != options.end())
+            same->second = value;
+        else
+            options.emplace_back(name, value);
+    }
+    std::vector<std::string> words;
+    for (const auto& [name, value] : options) {
+        words.push_back(name);
+        if (value)
+            words.push_back(*value);
+    }
+    return words;
+}
+
+int runProgram(const std::vector<std::string>& arguments, const fs::path& output) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The frame ("f") of an event log line, "?" when it has none.
+std::string frameOf(const std::string& line) {
+    const size_t at = line.find("\"f\":");
+    if (at == std::string::npos)
+        return "?";
+    const size_t end = line.find(',', at);
+    return line.substr(at + 4, end == std::string::npos ? std::string::npos : end - at - 4);
+}
+
+// The script's step that led to line `index`: the last `step` event at or before it.
+std::string stepBefore(const std::vector<std::string>& lines, size_t index) {
+    for (size_t i = std::min(index + 1, lines.size()); i-- > 0;) {
+        if (lines[i].find("\"ev\":\"step\"") != std::string::npos)
+            return lines[i];
+    }
+    return "(before the script's first step)";
+}
+
+std::string excerpt(const std::vector<std::string>& lines, size_t from) {
+    std::string text;
+    for (size_t i = from; i < lines.size() && i < from + kLinesShown; ++i)
+        text +=
+            "    " + std::to_string(i + 1) + " [f " + frameOf(lines[i]) + "] " + lines[i] + "\n";
+    if (from >= lines.size())
+        text += "    (the log ends here)\n";
+    return text;
+}
+
+// "" when the logs are the same; else the first difference, the step before it, and a few lines.
+std::string firstDifference(const std::vector<std::string>& expected,
+                            const std::vector<std::string>& got) {
+    const auto [expectedAt, gotAt] =
+        std::mismatch(expected.begin(), expected.end(), got.begin(), got.end());
+    if (expectedAt == expected.end() && gotAt == got.end())
+        return "";
+    const size_t index = size_t(expectedAt - expected.begin());
+    std::string text = "first difference at line " + std::to_string(index + 1) + " (of " +
+                       std::to_string(expected.size()) + " expected, " +
+                       std::to_string(got.size()) + " run)\n";
+    text += "  after the step " + stepBefore(got, index) + "\n";
+    text += "  expected (trace):\n" + excerpt(expected, index);
+    text += "  got (this run):\n" + excerpt(got, index);
+    return text;
+}
+
+class TraceTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TraceTest, EventLogIsTheTrace) {
+    const std::string name = GetParam();
+    const fs::path script = fs::path(QM_TRACES_DIR) / (name + ".script");
+    const fs::path trace = fs::path(QM_TRACES_DIR) / (name + ".trace");
+    const fs::path scratch = fs::path(QM_TRACES_OUT) / name;
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    const fs::path data = scratch / "data";
+    const fs::path gallery = scratch / "gallery";
+    const fs::path events = scratch / "events.jsonl";
+
+    std::vector<std::string> options = commandLine(traceOptions(script));
+    std::unique_ptr<qmtools::PromoServer> server;
+    auto promo = std::find(options.begin(), options.end(), "--promo-server");
+    if (promo != options.end() && std::next(promo) != options.end() &&
+        *std::next(promo) == kSampleServer) {
+        server = std::make_unique<qmtools::PromoServer>(QM_PROMO_SAMPLE_DIR);
+        ASSERT_TRUE(server->start());
+        *std::next(promo) = server->address();
+    }
+    const bool autoplay = std::find(options.begin(), options.end(), "--autoplay") != options.end();
+    std::vector<std::string> arguments = {
+        QM_PROGRAM,    "--headless", "--assets",       QM_ASSETS,  "--data-dir",
+        data.string(), "--gallery",  gallery.string(), "--events", events.string()};
+    if (!autoplay)
+        arguments.insert(arguments.end(), {"--script", script.string()});
+    arguments.insert(arguments.end(), options.begin(), options.end());
+
+    const fs::path console = scratch / "console.txt";
+    const int status = runProgram(arguments, console);
+    ASSERT_EQ(status, 0) << "the run ended with status " << status << "; its console:\n"
+                         << readAll(console);
+
+    // What differs between machines and runs becomes a name; the longest path first, since the
+    // others lie inside the scratch folder.
+    std::vector<std::string> lines;
+    for (std::string line : readLines(events)) {
+        replaceAll(line, data.string(), "<data>");
+        replaceAll(line, gallery.string(), "<gallery>");
+        replaceAll(line, scratch.string(), "<scratch>");
+        replaceAll(line, QM_ASSETS, "<assets>");
+        replaceAll(line, QM_TRACES_DIR, "<traces>");
+        if (server)
+            replaceAll(line, server->address(), "<server>");
+        lines.push_back(line);
+    }
+    std::ofstream(scratch / (name + ".trace")) << [&] {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        return text;
+    }();
+
+    const char* record = std::getenv("QM_RECORD_TRACES");
+    if (record != nullptr && std::string(record) == "1") {
+        fs::copy_file(scratch / (name + ".trace"), trace, fs::copy_options::overwrite_existing);
+        return;
+    }
+    ASSERT_TRUE(fs::exists(trace)) << trace << " is missing: record it with "
+                                   << "scripts/record-traces.sh " << name;
+    const std::string difference = firstDifference(readLines(trace), lines);
+    if (!difference.empty())
+        ADD_FAILURE() << "the run of " << script.filename().string() << " is not "
+                      << trace.filename().string() << ":\n"
+                      << difference << "  the whole run: " << (scratch / (name + ".trace"))
+                      << "\n  compare: diff " << trace << " " << (scratch / (name + ".trace"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Traces, TraceTest, ::testing::ValuesIn(traceNames()),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
