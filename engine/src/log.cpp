@@ -1,5 +1,6 @@
 #include "eng/log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -8,6 +9,8 @@
 
 namespace eng {
 namespace {
+
+std::atomic<bool> onConsole_{true};
 
 std::string_view withoutTrailingNewlines(std::string_view text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
@@ -36,7 +39,8 @@ void log(std::string_view text) {
 
 void logTagged(std::string_view tag, std::string_view text) {
     std::string_view line = withoutTrailingNewlines(text);
-    writeLine(tag, line);
+    if (onConsole_.load(std::memory_order_relaxed))
+        writeLine(tag, line);
     EventSink::emit("log", {{"text", line}});
 }
 
@@ -47,6 +51,14 @@ void logf(const char* format, ...) {
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     log(buffer);
+}
+
+void setLogOnConsole(bool onConsole) {
+    onConsole_.store(onConsole, std::memory_order_relaxed);
+}
+
+bool logOnConsole() {
+    return onConsole_.load(std::memory_order_relaxed);
 }
 
 }  // namespace eng
