@@ -23,6 +23,7 @@
 #include "eng/director.h"
 #include "eng/event_sink.h"
 #include "eng/file_utils.h"
+#include "eng/folder_lock.h"
 #include "eng/gl_context.h"
 #include "eng/log.h"
 #include "eng/platform.h"
@@ -299,6 +300,8 @@ int Host::start() {
 #endif
     eng::FileUtils& files = eng::FileUtils::instance();
     files.setWritablePath(options_.dataDir);
+    if (!lockDataFolder(files.writablePath()))
+        return 1;
     std::string assets = options_.assetsDir.empty() ? defaultAssetRoot() : options_.assetsDir;
     if (assets.empty())
         notice("host: no asset tree found; pass --assets DIR");
@@ -501,6 +504,28 @@ int Host::runHeadless() {
     return director.exitStatus();
 }
 
+// A second copy in the same folder stops before it writes anything there. A folder that cannot
+// be locked at all (read-only, say) is no other copy's: the run goes on, and its writes fail
+// with their own diagnostics.
+bool Host::lockDataFolder(const std::string& folder) {
+    std::string holder;
+    std::string problem;
+    switch (eng::FolderLock::acquire(folder, dataFolderLock_, &holder, &problem)) {
+        case eng::FolderLock::Outcome::Locked:
+            return true;
+        case eng::FolderLock::Outcome::HeldByAnother:
+            notice("quillmarr: the data folder " + folder +
+                   " is in use by another copy of the game" +
+                   (holder.empty() ? "" : " (process " + holder + ")") + "; this one stops");
+            return false;
+        case eng::FolderLock::Outcome::Unavailable:
+            notice("quillmarr: " + problem +
+                   "; another copy in the same data folder would not be noticed");
+            return true;
+    }
+    return true;
+}
+
 void Host::shutDown() {
     // The scene goes before the renderer and the renderer before its context: textures and
     // programs are freed in the context they were made in.
@@ -518,6 +543,7 @@ void Host::shutDown() {
     application_ = {};
     eventLog_.reset();
     frameTimes_.reset();
+    dataFolderLock_.reset();
     SDL_Quit();
 }
 

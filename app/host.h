@@ -14,6 +14,7 @@
 
 #include "contact_sheet.h"
 #include "demo_progress.h"
+#include "eng/folder_lock.h"
 #include "game_entry.h"
 #include "options.h"
 
@@ -69,8 +70,10 @@ class Host {
     bool writeShot(const std::string& file, std::string* error);
     eng::GLContext* context() const;
     void shutDown();
+    bool lockDataFolder(const std::string& folder);
 
     Options options_;
+    std::unique_ptr<eng::FolderLock> dataFolderLock_;
     std::unique_ptr<EventLogWriter> eventLog_;
     std::unique_ptr<FrameTimes> frameTimes_;
     Application application_;

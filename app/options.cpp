@@ -11,6 +11,8 @@
 #include <limits>
 #include <string_view>
 
+#include "eng/classic_numbers.h"
+
 #ifndef QM_VERSION
 #error "QM_VERSION comes from the project version in CMake"
 #endif
@@ -63,7 +65,7 @@ bool parseWhole(std::string_view text, Number& out) {
 bool parseSeconds(std::string_view text, double& out) {
     std::string copy(text);
     char* end = nullptr;
-    out = std::strtod(copy.c_str(), &end);
+    out = eng::classicStrtod(copy.c_str(), &end);
     return !copy.empty() && end == copy.c_str() + copy.size() && std::isfinite(out) && out >= 0;
 }
 

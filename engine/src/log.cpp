@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "eng/classic_numbers.h"
 #include "eng/event_sink.h"
 
 namespace eng {
@@ -48,7 +49,11 @@ void logf(const char* format, ...) {
     char buffer[4096];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    {
+        // "eye position  = 480.000000,320.000000" in every locale.
+        ClassicNumbers classic;
+        std::vsnprintf(buffer, sizeof buffer, format, args);
+    }
     va_end(args);
     log(buffer);
 }

@@ -144,7 +144,10 @@ TEST_F(FirstClassSteps, EveryBeatOfEveryStepComesOnItsFrame) {
                   release(lesson->dustbin());
                   return at;
               },
-              dropped}});
+              dropped},
+             {name + "'s place pressed again",
+              [=] { return tapAt(centre(hair)); },
+              {{"sounds/selection.mp3", kNever}, {"hand shown", kNever}}}});
     }
     steps.insert(steps.end(),
                  {{"brush picked up",

@@ -138,6 +138,12 @@ TEST_F(ItemMagazineSteps, EveryBeatOfEveryStepComesOnItsFrame) {
                                  return at;
                              },
                              dropped});
+            // Placed, the item is gone for good: where it vanished nothing picks it up.
+            steps.push_back({name + " pressed again where it was placed",
+                             [=] { return tapAt(centre(node)); },
+                             {{"sounds/selection.mp3", kNever},
+                              {hand + " shown", kNever},
+                              {groupNode + pickUp, kNever}}});
         }
     }
     playSteps(log, steps);

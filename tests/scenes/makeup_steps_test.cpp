@@ -93,4 +93,24 @@ TEST_F(MakeUpSteps, EveryBeatOfEveryTouchComesOnItsFrame) {
                    });
 }
 
+// The panel that comes 2 s after a girl is called is the one of the girl on stage by then: called
+// again within those 2 s, the later girl's panel loops for both calls and the first's never does.
+TEST_F(MakeUpSteps, ASecondCallWithinTwoSecondsBringsTheLaterGirlsPanel) {
+    BeatLog log;
+    auto* scene = start<MakeUp>();
+    ASSERT_NE(scene, nullptr);
+    log.watchScene(scene);
+    stepFrames(240);
+    const int64_t first = tapAt(scene->girlButton(2));
+    stepFrames(29);
+    const int64_t second = tapAt(scene->girlButton(3));
+    ASSERT_EQ(second - first, 31);
+    stepFrames(int(second + 60 - frame()));
+    EXPECT_EQ(log.frameOf("ButtonBg3:ButtonAni looping", first, 0) - first, 60) << log.since(first);
+    EXPECT_EQ(log.frameOf("ButtonBg3:ButtonAni looping", first, 1) - second, 60)
+        << log.since(first);
+    EXPECT_EQ(log.frameOf("ButtonBg2:ButtonAni looping", first, 0), -1) << log.since(first);
+    EXPECT_EQ(log.frameOf("ButtonBg2@140", second, 0) - second, 0) << log.since(first);
+}
+
 }  // namespace

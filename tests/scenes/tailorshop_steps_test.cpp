@@ -168,6 +168,16 @@ TEST_F(TailorShopSteps, EveryBeatOfEveryStepComesOnItsFrame) {
                {dress + " picture TailorDressUp/AppledItem" + std::to_string(category) + "/2.png",
                 21}}},
              {"cross" + suffix, tapNode(scene->cross()), cross}});
+        if (first) {
+            // The cross and the camera are done with until the second shop's panel.
+            steps.insert(steps.end(),
+                         {{"cross tapped again",
+                           tapNode(scene->cross()),
+                           {{"sounds/selection.mp3", kNever}, {"TailorDressUP@110", kNever}}},
+                          {"camera's place tapped after the cross",
+                           tapNode(scene->cameraButton()),
+                           {{"sounds/camera.mp3", kNever}, {"capture", kNever}}}});
+        }
     }
     playSteps(log, steps);
 }

@@ -11,6 +11,7 @@ import java.nio.file.NoSuchFileException;
 import java.nio.file.NotDirectoryException;
 import java.nio.file.Path;
 import java.nio.file.StandardOpenOption;
+import java.util.Locale;
 
 /**
  * The desktop stand-in for the device's photo gallery: a folder that pictures are copied into,
@@ -52,7 +53,7 @@ final class Gallery {
             return null;
         }
         for (int number = 1; number <= MAX_NUMBER; ++number) {
-            Path target = folder.resolve(String.format("Quillmarr_%04d.png", number));
+            Path target = folder.resolve(String.format(Locale.ROOT, "Quillmarr_%04d.png", number));
             try {
                 copyToNewFile(source, target);
                 return target;
