@@ -1,9 +1,6 @@
 #include "host.h"
 
 #include <SDL.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <unistd.h>
 
@@ -19,6 +16,7 @@
 #include "ad_view.h"
 #include "autoplay.h"
 #include "eng/audio.h"
+#include "eng/background_work.h"
 #include "eng/capture.h"
 #include "eng/director.h"
 #include "eng/event_sink.h"
@@ -277,6 +275,8 @@ int Host::runToEnd() {
         else
             status = runHeadless();
     }
+    // The last frame's reports (a capture, a settings write) belong to the run.
+    eng::BackgroundWork::settle();
     if (contactSheet_ && !contactSheet_->empty())
         contactSheet_->write(
             (std::filesystem::path(options_.shotsDir) / "contact-sheet.png").string());
@@ -292,12 +292,7 @@ int Host::runToEnd() {
 }
 
 int Host::start() {
-#ifdef __GLIBC__
-    // Pictures are large buffers made on the decoding threads and freed on the engine thread.
-    // In per-thread heaps, which never give memory back, they cost 15 MB more at the demo's
-    // peak; one heap for all reuses what any thread freed.
-    mallopt(M_ARENA_MAX, 1);
-#endif
+    eng::tuneHeap();
     eng::FileUtils& files = eng::FileUtils::instance();
     files.setWritablePath(options_.dataDir);
     if (!lockDataFolder(files.writablePath()))

@@ -34,6 +34,48 @@ final class Gallery {
     }
 
     /**
+     * Goes once through what saving a photo uses -- the name's format, the checks, an exclusive
+     * create and a copy -- on a scratch folder of its own, on a thread of its own, so that the
+     * classes are loaded and linked before the first photo: that first call is made inside a
+     * frame and would otherwise wait for all of it. Touches no state of the gallery's.
+     */
+    static void warmUpInBackground() {
+        Thread warmer = new Thread(Gallery::warmUp, "quillmarr-gallery-warm-up");
+        warmer.setDaemon(true);
+        warmer.start();
+    }
+
+    private static void warmUp() {
+        Path scratch = null;
+        try {
+            scratch = Files.createTempDirectory("quillmarr-warm-up");
+            Path source = scratch.resolve(CAPTURED_PICTURE);
+            Files.write(source, new byte[] {0});
+            if (Files.isRegularFile(source, LinkOption.NOFOLLOW_LINKS)) {
+                Path target = scratch.resolve(String.format("Quillmarr_%04d.png", 1));
+                copyToNewFile(source, target);
+                try {
+                    copyToNewFile(source, target);
+                } catch (FileAlreadyExistsException expected) {
+                    // the path a taken name goes
+                }
+                Files.delete(target);
+            }
+            Files.delete(source);
+        } catch (IOException | RuntimeException ignored) {
+            // Only a warm-up: the real save reports its own trouble.
+        } finally {
+            if (scratch != null) {
+                try {
+                    Files.deleteIfExists(scratch);
+                } catch (IOException ignored) {
+                    // left in the temporary folder
+                }
+            }
+        }
+    }
+
+    /**
      * Copies the captured picture of `writableFolder` into the gallery as "Quillmarr_NNNN.png",
      * the first number not taken yet. The new file is created exclusively (it fails rather than
      * replacing anything that appeared meanwhile, a symbolic link included), and a symbolic link
