@@ -2,9 +2,13 @@ package net.tavvik.Quillmarr;
 
 import java.io.IOException;
 import java.io.OutputStream;
+import java.nio.file.AccessDeniedException;
 import java.nio.file.FileAlreadyExistsException;
+import java.nio.file.FileSystemException;
 import java.nio.file.Files;
 import java.nio.file.LinkOption;
+import java.nio.file.NoSuchFileException;
+import java.nio.file.NotDirectoryException;
 import java.nio.file.Path;
 import java.nio.file.StandardOpenOption;
 import java.util.Locale;
@@ -87,7 +91,7 @@ final class Gallery {
         try {
             Files.createDirectories(folder);
         } catch (IOException failure) {
-            System.err.println("gallery: cannot create " + folder + ": " + failure.getMessage());
+            System.err.println("gallery: cannot create " + folder + ": " + reason(failure));
             return null;
         }
         for (int number = 1; number <= MAX_NUMBER; ++number) {
@@ -99,12 +103,38 @@ final class Gallery {
                 continue;
             } catch (IOException failure) {
                 System.err.println("gallery: saving " + source + " as " + target + " failed: "
-                        + failure.getMessage());
+                        + reason(failure));
                 return null;
             }
         }
         System.err.println("gallery: " + folder + " holds no free name");
         return null;
+    }
+
+    /**
+     * What went wrong, as the system says it. A file system failure's message is only the path it
+     * failed on, which the caller has already named.
+     */
+    static String reason(IOException failure) {
+        if (failure instanceof FileSystemException system) {
+            if (system.getReason() != null) {
+                return system.getReason();
+            }
+            if (failure instanceof AccessDeniedException) {
+                return "Permission denied";
+            }
+            if (failure instanceof FileAlreadyExistsException) {
+                return "File exists";
+            }
+            if (failure instanceof NoSuchFileException) {
+                return "No such file or directory";
+            }
+            if (failure instanceof NotDirectoryException) {
+                return "Not a directory";
+            }
+            return failure.getClass().getSimpleName();
+        }
+        return failure.getMessage();
     }
 
     /** A copy that leaves no partial file behind when it fails after creating the target. */
