@@ -68,17 +68,19 @@ class ScriptWriter {
 
 }  // namespace
 
-std::string autoplayScript(const std::string& shotsFolder) {
+std::string autoplayScript(const std::string& shotsFolder, int plays) {
     ScriptWriter script(shotsFolder);
-    script.append(kToSceneSelection);
-    for (int scene = 1; scene <= int(GamePlaySceneId::Party) + 1; ++scene) {
-        script.append(gamePlaySceneAutoplay(scene));
-        // A scene without a level-complete popup leaves by its own steps.
-        if (gamePlaySceneSettings(GamePlaySceneId(scene - 1)).levelNumber != 0) {
-            script.append(kPopupToNextScene);
+    for (int play = 0; play < plays; ++play) {
+        script.append(kToSceneSelection);
+        for (int scene = 1; scene <= int(GamePlaySceneId::Party) + 1; ++scene) {
+            script.append(gamePlaySceneAutoplay(scene));
+            // A scene without a level-complete popup leaves by its own steps.
+            if (gamePlaySceneSettings(GamePlaySceneId(scene - 1)).levelNumber != 0) {
+                script.append(kPopupToNextScene);
+            }
         }
+        script.append(kPhotoScreenToMainMenu);
     }
-    script.append(kPhotoScreenToMainMenu);
     script.append("quit\n");
     return script.text();
 }

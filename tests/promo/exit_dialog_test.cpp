@@ -30,7 +30,7 @@
 #include "promo/Promotion.h"
 #include "promo/PromotionServer.h"
 #include "promo_server.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 #include "support/generated_assets.h"
 
 namespace {
@@ -85,6 +85,7 @@ class ExitDialogTest : public ::testing::Test {
 
         NDKHelper::selectorList.clear();
         JavaSideDef def;
+        def.placeholderAds = true;
         def.bannerHeightPixels = kBannerHeight;
         def.writableFolder = (folder_ / "data").string();
         JavaSide::configure(def);

@@ -29,9 +29,10 @@ namespace fs = std::filesystem;
 
 // Every option that changes what the game does is given, so that a change of a default leaves
 // the traces as they are. A script's "# trace:" lines add options or replace these.
-const std::vector<std::pair<std::string, std::string>> kPinnedOptions = {
+const std::vector<std::pair<std::string, std::optional<std::string>>> kPinnedOptions = {
     {"--seed", "1"},
     {"--screen", "960x640"},
+    {"--placeholder-ads", std::nullopt},
     {"--banner-height", "50"},
     {"--interstitial-close", "3"},
     {"--promo-server", "promotion.quillmarr.invalid"},

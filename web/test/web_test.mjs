@@ -94,10 +94,12 @@ function serve(folder) {
 
 // --- the desktop reference ------------------------------------------------------------------
 
+// The demo is compared with the placeholder ads on both sides, so that the banner's squeeze runs
+// through both; the other runs compare the default, an ad network with nothing to show.
 function desktopAutoplay() {
     const out = path.join(scratch, "desktop");
     fs.mkdirSync(out, {recursive: true});
-    execFileSync(desktop, ["--headless", "--autoplay", "--seed", String(SEED),
+    execFileSync(desktop, ["--headless", "--autoplay", "--placeholder-ads", "--seed", String(SEED),
                            "--data-dir", path.join(out, "data"), "--gallery", path.join(out, "gallery"),
                            "--shots", path.join(out, "shots"), "--events", path.join(out, "events.jsonl")],
                  {stdio: ["ignore", "ignore", "pipe"]});
@@ -202,7 +204,8 @@ function downloadSize() {
 // The demo in a headless page, as fast as it can, drawing only the shots' frames.
 async function autoplayTest(browser, base, reference, figures) {
     const page = await openPage(browser,
-                                `${base}/quillmarr.html?autoplay&headless&seed=${SEED}&shots=/shots`);
+                                `${base}/quillmarr.html?autoplay&headless&placeholder-ads&seed=${SEED}` +
+                                `&shots=/shots`);
     const downloads = [];
     page.on("download", download => downloads.push(download));
     await waitFor(page, "window.quillmarr && window.quillmarr.firstFrameMs !== null", 120000);
