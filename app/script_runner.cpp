@@ -65,6 +65,8 @@ void ScriptRunner::step() {
 void ScriptRunner::logViewChange() {
     if (!watching_)
         return;
+    // The frame as it ended, with what its work handed over has reported back.
+    eng::BackgroundWork::settle();
     ViewDigest view = viewDigest(eng::Director::instance().runningScene());
     if (view == lastView_)
         return;
