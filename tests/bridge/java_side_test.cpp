@@ -295,6 +295,37 @@ TEST_F(JavaSideTest, SavePhotoRefusesALinkAndMissingPictures) {
     EXPECT_FALSE(fs::exists(gallery / "Quillmarr_0001.png"));
 }
 
+// What goes wrong on the Java side is a line of the engine's log, so a run's event log shows it
+// and not standard error alone; and it says what is wrong, not only the path.
+TEST_F(JavaSideTest, GalleryFaultsAndJavaExceptionsAreLinesOfTheLog) {
+    writeFile(folder_ / "GalleryImageName.png", "capture");
+    const fs::path gallery = folder_ / "gallery";
+    writeFile(gallery, "a file where the gallery folder should be");
+    events_.clear();
+    ::testing::internal::CaptureStderr();
+    SendMessageWithParams("savePhoto");
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    const std::string said =
+        "gallery: cannot create " + gallery.string() + ": a file is in its place";
+    EXPECT_EQ(logLines(), std::vector<std::string>{said});
+    EXPECT_EQ(printed, said + "\n");
+
+    events_.clear();
+    JNIEnv* env = eng::JniHelper::env();
+    jclass integer = env->FindClass("java/lang/Integer");
+    jmethodID parse = env->GetStaticMethodID(integer, "parseInt", "(Ljava/lang/String;)I");
+    jstring text = env->NewStringUTF("x");
+    ::testing::internal::CaptureStderr();
+    env->CallStaticIntMethod(integer, parse, text);
+    EXPECT_TRUE(eng::JniHelper::clearPendingException(env));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(env->ExceptionCheck());
+    EXPECT_EQ(logLines(), std::vector<std::string>{
+                              R"(java: java.lang.NumberFormatException: For input string: "x")"});
+    env->DeleteLocalRef(text);
+    env->DeleteLocalRef(integer);
+}
+
 TEST_F(JavaSideTest, ScriptMessagesAreDeliveredAsTheJavaSideDeliversThem) {
     auto* listener = AnswerListener::create();
     scene_->addChild(listener);
