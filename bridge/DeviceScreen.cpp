@@ -2,7 +2,7 @@
 
 #include "eng/director.h"
 #include "eng/log.h"
-#include "eng/settings_store.h"
+#include "settings/SettingsKeys.h"
 
 int deviceScreenHeightPixels() {
     eng::Director& director = eng::Director::instance();
@@ -26,8 +26,7 @@ BannerSqueeze logBannerSqueeze() {
     BannerSqueeze squeeze;
     squeeze.screenHeightPixels = deviceScreenHeightPixels();
     g_lastSqueezedHeight = squeeze.screenHeightPixels;
-    const float bannerHeight =
-        static_cast<float>(eng::SettingsStore::instance().getInt("adData", 0));
+    const float bannerHeight = static_cast<float>(settings::adData.read());
     squeeze.scale = 1.0f - bannerHeight / static_cast<float>(squeeze.screenHeightPixels);
     eng::logf("ad size form java %f", bannerHeight);
     eng::logf("device scene height %d", squeeze.screenHeightPixels);

@@ -18,7 +18,7 @@
 #include "promo/PromotionServer.h"
 #include "promo/StoreLink.h"
 #include "shell/ScreenFactory.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 

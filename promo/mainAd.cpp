@@ -19,7 +19,7 @@
 #include "promo/PromotionPicture.h"
 #include "promo/PromotionServer.h"
 #include "promo/StoreLink.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 

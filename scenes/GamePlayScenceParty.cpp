@@ -4,7 +4,7 @@
 #include "eng/event_dispatcher.h"
 #include "eng/sprite.h"
 #include "eng/timeline.h"
-#include "shell/GamePlaySceneSnapShot.h"
+#include "screens/GamePlaySceneSnapShot.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "eng/particle_system.h"
 #include "eng/progress_timer.h"
 #include "eng/sprite.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 

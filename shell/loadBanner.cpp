@@ -2,7 +2,7 @@
 
 #include "bridge/DeviceScreen.h"
 #include "bridge/NDKHelper.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 const eng::Value& loadBanner::loadAdMobParams() {
     static const eng::Value params(eng::ValueMap{{"bundleid", eng::Value("loadADMob")}});

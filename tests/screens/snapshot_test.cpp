@@ -15,8 +15,8 @@
 #include "eng/texture.h"
 #include "promo/exitMenu.h"
 #include "screens_fixture.h"
-#include "shell/GamePlaySceneSnapShot.h"
-#include "shell/MainMenu.h"
+#include "screens/GamePlaySceneSnapShot.h"
+#include "screens/MainMenu.h"
 #include "support/photo_stage.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "shell/MainMenu.h"
+#include "screens/MainMenu.h"
 
 #include <cstdlib>
 #include <string>
@@ -15,9 +15,9 @@
 #include "eng/texture_cache.h"
 #include "eng/timeline.h"
 #include "promo/mainAd.h"
-#include "shell/GamePlaySceneSelection.h"
-#include "shell/ScreenDecor.h"
-#include "shell/SettingsKeys.h"
+#include "screens/GamePlaySceneSelection.h"
+#include "screens/ScreenDecor.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 
