@@ -9,7 +9,7 @@
 #include <memory>
 #include <sstream>
 
-#include "bridge/DeviceScreen.h"
+#include "bridge/BannerSqueeze.h"
 #include "eng/action.h"
 #include "eng/event_sink.h"
 #include "eng/jni_support.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/BannerSqueeze.h"
 #include "bridge/NDKHelper.h"
 #include "eng/action.h"
 #include "eng/director.h"
@@ -187,8 +188,7 @@ void MainMenu::onEnter() {
     mainAd* promotions = mainAd::createmainAd(nullptr, this);
     settings::isAdShowing.write(false);
     settings::isOnMain.write(true);
-    SendMessageWithParams("hideAd");
-    setScaleY(1.0f);
+    undoBannerSqueeze(this);
     if (promotions != nullptr) {
         addChild(promotions, kPromotionZOrder);
     }

@@ -10,6 +10,7 @@ import java.nio.file.FileSystemException;
 import java.nio.file.Files;
 import java.nio.file.LinkOption;
 import java.nio.file.NoSuchFileException;
+import java.nio.file.NotDirectoryException;
 import java.nio.file.Path;
 import java.nio.file.StandardOpenOption;
 import java.util.Locale;
@@ -35,6 +36,51 @@ final class Gallery {
     }
 
     /**
+     * Goes once through what saving a photo uses -- the name's format, the checks, a whole copy
+     * under a temporary name and the names given to it -- on a scratch folder of its own, on a
+     * thread of its own, so that the classes are loaded and linked before the first photo: that
+     * first call is made inside a frame and would otherwise wait for all of it. Touches no
+     * state of the gallery's.
+     */
+    static void warmUpInBackground() {
+        Thread warmer = new Thread(Gallery::warmUp, "quillmarr-gallery-warm-up");
+        warmer.setDaemon(true);
+        warmer.start();
+    }
+
+    private static void warmUp() {
+        Path scratch = null;
+        try {
+            scratch = Files.createTempDirectory("quillmarr-warm-up");
+            Path source = scratch.resolve(CAPTURED_PICTURE);
+            Files.write(source, new byte[] {0});
+            if (Files.isRegularFile(source, LinkOption.NOFOLLOW_LINKS)) {
+                Path target = scratch.resolve(photoName(1));
+                Path whole = wholeCopy(scratch, source);
+                giveName(scratch, whole, target);
+                try {
+                    giveName(scratch, whole, target);
+                } catch (FileAlreadyExistsException expected) {
+                    // the path a taken name goes
+                }
+                deleteQuietly(whole);
+                Files.delete(target);
+            }
+            Files.delete(source);
+        } catch (IOException | RuntimeException ignored) {
+            // Only a warm-up: the real save reports its own trouble.
+        } finally {
+            if (scratch != null) {
+                try {
+                    Files.deleteIfExists(scratch);
+                } catch (IOException ignored) {
+                    // left in the temporary folder
+                }
+            }
+        }
+    }
+
+    /**
      * Copies the captured picture of `writableFolder` into the gallery as "Quillmarr_NNNN.png",
      * the first number not taken yet. The new name is given only to a whole picture: the copy is
      * written to a temporary file in the gallery folder, synced to the disk, and then linked to
@@ -49,35 +95,31 @@ final class Gallery {
             AndroidNDKHelper.report("gallery: no picture to save at " + source);
             return null;
         }
-        if (Files.exists(folder) && !Files.isDirectory(folder)) {
-            AndroidNDKHelper.report("gallery: cannot create " + folder + ": a file is in its place");
-            return null;
-        }
         try {
             Files.createDirectories(folder);
         } catch (IOException failure) {
-            AndroidNDKHelper.report("gallery: cannot create " + folder + ": " + describe(failure));
+            AndroidNDKHelper.report("gallery: cannot create " + folder + ": " + reason(failure));
             return null;
         }
         Path whole;
         try {
-            whole = wholeCopy(source);
+            whole = wholeCopy(folder, source);
         } catch (IOException failure) {
             AndroidNDKHelper.report("gallery: cannot copy " + source + " into " + folder + ": "
-                    + describe(failure));
+                    + reason(failure));
             return null;
         }
         try {
             for (int number = 1; number <= MAX_NUMBER; ++number) {
-                Path target = folder.resolve(String.format(Locale.ROOT, "Quillmarr_%04d.png", number));
+                Path target = folder.resolve(photoName(number));
                 try {
-                    giveName(whole, target);
+                    giveName(folder, whole, target);
                     return target;
                 } catch (FileAlreadyExistsException taken) {
                     continue;
                 } catch (IOException failure) {
                     AndroidNDKHelper.report("gallery: saving " + source + " as " + target
-                            + " failed: " + describe(failure));
+                            + " failed: " + reason(failure));
                     return null;
                 }
             }
@@ -88,8 +130,38 @@ final class Gallery {
         }
     }
 
-    /** The picture copied whole and synced under a temporary name of its own in the gallery. */
-    private Path wholeCopy(Path source) throws IOException {
+    private static String photoName(int number) {
+        return String.format(Locale.ROOT, "Quillmarr_%04d.png", number);
+    }
+
+    /**
+     * What went wrong, as the system says it. A file system failure's message is only the path it
+     * failed on, which the caller has already named.
+     */
+    static String reason(IOException failure) {
+        if (failure instanceof FileSystemException system) {
+            if (system.getReason() != null) {
+                return system.getReason();
+            }
+            if (failure instanceof AccessDeniedException) {
+                return "Permission denied";
+            }
+            if (failure instanceof FileAlreadyExistsException) {
+                return "File exists";
+            }
+            if (failure instanceof NoSuchFileException) {
+                return "No such file or directory";
+            }
+            if (failure instanceof NotDirectoryException) {
+                return "Not a directory";
+            }
+            return failure.getClass().getSimpleName();
+        }
+        return failure.getMessage();
+    }
+
+    /** The picture copied whole and synced under a hidden temporary name of its own in `folder`. */
+    private static Path wholeCopy(Path folder, Path source) throws IOException {
         Path temporary = Files.createTempFile(folder, ".Quillmarr_", ".part");
         try (FileChannel channel = FileChannel.open(temporary, StandardOpenOption.WRITE);
                 OutputStream out = Channels.newOutputStream(channel)) {
@@ -107,7 +179,7 @@ final class Gallery {
      * A second name for the whole copy, made in one step that fails when the name is taken. A
      * file system without hard links gets a rename that refuses a name already taken.
      */
-    private void giveName(Path whole, Path target) throws IOException {
+    private static void giveName(Path folder, Path whole, Path target) throws IOException {
         try {
             Files.createLink(target, whole);
         } catch (FileAlreadyExistsException taken) {
@@ -115,15 +187,15 @@ final class Gallery {
         } catch (UnsupportedOperationException | FileSystemException noLinks) {
             Files.move(whole, target);
         }
-        syncFolder();
+        syncFolder(folder);
     }
 
-    /** The new name is durable only once the folder is synced; a folder that cannot be is left. */
-    private void syncFolder() {
+    /** A new name is durable only once its folder is synced. */
+    private static void syncFolder(Path folder) {
         try (FileChannel directory = FileChannel.open(folder, StandardOpenOption.READ)) {
             directory.force(true);
         } catch (IOException notSyncable) {
-            // Some file systems refuse to sync a folder; the name is then as durable as they make it.
+            // Some file systems refuse to sync a folder; the name is as durable as they make it.
         }
     }
 
@@ -131,25 +203,7 @@ final class Gallery {
         try {
             Files.deleteIfExists(file);
         } catch (IOException ignored) {
-            // A temporary file that cannot be removed is hidden and harms nothing.
+            // A hidden temporary file that cannot be removed harms nothing.
         }
-    }
-
-    /** What went wrong, in words: the exceptions of file operations often carry only the path. */
-    static String describe(IOException failure) {
-        if (failure instanceof AccessDeniedException) {
-            return "permission denied";
-        }
-        if (failure instanceof NoSuchFileException) {
-            return "no such file or folder";
-        }
-        if (failure instanceof FileAlreadyExistsException) {
-            return "a file is in the way";
-        }
-        if (failure instanceof FileSystemException system && system.getReason() != null) {
-            return system.getReason();
-        }
-        return failure.getMessage() != null ? failure.getMessage()
-                                            : failure.getClass().getSimpleName();
     }
 }

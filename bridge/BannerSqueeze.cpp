@@ -1,5 +1,6 @@
-#include "bridge/DeviceScreen.h"
+#include "bridge/BannerSqueeze.h"
 
+#include "bridge/NDKHelper.h"
 #include "eng/director.h"
 #include "eng/log.h"
 #include "settings/SettingsKeys.h"
@@ -32,4 +33,25 @@ BannerSqueeze logBannerSqueeze() {
     eng::logf("device scene height %d", squeeze.screenHeightPixels);
     eng::logf("scale of scene %f", squeeze.scale);
     return squeeze;
+}
+
+void squeezeForBanner(eng::Node* layer) {
+    SendMessageWithParams("showAd");
+    const BannerSqueeze squeeze = logBannerSqueeze();
+    if (layer == nullptr || squeeze.screenHeightPixels <= 0) {
+        return;
+    }
+    layer->setAnchorPoint({0.0f, 0.0f});
+    layer->setScaleY(squeeze.scale);
+}
+
+void undoBannerSqueeze(eng::Node* layer) {
+    SendMessageWithParams("hideAd");
+    unsqueezeKeepingBanner(layer);
+}
+
+void unsqueezeKeepingBanner(eng::Node* layer) {
+    if (layer != nullptr) {
+        layer->setScaleY(1.0f);
+    }
 }
