@@ -389,6 +389,8 @@ void Host::stepFrame() {
     if (frameTimes_)
         frameTimes_->begin(renderer_.get());
     if (window_) {
+        // A link handed to the desktop's opener leaves no zombie behind it.
+        eng::reapFinishedURLOpeners();
         window_->pumpEvents(application_.delegate.get());
         if (window_->closeRequested()) {
             director.end(0);
