@@ -67,6 +67,8 @@ constexpr CommandSpec kCommands[] = {
 
 // A day of simulated time; anything longer is a typo that would keep the run busy for hours.
 constexpr double kLongestWait = 86400.0;
+// The frames of that day, the most any command that counts frames may advance.
+constexpr int kMostFrames = static_cast<int>(kLongestWait) * 30;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -141,6 +143,12 @@ struct LineParser {
         if (!parseCount(part, command.count)) {
             return fail("'" + std::string(part) + "' is not a whole number from 0 (" +
                         std::string(spec.usage) + ")");
+        }
+        // A key code advances one frame whatever it is; every other count is frames.
+        if (spec.op != ScriptOp::Key && command.count > kMostFrames) {
+            return fail(
+                "'" + std::string(part) + "' frames are more than a day of simulated time (" +
+                std::string(spec.usage) + ", N at most " + std::to_string(kMostFrames) + ")");
         }
         return true;
     }

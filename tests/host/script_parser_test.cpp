@@ -73,6 +73,12 @@ TEST(ScriptParser, CommandsCommentsAndBlankLines) {
 }
 
 // Every malformed line fails the whole script, naming its line.
+// A day of frames is the most a command may advance; a key code is not a count of frames.
+TEST(ScriptParser, CountsGoUpToADayOfFramesAndKeyCodesAnywhere) {
+    Script script = parsed("frames 2592000\nrub a b 2592000\nkey 2147483647\n");
+    EXPECT_EQ(script.commands().size(), 3u);
+}
+
 TEST(ScriptParser, ErrorsNameTheLine) {
     struct Case {
         const char* line;
@@ -88,6 +94,10 @@ TEST(ScriptParser, ErrorsNameTheLine) {
         {"wait nan", "'nan'"},
         {"wait 100000", "'100000'"},
         {"frames 2.5", "'2.5'"},
+        {"frames 2147483647", "'2147483647' frames are more than a day of simulated time"},
+        {"frames 2592001", "N at most 2592000"},
+        {"drag 1 2 3 4 2592001", "N at most 2592000"},
+        {"rub a b 2592001", "N at most 2592000"},
         {"drag 1 2 3 4", "drag X1 Y1 X2 Y2 N"},
         {"tapnode", "tapnode PATH"},
         {"dragnode a b", "dragnode FROM TO N"},
