@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "eng/event_sink.h"
+#include "eng/file_utils.h"
 #include "eng/menu.h"
 #include "eng/node.h"
 #include "eng/particle_system.h"
@@ -38,6 +39,15 @@ std::string boxText(const eng::Rect& box) {
            tenthText(box.size.width) + " " + tenthText(box.size.height);
 }
 
+// A picture of the writable folder (a downloaded promotion, a photo) as "<data>/NAME": the
+// folder differs between machines and runs, and the line and the digest must not.
+std::string pictureText(const std::string& picture) {
+    const std::string& folder = eng::FileUtils::instance().writablePath();
+    if (!folder.empty() && picture.starts_with(folder))
+        return "<data>/" + picture.substr(folder.size());
+    return picture;
+}
+
 // A node's element of its path: its name, else "#tag", else its class in brackets.
 std::string pathElement(const eng::Node* node) {
     if (!node->name().empty())
@@ -58,7 +68,7 @@ std::vector<eng::EventField> nodeFields(const eng::Node* node, const std::string
     fields.emplace_back("path", path);
     fields.emplace_back("type", nodeTypeName(node));
     if (auto* sprite = dynamic_cast<const eng::Sprite*>(node)) {
-        fields.emplace_back("texture", sprite->pictureName());
+        fields.emplace_back("texture", pictureText(sprite->pictureName()));
         // A part of the picture (a cell of a sheet) is told by its rectangle.
         const eng::Rect rect = sprite->textureRect();
         const eng::Texture* texture = sprite->texture();

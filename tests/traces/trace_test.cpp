@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -255,6 +256,8 @@ TEST_P(TraceTest, EventLogIsTheTrace) {
         replaceAll(line, QM_TRACES_DIR, "<traces>");
         if (server)
             replaceAll(line, server->address(), "<server>");
+        // How long a refused connection took, in the network library's words.
+        line = std::regex_replace(line, std::regex(" after [0-9]+ ms"), " after <ms> ms");
         lines.push_back(line);
     }
     std::ofstream(scratch / (name + ".trace")) << [&] {
