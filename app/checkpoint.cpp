@@ -34,9 +34,17 @@ std::string tenthText(float value) {
 std::string pathElement(const eng::Node* node) {
     if (!node->name().empty())
         return node->name();
-    if (node->tag() != eng::kInvalidTag)
-        return "#" + std::to_string(node->tag());
-    return "(" + nodeTypeName(node) + ")";
+    // Appended rather than added to a literal, which GCC 12 takes for an overlapping copy
+    // (-Wrestrict).
+    if (node->tag() != eng::kInvalidTag) {
+        std::string element = "#";
+        element += std::to_string(node->tag());
+        return element;
+    }
+    std::string element = "(";
+    element += nodeTypeName(node);
+    element += ')';
+    return element;
 }
 
 std::string colourText(eng::Color3B colour) {
