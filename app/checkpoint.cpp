@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "eng/event_sink.h"
+#include "eng/file_utils.h"
 #include "eng/menu.h"
 #include "eng/node.h"
 #include "eng/particle_system.h"
@@ -48,6 +49,17 @@ std::string pathElement(const eng::Node* node) {
     return element;
 }
 
+// A picture of the writable folder (downloaded or captured) is named from that folder, so that a
+// checkpoint and the view's digest are the same wherever the folder lies.
+std::string pictureText(const std::string& name) {
+    const std::string& writable = eng::FileUtils::instance().writablePath();
+    if (writable.empty() || !name.starts_with(writable))
+        return name;
+    std::string text = "<data>/";
+    text += std::string_view(name).substr(writable.size());
+    return text;
+}
+
 std::string colourText(eng::Color3B colour) {
     char text[8];
     std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.r, colour.g, colour.b);
@@ -59,7 +71,7 @@ std::vector<eng::EventField> nodeFields(const eng::Node* node, const std::string
     fields.emplace_back("path", path);
     fields.emplace_back("type", nodeTypeName(node));
     if (auto* sprite = dynamic_cast<const eng::Sprite*>(node)) {
-        fields.emplace_back("texture", sprite->pictureName());
+        fields.emplace_back("texture", pictureText(sprite->pictureName()));
         if (sprite->isFlippedX() || sprite->isFlippedY())
             fields.emplace_back("flip", std::string(sprite->isFlippedX() ? "x" : "") +
                                             (sprite->isFlippedY() ? "y" : ""));
