@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "eng/event_sink.h"
@@ -155,25 +154,6 @@ void emitCheckpoint(eng::Node* scene, const std::string& label) {
     });
 }
 
-namespace {
-
-// A picture downloaded into the writable folder, or named by its full path in the asset tree,
-// hashes by its place there: the digest must not change with where a run keeps its folders.
-std::string portable(std::string text) {
-    eng::FileUtils& files = eng::FileUtils::instance();
-    const std::pair<std::string, std::string_view> roots[] = {{files.writablePath(), "<data>/"},
-                                                              {files.assetRoot(), "<assets>/"}};
-    for (auto [root, token] : roots) {
-        if (!root.empty() && root.back() != '/')
-            root += '/';
-        if (root.size() > 1 && text.starts_with(root))
-            return std::string(token) + text.substr(root.size());
-    }
-    return text;
-}
-
-}  // namespace
-
 ViewDigest viewDigest(eng::Node* scene) {
     Fnv1a hash;
     int nodes = 0;
@@ -182,7 +162,7 @@ ViewDigest viewDigest(eng::Node* scene) {
         for (const eng::EventField& field : fields) {
             hash.add(field.key);
             hash.add("=");
-            hash.add(portable(valueText(field.value)));
+            hash.add(valueText(field.value));
             hash.add("\x1f");
         }
         hash.add("\x1e");
