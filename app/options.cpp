@@ -411,13 +411,16 @@ CommandLine parseCommandLine(int argc, char** argv) {
 
 std::string helpText() {
     std::string text =
-        "usage: quillmarr [options]\n"
+        "Usage: quillmarr [OPTION]...\n"
         "Plays Quillmarr in a window, or headless when there is no display.\n\n"
-        "options:\n";
+        "Options:\n";
     for (const OptionSpec& spec : optionSpecs()) {
-        std::string left = "  " + std::string(spec.name);
-        if (!spec.valueName.empty())
-            left += " " + std::string(spec.valueName);
+        std::string left = "  ";
+        left += spec.name;
+        if (!spec.valueName.empty()) {
+            left += ' ';
+            left += spec.valueName;
+        }
         if (left.size() < kHelpColumn)
             left.resize(kHelpColumn, ' ');
         else
