@@ -35,26 +35,40 @@ std::string tenthText(float value) {
 
 // A rectangle as one string keeps the line short and its numbers printed the same everywhere.
 std::string boxText(const eng::Rect& box) {
-    return tenthText(box.origin.x) + " " + tenthText(box.origin.y) + " " +
-           tenthText(box.size.width) + " " + tenthText(box.size.height);
-}
-
-// A picture of the writable folder (a downloaded promotion, a photo) as "<data>/NAME": the
-// folder differs between machines and runs, and the line and the digest must not.
-std::string pictureText(const std::string& picture) {
-    const std::string& folder = eng::FileUtils::instance().writablePath();
-    if (!folder.empty() && picture.starts_with(folder))
-        return "<data>/" + picture.substr(folder.size());
-    return picture;
+    std::string text = tenthText(box.origin.x);
+    for (float value : {box.origin.y, box.size.width, box.size.height}) {
+        text += ' ';
+        text += tenthText(value);
+    }
+    return text;
 }
 
 // A node's element of its path: its name, else "#tag", else its class in brackets.
 std::string pathElement(const eng::Node* node) {
     if (!node->name().empty())
         return node->name();
-    if (node->tag() != eng::kInvalidTag)
-        return "#" + std::to_string(node->tag());
-    return "(" + nodeTypeName(node) + ")";
+    // Appended rather than added to a literal, which GCC 12 takes for an overlapping copy
+    // (-Wrestrict).
+    if (node->tag() != eng::kInvalidTag) {
+        std::string element = "#";
+        element += std::to_string(node->tag());
+        return element;
+    }
+    std::string element = "(";
+    element += nodeTypeName(node);
+    element += ')';
+    return element;
+}
+
+// A picture of the writable folder (downloaded or captured) is named from that folder, so that a
+// checkpoint and the view's digest are the same wherever the folder lies.
+std::string pictureText(const std::string& name) {
+    const std::string& writable = eng::FileUtils::instance().writablePath();
+    if (writable.empty() || !name.starts_with(writable))
+        return name;
+    std::string text = "<data>/";
+    text += std::string_view(name).substr(writable.size());
+    return text;
 }
 
 std::string colourText(eng::Color3B colour) {
@@ -72,10 +86,9 @@ std::vector<eng::EventField> nodeFields(const eng::Node* node, const std::string
         // A part of the picture (a cell of a sheet) is told by its rectangle.
         const eng::Rect rect = sprite->textureRect();
         const eng::Texture* texture = sprite->texture();
-        if (texture != nullptr &&
-            (rect.origin.x != 0 || rect.origin.y != 0 ||
-             rect.size.width != float(texture->pixelsWide()) ||
-             rect.size.height != float(texture->pixelsHigh()))) {
+        if (texture != nullptr && (rect.origin.x != 0 || rect.origin.y != 0 ||
+                                   rect.size.width != float(texture->pixelsWide()) ||
+                                   rect.size.height != float(texture->pixelsHigh()))) {
             fields.emplace_back("rect", boxText(rect));
         }
         if (sprite->isFlippedX() || sprite->isFlippedY())
