@@ -27,6 +27,7 @@ enum class Shape {
     JavaMessage,    // java NAME [JSON]
     RestOfLine,     // raw TEXT (may be empty)
     File,           // shot FILE, checkpoint LABEL: the rest of the line, not empty
+    Switch,         // watch, watch off
 };
 
 struct CommandSpec {
@@ -60,6 +61,7 @@ constexpr CommandSpec kCommands[] = {
     {"shot", ScriptOp::Shot, Shape::File, "shot FILE"},
     {"tree", ScriptOp::Tree, Shape::File, "tree FILE"},
     {"checkpoint", ScriptOp::Checkpoint, Shape::File, "checkpoint LABEL"},
+    {"watch", ScriptOp::Watch, Shape::Switch, "watch [off]"},
     {"quit", ScriptOp::Quit, Shape::None, "quit"},
 };
 
@@ -199,6 +201,11 @@ struct LineParser {
             case Shape::File:
                 command.text = trim(arguments);
                 return !command.text.empty() || usage();
+            case Shape::Switch:
+                if (parts.size() > 1 || (parts.size() == 1 && parts[0] != "off"))
+                    return usage();
+                command.count = parts.empty() ? 1 : 0;
+                return true;
         }
         return usage();
     }

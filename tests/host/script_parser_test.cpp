@@ -34,9 +34,11 @@ TEST(ScriptParser, CommandsCommentsAndBlankLines) {
         "shot out dir/frame one.png\n"
         "tree -\n"
         "checkpoint  the popup, open \n"
+        "watch\n"
+        "watch off\n"
         "quit\n");
     const auto& c = script.commands();
-    ASSERT_EQ(c.size(), 16u);
+    ASSERT_EQ(c.size(), 18u);
     EXPECT_EQ(c[0].op, ScriptOp::Wait);
     EXPECT_EQ(c[0].line, 3);
     EXPECT_DOUBLE_EQ(c[0].seconds, 0.5);
@@ -60,8 +62,11 @@ TEST(ScriptParser, CommandsCommentsAndBlankLines) {
     EXPECT_EQ(c[13].text, "-");
     EXPECT_EQ(c[14].op, ScriptOp::Checkpoint);
     EXPECT_EQ(c[14].text, "the popup, open");
-    EXPECT_EQ(c[15].op, ScriptOp::Quit);
-    EXPECT_EQ(c[15].line, 18);
+    EXPECT_EQ(c[15].op, ScriptOp::Watch);
+    EXPECT_EQ(c[15].count, 1);
+    EXPECT_EQ(c[16].count, 0);
+    EXPECT_EQ(c[17].op, ScriptOp::Quit);
+    EXPECT_EQ(c[17].line, 20);
     // The `step` event's text: the command as written, without the blanks around it.
     EXPECT_EQ(c[1].source, "frames 3");
     EXPECT_EQ(c[14].source, "checkpoint  the popup, open");
@@ -102,6 +107,7 @@ TEST(ScriptParser, ErrorsNameTheLine) {
         {"java name {broken", "not JSON"},
         {"shot", "shot FILE"},
         {"checkpoint", "checkpoint LABEL"},
+        {"watch on", "watch [off]"},
     };
     for (const Case& c : cases) {
         std::string text = std::string("frames 1\n# comment\n") + c.line + "\nframes 1\n";
