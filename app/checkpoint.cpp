@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "eng/event_sink.h"
+#include "eng/file_utils.h"
 #include "eng/menu.h"
 #include "eng/node.h"
 #include "eng/particle_system.h"
@@ -35,9 +36,28 @@ std::string tenthText(float value) {
 std::string pathElement(const eng::Node* node) {
     if (!node->name().empty())
         return node->name();
-    if (node->tag() != eng::kInvalidTag)
-        return "#" + std::to_string(node->tag());
-    return "(" + nodeTypeName(node) + ")";
+    // Appended rather than added to a literal, which GCC 12 takes for an overlapping copy
+    // (-Wrestrict).
+    if (node->tag() != eng::kInvalidTag) {
+        std::string element = "#";
+        element += std::to_string(node->tag());
+        return element;
+    }
+    std::string element = "(";
+    element += nodeTypeName(node);
+    element += ')';
+    return element;
+}
+
+// A picture of the writable folder (downloaded or captured) is named from that folder, so that a
+// checkpoint and the view's digest are the same wherever the folder lies.
+std::string pictureText(const std::string& name) {
+    const std::string& writable = eng::FileUtils::instance().writablePath();
+    if (writable.empty() || !name.starts_with(writable))
+        return name;
+    std::string text = "<data>/";
+    text += std::string_view(name).substr(writable.size());
+    return text;
 }
 
 std::string colourText(eng::Color3B colour) {
@@ -51,7 +71,7 @@ std::vector<eng::EventField> nodeFields(const eng::Node* node, const std::string
     fields.emplace_back("path", path);
     fields.emplace_back("type", nodeTypeName(node));
     if (auto* sprite = dynamic_cast<const eng::Sprite*>(node)) {
-        fields.emplace_back("texture", sprite->pictureName());
+        fields.emplace_back("texture", pictureText(sprite->pictureName()));
         if (sprite->isFlippedX() || sprite->isFlippedY())
             fields.emplace_back("flip", std::string(sprite->isFlippedX() ? "x" : "") +
                                             (sprite->isFlippedY() ? "y" : ""));

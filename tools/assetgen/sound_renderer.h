@@ -45,8 +45,9 @@ class SoundRenderer {
 
   private:
     struct Pcm;
-    bool playMidi(const std::string& midiFile, Pcm& out, size_t& loopFrames, std::string& error);
-    bool renderLayer(const SoundLayer& layer, const std::string& scratch, Pcm& out,
+    bool playMidi(const std::string& midiFile, bool loop, Pcm& out, size_t& loopFrames,
+                  std::string& error);
+    bool renderLayer(const SoundLayer& layer, bool loop, const std::string& scratch, Pcm& out,
                      size_t& loopFrames, std::string& error);
 
     SoundTools tools_;
