@@ -1,5 +1,6 @@
 #include "eng/log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -9,6 +10,8 @@
 
 namespace eng {
 namespace {
+
+std::atomic<bool> onConsole_{true};
 
 std::string_view withoutTrailingNewlines(std::string_view text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
@@ -37,7 +40,8 @@ void log(std::string_view text) {
 
 void logTagged(std::string_view tag, std::string_view text) {
     std::string_view line = withoutTrailingNewlines(text);
-    writeLine(tag, line);
+    if (onConsole_.load(std::memory_order_relaxed))
+        writeLine(tag, line);
     EventSink::emit("log", {{"text", line}});
 }
 
@@ -52,6 +56,14 @@ void logf(const char* format, ...) {
     }
     va_end(args);
     log(buffer);
+}
+
+void setLogOnConsole(bool onConsole) {
+    onConsole_.store(onConsole, std::memory_order_relaxed);
+}
+
+bool logOnConsole() {
+    return onConsole_.load(std::memory_order_relaxed);
 }
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "options.h"
 
@@ -84,6 +85,13 @@ TEST(Options, NeverClosingInterstitial) {
     EXPECT_TRUE(std::isinf(*c.options.interstitialCloseSeconds));
 }
 
+// No line of the help is wider than a terminal's 80 columns.
+TEST(Options, HelpFitsATerminal) {
+    std::istringstream lines(app::helpText());
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 79u) << line;
+}
+
 TEST(Options, HelpAndVersion) {
     EXPECT_EQ(parseCommandLine(std::vector<std::string>{"--screen", "2x2", "--help"}).action,
               CommandLine::Action::Help);
@@ -114,9 +122,18 @@ TEST(Options, HelpAndVersion) {
     }
 }
 
-// The help says what the demo plays, that it ends, and at what pace, as the README does.
+// The help says what the demo plays, that it ends, and at what pace, as the README does. Its
+// lines are broken to fit a terminal, so the phrases are looked for across the breaks.
 TEST(Options, HelpTellsWhatTheDemoPlays) {
-    const std::string help = app::helpText();
+    std::string help;
+    for (char c : app::helpText()) {
+        if (c == '\n' || c == ' ') {
+            if (help.empty() || help.back() != ' ')
+                help += ' ';
+        } else {
+            help += c;
+        }
+    }
     for (const char* said : {"from the launch through every scene and the photo screen back to "
                              "the main menu, then end (the demo)",
                              "headless as fast as it can, in a window at the game's pace",
@@ -155,6 +172,10 @@ TEST(Options, BadCommandLinesNameTheProblem) {
         {{"--shots", "/s"}, "--shots"},
         {{"--frame-times="}, "--frame-times"},
         {{"--autoplay", "--plays", "0"}, "--plays needs a whole number from 1 to 1000"},
+        {{"--promo-server", std::string(100000, 'a')},
+         "--promo-server needs an address of at most 259 characters, got 100000"},
+        {{"--privacy-url", "https://" + std::string(100000, 'a')},
+         "--privacy-url needs an address of at most 2048 characters, got 100008"},
         {{"--autoplay", "--plays", "1001"}, "--plays"},
         {{"--plays", "2"}, "--plays works only with --autoplay"},
         {{"--autoplay", "--demo", "--plays", "2"}, "--plays works only with --autoplay"},
@@ -167,11 +188,16 @@ TEST(Options, BadCommandLinesNameTheProblem) {
         CommandLine result = parseCommandLine(c.arguments);
         EXPECT_EQ(result.action, CommandLine::Action::Error) << c.arguments[0];
         EXPECT_NE(result.error.find(c.mentioned), std::string::npos) << result.error;
+        EXPECT_LT(result.error.size(), 300u) << "a long value is named, not echoed whole";
     }
 }
 
 TEST(Options, ServerAddressForms) {
-    for (const char* good : {"promo.example.com", "10.0.0.2:80", "[::1]:8080", "[fe80::1]"}) {
+    // The longest name DNS allows, four labels of up to 63 characters, with a port.
+    const std::string longest = std::string(63, 'a') + "." + std::string(63, 'b') + "." +
+                                std::string(63, 'c') + "." + std::string(61, 'd') + ":65535";
+    for (const std::string& good : {std::string("promo.example.com"), std::string("10.0.0.2:80"),
+                                    std::string("[::1]:8080"), std::string("[fe80::1]"), longest}) {
         CommandLine c = parseCommandLine(std::vector<std::string>{"--promo-server", good});
         EXPECT_EQ(c.action, CommandLine::Action::Run) << good << ": " << c.error;
     }

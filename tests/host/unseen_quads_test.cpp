@@ -29,6 +29,7 @@ TEST(UnseenQuadsTest, DemoShotsAreByteEqualWithAndWithoutTheUnseenQuads) {
         options.noJava = true;
         options.seed = 7;
         options.dataDir = (folder / (name + "-data")).string();
+        options.galleryDir = (folder / (name + "-gallery")).string();
         options.shotsDir = (folder / name).string();
         EXPECT_EQ(app::Host(options).run(), 0);
     };
