@@ -210,9 +210,8 @@ TEST_F(FirstClassEdgeTest, ItemsArePutBackOnlyInOrder) {
     };
     EXPECT_EQ(tryItem(3), -1);
     EXPECT_EQ(tryItem(2), -1);
-    const int64_t letGo = frame();
-    expectOnFrame(letGo, framesOf(0.3),
-                  [&] { return salon->moveItem(2)->position() == Scene::kMoveItemHome[1]; });
+    // Not armed, it was never picked up: it lies at home.
+    EXPECT_EQ(salon->moveItem(2)->position(), Scene::kMoveItemHome[1]);
     const int64_t first = tryItem(1);
     ASSERT_GE(first, 0);
     EXPECT_EQ(tryItem(2), -1);
