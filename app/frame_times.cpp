@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include "eng/classic_numbers.h"
 #include "eng/renderer.h"
 
 namespace app {
@@ -49,6 +50,7 @@ void FrameTimes::end(uint64_t frame) {
     const double wallEnd = seconds(CLOCK_MONOTONIC);
     const double cpuEnd = seconds(CLOCK_THREAD_CPUTIME_ID);
     const double processCpuEnd = seconds(CLOCK_PROCESS_CPUTIME_ID);
+    eng::ClassicNumbers classic;
     std::fprintf(file_, "%llu\t%.6f\t%.3f\t%.3f\t%.3f\t%d\t%zu\t%zu\t%zu\n",
                  static_cast<unsigned long long>(frame), seconds(CLOCK_REALTIME),
                  (wallEnd - wallStart_) * 1e3, (cpuEnd - cpuStart_) * 1e3,

@@ -1,5 +1,8 @@
 #include "options.h"
 
+#include "promo/PrivacyPolicy.h"
+#include "promo/PromotionServer.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -7,6 +10,8 @@
 #include <functional>
 #include <limits>
 #include <string_view>
+
+#include "eng/classic_numbers.h"
 
 #ifndef QM_VERSION
 #error "QM_VERSION comes from the project version in CMake"
@@ -17,6 +22,36 @@ namespace app {
 namespace {
 
 constexpr int kLargestScreenSide = 16384;
+// Where each option's text starts in --help, and the width it keeps to (help2man's and a
+// terminal's).
+constexpr size_t kHelpColumn = 32;
+constexpr size_t kHelpWidth = 79;
+
+// `text` broken at blanks so that no line passes kHelpWidth, the first starting at `column`
+// and the others indented to kHelpColumn.
+std::string wrapped(std::string_view text, size_t column) {
+    std::string out;
+    size_t width = column;
+    bool lineStart = true;
+    while (!text.empty()) {
+        const size_t blank = text.find(' ');
+        const std::string_view word = text.substr(0, blank);
+        if (!lineStart && width + 1 + word.size() > kHelpWidth) {
+            out += "\n" + std::string(kHelpColumn, ' ');
+            width = kHelpColumn;
+            lineStart = true;
+        }
+        if (!lineStart) {
+            out += ' ';
+            ++width;
+        }
+        out += word;
+        width += word.size();
+        lineStart = false;
+        text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+    }
+    return out;
+}
 constexpr int kMostPlays = 1000;
 
 template <class Number>
@@ -30,7 +65,7 @@ bool parseWhole(std::string_view text, Number& out) {
 bool parseSeconds(std::string_view text, double& out) {
     std::string copy(text);
     char* end = nullptr;
-    out = std::strtod(copy.c_str(), &end);
+    out = eng::classicStrtod(copy.c_str(), &end);
     return !copy.empty() && end == copy.c_str() + copy.size() && std::isfinite(out) && out >= 0;
 }
 
@@ -102,7 +137,7 @@ bool isWebUrl(std::string_view text) {
 struct OptionSpec {
     std::string_view name;
     std::string_view valueName;  // "" for a flag
-    std::string_view help;
+    std::string help;
     // Stores the value; returns "" or what is wrong with it.
     std::function<std::string(Options&, std::string_view)> apply;
 };
@@ -137,19 +172,22 @@ const std::vector<OptionSpec>& optionSpecs() {
              o.screenHeight = h;
              return std::string();
          }},
-        {"--data-dir", "DIR", "the writable folder (default $XDG_DATA_HOME/quillmarr)",
+        {"--data-dir", "DIR",
+         "the writable folder (default $XDG_DATA_HOME/quillmarr, else "
+         "~/.local/share/quillmarr; with --autoplay a new scratch folder)",
          [](Options& o, std::string_view v) { return needsNonEmpty(o.dataDir, v, "a folder"); }},
         {"--assets", "DIR",
          "root of the asset tree, a folder holding misc/ and scenes/ (default: the "
-         "build's or the installed one)",
+         "installed one beside the program, else the build's)",
          [](Options& o, std::string_view v) { return needsNonEmpty(o.assetsDir, v, "a folder"); }},
         {"--script", "FILE", "run the script; time is simulated, exit 0 at its end, 2 on an error",
          [](Options& o, std::string_view v) { return needsNonEmpty(o.scriptPath, v, "a file"); }},
-        {"--events", "FILE", "write the event log, one JSON object a line ('-': standard output)",
+        {"--events", "FILE",
+         "write the event log, one JSON object a line ('-': standard output; default none)",
          [](Options& o, std::string_view v) {
              return needsNonEmpty(o.eventsPath, v, "a file or -");
          }},
-        {"--seed", "N", "seed every random source for a reproducible run",
+        {"--seed", "N", "seed every random source for a reproducible run (default: unseeded)",
          [](Options& o, std::string_view v) {
              uint64_t seed = 0;
              if (!parseWhole(v, seed))
@@ -157,7 +195,9 @@ const std::vector<OptionSpec>& optionSpecs() {
              o.seed = seed;
              return std::string();
          }},
-        {"--promo-server", "HOST[:PORT]", "the promotion server setting",
+        {"--promo-server", "HOST[:PORT]",
+         "the promotion server setting (default " + std::string(promo::kDefaultServer) +
+             ", which is never looked up)",
          [](Options& o, std::string_view v) {
              if (!isServerAddress(v)) {
                  return std::string(
@@ -166,7 +206,8 @@ const std::vector<OptionSpec>& optionSpecs() {
              o.promoServer = v;
              return std::string();
          }},
-        {"--privacy-url", "URL", "the privacy-policy page setting",
+        {"--privacy-url", "URL",
+         "the privacy-policy page setting (default " + std::string(promo::kDefaultPrivacyUrl) + ")",
          [](Options& o, std::string_view v) {
              if (!isWebUrl(v)) {
                  return std::string("needs an http:// or https:// address without spaces");
@@ -209,7 +250,10 @@ const std::vector<OptionSpec>& optionSpecs() {
              }
              return std::string();
          }},
-        {"--gallery", "DIR", "where the desktop Java side stores pictures on \"savePhoto\"",
+        {"--gallery", "DIR",
+         "where the Java side stores photos on \"savePhoto\" (default $XDG_PICTURES_DIR, else "
+         "the pictures folder of ~/.config/user-dirs.dirs, else ~/Pictures; with --autoplay a "
+         "new scratch folder)",
          [](Options& o, std::string_view v) { return needsNonEmpty(o.galleryDir, v, "a folder"); }},
         {"--draw-every-frame", "",
          "in a script run, draw every frame, not only when pixels are needed",
@@ -242,8 +286,17 @@ const std::vector<OptionSpec>& optionSpecs() {
              o.demo = true;
              return std::string();
          }},
-        {"--shots", "DIR", "with --autoplay: write a screenshot at every step worth seeing",
+        {"--shots", "DIR",
+         "with --autoplay: write a screenshot at every step worth seeing, and "
+         "contact-sheet.png of them all (default none)",
          [](Options& o, std::string_view v) { return needsNonEmpty(o.shotsDir, v, "a folder"); }},
+        {"--verbose", "",
+         "write the game's diagnostic lines on standard error too (they are always in the "
+         "event log)",
+         [](Options& o, std::string_view) {
+             o.verbose = true;
+             return std::string();
+         }},
         {"--frame-times", "FILE",
          "write every frame's wall and CPU time on this machine to FILE, one line a frame",
          [](Options& o, std::string_view v) {
@@ -349,16 +402,17 @@ std::string helpText() {
         std::string left = "  " + std::string(spec.name);
         if (!spec.valueName.empty())
             left += " " + std::string(spec.valueName);
-        if (left.size() < 32)
-            left.resize(32, ' ');
+        if (left.size() < kHelpColumn)
+            left.resize(kHelpColumn, ' ');
         else
             left += "  ";
-        text += left + std::string(spec.help) + "\n";
+        text += left + wrapped(spec.help, left.size()) + "\n";
     }
     text += "  --help                        this text\n";
     text += "  --version                     the program's version\n";
     text +=
-        "\nThe script language and the event log are described in the README (\"Automation\").\n";
+        "\nThe script language and the event log are described in the README\n"
+        "(\"Automation\").\n";
     return text;
 }
 

@@ -29,10 +29,11 @@ struct Options {
     std::string galleryDir;
     bool drawEveryFrame = false;
     bool autoplay = false;
-    int plays = 1;  // --plays: how many times the demo plays the game over in one process
+    int plays = 1;      // --plays: how many times the demo plays the game over in one process
     bool demo = false;  // the engine's demonstration scene instead of the game
     std::string shotsDir;
     std::string frameTimesPath;  // --frame-times: "" for none
+    bool verbose = false;        // the engine log on standard error as well
 };
 
 struct CommandLine {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <sstream>
 
+#include "eng/classic_numbers.h"
+
 namespace app {
 
 namespace {
@@ -101,7 +103,7 @@ std::vector<std::string_view> words(std::string_view text) {
 bool parseReal(std::string_view text, double& out) {
     std::string copy(text);
     char* end = nullptr;
-    out = std::strtod(copy.c_str(), &end);
+    out = eng::classicStrtod(copy.c_str(), &end);
     return !copy.empty() && end == copy.c_str() + copy.size() && std::isfinite(out);
 }
 

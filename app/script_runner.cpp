@@ -5,6 +5,7 @@
 
 #include "app_hooks.h"
 #include "checkpoint.h"
+#include "eng/background_work.h"
 #include "eng/director.h"
 #include "eng/event_dispatcher.h"
 #include "eng/event_sink.h"
@@ -39,9 +40,12 @@ ScriptOutcome ScriptRunner::run() {
     for (const ScriptCommand& command : script_.commands()) {
         if (director.hasEnded())
             break;
+        // A command acts on the game as the last frame left it, reports included.
+        eng::BackgroundWork::settle();
         if (execute(command) == Flow::Stop)
             break;
     }
+    eng::BackgroundWork::settle();
     ScriptOutcome outcome;
     if (error_) {
         outcome.status = 2;

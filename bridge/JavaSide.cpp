@@ -2,8 +2,11 @@
 
 #include <jansson.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string_view>
 
 #include "bridge/NDKHelper.h"
 #include "eng/director.h"
@@ -14,6 +17,47 @@
 namespace {
 
 constexpr const char* kJavaClass = "net/tavvik/Quillmarr/AndroidNDKHelper";
+
+// The pictures folder that the XDG user-dirs file names (what a desktop's user-dirs tool writes
+// into $XDG_CONFIG_HOME/user-dirs.dirs, a shell fragment): a line XDG_PICTURES_DIR="$HOME/..." or
+// XDG_PICTURES_DIR="/...", the last one winning as in the shell. "" when there is none.
+std::string userDirsPictures(const std::string& home) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string file =
+        (config != nullptr && config[0] == '/' ? std::string(config) : home + "/.config") +
+        "/user-dirs.dirs";
+    std::ifstream in(file);
+    std::string found;
+    for (std::string line; std::getline(in, line);) {
+        std::string_view rest = line;
+        rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+        constexpr std::string_view kName = "XDG_PICTURES_DIR=\"";
+        if (!rest.starts_with(kName))
+            continue;
+        rest.remove_prefix(kName.size());
+        std::string value;
+        bool closed = false;
+        for (size_t i = 0; i < rest.size() && !closed; ++i) {
+            if (rest[i] == '\\' && i + 1 < rest.size()) {
+                value += rest[++i];
+            } else if (rest[i] == '"') {
+                closed = true;
+            } else {
+                value += rest[i];
+            }
+        }
+        if (!closed)
+            continue;
+        if (value == "$HOME" || value.starts_with("$HOME/")) {
+            found = home + value.substr(5);
+        } else if (value.starts_with("/")) {
+            found = value;
+        }
+    }
+    while (found.size() > 1 && found.back() == '/')
+        found.pop_back();
+    return found;
+}
 
 // The class and the methods the host calls every frame, looked up once.
 struct JavaClass {
@@ -234,6 +278,10 @@ std::string JavaSide::defaultGalleryFolder() {
     if (const char* pictures = std::getenv("XDG_PICTURES_DIR"); pictures && *pictures) {
         return pictures;
     }
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/Pictures";
+    const char* homeVariable = std::getenv("HOME");
+    const std::string home = homeVariable && *homeVariable ? homeVariable : ".";
+    if (std::string configured = userDirsPictures(home); !configured.empty()) {
+        return configured;
+    }
+    return home + "/Pictures";
 }

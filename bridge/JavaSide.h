@@ -28,7 +28,7 @@ struct JavaSideDef {
     // Seconds after which a shown interstitial reports itself closed; below zero or infinity:
     // never.
     double interstitialCloseSeconds = 3.0;
-    // Where "savePhoto" stores pictures; "" means $XDG_PICTURES_DIR, else ~/Pictures.
+    // Where "savePhoto" stores pictures; "" means defaultGalleryFolder().
     std::string galleryFolder;
     // Where the screen capture writes "GalleryImageName.png"; "" means the engine's writable
     // folder.
@@ -67,5 +67,7 @@ class JavaSide {
     static std::string lastMessageReceived();
 
     static std::string defaultClassPath();
+    // $XDG_PICTURES_DIR, else the pictures folder of the XDG user-dirs file
+    // ($XDG_CONFIG_HOME/user-dirs.dirs, else ~/.config/user-dirs.dirs), else ~/Pictures.
     static std::string defaultGalleryFolder();
 };

@@ -9,12 +9,12 @@
 #include <memory>
 #include <sstream>
 
-#include "bridge/DeviceScreen.h"
+#include "bridge/BannerSqueeze.h"
 #include "eng/action.h"
 #include "eng/event_sink.h"
 #include "eng/jni_support.h"
 #include "eng/log.h"
-#include "eng/settings_store.h"
+#include "settings/SettingsKeys.h"
 
 std::vector<NDKCallbackNode> NDKHelper::selectorList;
 
@@ -111,9 +111,8 @@ void handleBannerHeight(json_t* bundleId) {
                   screenHeight - 1, screenHeight);
         return;
     }
-    eng::SettingsStore& store = eng::SettingsStore::instance();
-    store.setInt("adData", height);
-    store.setBool("scaleY", true);
+    settings::adData.write(height);
+    settings::scaleY.write(true);
     logBannerSqueeze();
     SendMessageWithParams("hideAd");
     eng::log("breaked here");

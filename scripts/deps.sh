@@ -9,6 +9,8 @@ packages=(
     librsvg2-dev fonts-comfortaa
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
     libsdl2-dev libsdl2-mixer-dev libmp3lame-dev
+    libfluidsynth-dev fluid-soundfont-gm abcmidi sox libsox-fmt-base espeak-ng
+    sound-theme-freedesktop libebur128-dev
     openjdk-17-jdk-headless
     xvfb xauth libcpp-httplib-dev python3 help2man
 )

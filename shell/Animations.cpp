@@ -17,7 +17,7 @@
 #include "eng/shader_program.h"
 #include "eng/sprite.h"
 #include "shell/PixelCollision.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 

@@ -3,13 +3,20 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #else
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "eng/event_sink.h"
 #include "eng/log.h"
@@ -126,6 +133,34 @@ void seedRandom(uint64_t seed) {
     std::srand(static_cast<unsigned>(seed));
     std::seed_seq sequence{static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32)};
     randomEngine().seed(sequence);
+}
+
+unsigned usableCores() {
+#ifndef __EMSCRIPTEN__
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0)
+        return unsigned(std::max(1, CPU_COUNT(&mask)));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void tuneHeap() {
+#ifdef __GLIBC__
+    // A fixed threshold: glibc otherwise raises it to the size of every large buffer freed, and
+    // the next screen's pictures then come from the heap, where they stay as holes.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+    // The decoders and the driver's threads allocate small things too; a second heap spares
+    // them waiting on the engine thread's, more would each keep pages of their own.
+    mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
+void releaseFreeHeap() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace eng

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "bridge/NDKHelper.h"
@@ -293,6 +295,72 @@ TEST_F(JavaSideTest, SavePhotoRefusesALinkAndMissingPictures) {
     const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find("gallery: no picture to save"), std::string::npos) << printed;
     EXPECT_FALSE(fs::exists(gallery / "Quillmarr_0001.png"));
+}
+
+// The default gallery follows the desktop's user-dirs file, as "Bilder" on a German desktop.
+TEST_F(JavaSideTest, TheDefaultGalleryIsThePicturesFolderOfTheUserDirsFile) {
+    struct Case {
+        const char* file;  // nullptr: no file
+        std::string expected;
+    };
+    const std::string home = (folder_ / "home").string();
+    const Case cases[] = {
+        {nullptr, home + "/Pictures"},
+        {"XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         home + "/Bilder"},
+        {"# written by xdg-user-dirs-update\n  XDG_PICTURES_DIR=\"/srv/photos/\"\n", "/srv/photos"},
+        {"XDG_PICTURES_DIR=\"$HOME/My \\\"Photos\\\"\"\n", home + "/My \"Photos\""},
+        {"#XDG_PICTURES_DIR=\"$HOME/Old\"\nXDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/"
+         "B\"\n",
+         home + "/B"},
+        {"XDG_PICTURES_DIR=\"relative/path\"\nXDG_PICTURES_DIR=\"$HOME/unclosed\n",
+         home + "/Pictures"},
+    };
+    std::map<std::string, std::optional<std::string>> saved;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_PICTURES_DIR"}) {
+        const char* value = std::getenv(name);
+        saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_PICTURES_DIR");
+    fs::create_directories(folder_ / "home" / ".config");
+    for (const Case& c : cases) {
+        fs::remove(folder_ / "home" / ".config" / "user-dirs.dirs");
+        if (c.file != nullptr)
+            writeFile(folder_ / "home" / ".config" / "user-dirs.dirs", c.file);
+        EXPECT_EQ(JavaSide::defaultGalleryFolder(), c.expected) << (c.file ? c.file : "none");
+    }
+    // $XDG_CONFIG_HOME moves the file; the variable XDG_PICTURES_DIR still wins over it.
+    fs::create_directories(folder_ / "config");
+    writeFile(folder_ / "config" / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n");
+    ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+    EXPECT_EQ(JavaSide::defaultGalleryFolder(), home + "/Fotos");
+    ::setenv("XDG_PICTURES_DIR", "/elsewhere", 1);
+    EXPECT_EQ(JavaSide::defaultGalleryFolder(), "/elsewhere");
+    for (const auto& [name, value] : saved) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+}
+
+// A gallery that cannot be made says why, once, after its name.
+TEST_F(JavaSideTest, AGalleryThatCannotBeMadeGivesTheReason) {
+    writeFile(folder_ / "in-the-way", "a file");
+    writeFile(folder_ / "GalleryImageName.png", "capture");
+    JavaSideDef def = javaDef();
+    def.galleryFolder = (folder_ / "in-the-way" / "photos").string();
+    JavaSide::configure(def);
+    ::testing::internal::CaptureStderr();
+    SendMessageWithParams("savePhoto");
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    const std::string said = "gallery: cannot create " + def.galleryFolder + ": ";
+    ASSERT_EQ(printed.find(said), 0u) << printed;
+    const std::string reason = printed.substr(said.size());
+    EXPECT_EQ(reason.find(folder_.string()), std::string::npos) << printed;
+    EXPECT_GT(reason.size(), 4u) << printed;
 }
 
 TEST_F(JavaSideTest, ScriptMessagesAreDeliveredAsTheJavaSideDeliversThem) {

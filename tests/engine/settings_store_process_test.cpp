@@ -101,8 +101,8 @@ int storedCounter(const TempFolder& folder) {
 }
 
 // Killed at random instants of its writes, 80 times over, the store comes back with the last
-// write that returned or the one after it (finished, but not yet reported), and its main file
-// is never missing; the store once fell back to its backup, an older value, from between its
+// write that reached the disk or the one after it (finished, but not yet reported), and its main
+// file is never missing; the store once fell back to its backup, an older value, from between its
 // two renames.
 TEST(SettingsStoreProcessTest, KilledAtAnyInstantItHoldsTheLastWriteOrTheOneBefore) {
     TempFolder folder;

@@ -24,7 +24,10 @@ class SettingsStoreTest : public ::testing::Test {
         FileUtils::instance().setWritablePath(folder.path());
         store.reloadFromDisk();
     }
-    void TearDown() override { FileUtils::reset(); }
+    void TearDown() override {
+        store.flush();  // the test's writes land in its own folder, before the folder goes
+        FileUtils::reset();
+    }
 
     // What a new run of the program sees.
     void restart() { store.reloadFromDisk(); }
@@ -89,6 +92,7 @@ TEST_F(SettingsStoreTest, EveryWriteIsASetEventWithItsTypedValue) {
 
 TEST_F(SettingsStoreTest, LeftoverTemporaryFileOfATornWriteKeepsThePreviousValue) {
     store.setInt("load", 5);
+    store.flush();  // the files are looked at once the writes are on disk
     folder.write("settings.json.tmp", "{\"load\": 9");
     restart();
     EXPECT_EQ(store.getInt("load"), 5);
@@ -98,6 +102,7 @@ TEST_F(SettingsStoreTest, LeftoverTemporaryFileOfATornWriteKeepsThePreviousValue
 TEST_F(SettingsStoreTest, TruncatedMainFileFallsBackToTheValueBeforeTheLastWrite) {
     store.setInt("show", 1);
     store.setInt("show", 3);
+    store.flush();  // the files are looked at once the writes are on disk
     std::string whole = folder.read("settings.json");
     folder.write("settings.json", whole.substr(0, whole.size() / 2));
     EventRecorder events;
@@ -136,10 +141,13 @@ TEST_F(SettingsStoreTest, StoreThatIsNotAnObjectCountsAsCorrupt) {
 TEST_F(SettingsStoreTest, UnchangedWriteDoesNotRewriteTheFile) {
     store.setInt("a", 1);
     store.setInt("b", 2);
+    store.flush();  // the files are looked at once the writes are on disk
     std::string backup = folder.read("settings.json.bak");
     store.setInt("b", 2);
+    store.flush();
     EXPECT_EQ(folder.read("settings.json.bak"), backup);
     store.setInt("b", 3);
+    store.flush();
     EXPECT_NE(folder.read("settings.json.bak"), backup);
 }
 
@@ -171,6 +179,7 @@ TEST_F(SettingsStoreTest, WriteThatCannotReachTheDiskKeepsTheValueAndRetries) {
 
 TEST_F(SettingsStoreTest, FolderRemovedUnderTheGameIsMadeAgainOnTheNextWrite) {
     store.setInt("currentLevel", 0);
+    store.flush();  // the files are looked at once the writes are on disk
     std::filesystem::remove_all(folder.path());
     store.setInt("currentLevel", 1);
     EXPECT_TRUE(store.isSavedToDisk());
@@ -206,6 +215,7 @@ TEST_F(SettingsStoreTest, FilesThatAreNoRegularFilesAreMovedAsideSayingWhy) {
         SCOPED_TRACE(c.what);
         store.setInt("show", 4);
         store.setInt("show", 5);
+        store.flush();
         const std::string main = folder / "settings.json";
         std::filesystem::remove(main);
         c.make(main);
@@ -224,6 +234,7 @@ TEST_F(SettingsStoreTest, FilesThatAreNoRegularFilesAreMovedAsideSayingWhy) {
 TEST_F(SettingsStoreTest, AWholeTemporaryFileWinsOverTheBackupWhenTheMainFileIsUnusable) {
     store.setInt("load", 1);
     store.setInt("load", 2);
+    store.flush();  // the files are looked at once the writes are on disk
     folder.write("settings.json.tmp", "{\"load\": 3}\n");
     folder.write("settings.json", "{\"lo");
     EventRecorder events;
@@ -235,6 +246,7 @@ TEST_F(SettingsStoreTest, AWholeTemporaryFileWinsOverTheBackupWhenTheMainFileIsU
     EXPECT_EQ(store.getInt("load"), 3);
     // Torn, it is dropped and the backup holds what the write before left.
     store.setInt("load", 4);
+    store.flush();
     folder.write("settings.json.tmp", "{\"load\": 5");
     std::filesystem::remove(folder / "settings.json");
     restart();

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "bridge/DeviceScreen.h"
+#include "bridge/BannerSqueeze.h"
 #include "bridge/JavaSide.h"
 #include "bridge/NDKHelper.h"
 #include "eng/director.h"

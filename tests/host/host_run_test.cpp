@@ -28,6 +28,7 @@ class HostRunTest : public ::testing::Test {
         options.screenWidth = 1280;
         options.screenHeight = 720;
         options.dataDir = (folder / "data").string();
+        options.galleryDir = (folder / "gallery").string();
         options.eventsPath = (folder / "events.jsonl").string();
         options.scriptPath = (folder / "run.script").string();
         options.demo = true;

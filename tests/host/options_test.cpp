@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "options.h"
 
@@ -84,6 +85,13 @@ TEST(Options, NeverClosingInterstitial) {
     EXPECT_TRUE(std::isinf(*c.options.interstitialCloseSeconds));
 }
 
+// No line of the help is wider than a terminal's 80 columns.
+TEST(Options, HelpFitsATerminal) {
+    std::istringstream lines(app::helpText());
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 79u) << line;
+}
+
 TEST(Options, HelpAndVersion) {
     EXPECT_EQ(parseCommandLine(std::vector<std::string>{"--screen", "2x2", "--help"}).action,
               CommandLine::Action::Help);
@@ -114,9 +122,18 @@ TEST(Options, HelpAndVersion) {
     }
 }
 
-// The help says what the demo plays, that it ends, and at what pace, as the README does.
+// The help says what the demo plays, that it ends, and at what pace, as the README does. Its
+// lines are broken to fit a terminal, so the phrases are looked for across the breaks.
 TEST(Options, HelpTellsWhatTheDemoPlays) {
-    const std::string help = app::helpText();
+    std::string help;
+    for (char c : app::helpText()) {
+        if (c == '\n' || c == ' ') {
+            if (help.empty() || help.back() != ' ')
+                help += ' ';
+        } else {
+            help += c;
+        }
+    }
     for (const char* said : {"from the launch through every scene and the photo screen back to "
                              "the main menu, then end (the demo)",
                              "headless as fast as it can, in a window at the game's pace",

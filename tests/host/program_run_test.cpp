@@ -1,12 +1,13 @@
 // Runs of the program itself, as a user or a script starts it: a process of its own, with its
 // own environment, its console and its exit status.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -107,10 +108,11 @@ TEST_F(ProgramRunTest, WithoutPlaceholderAdsOnlyTheBannersHeightChangesTheDemosL
         const fs::path events = folder / (name + ".jsonl");
         // The same folders each time, as the log names them.
         fs::remove_all(folder / "run");
-        std::vector<std::string> arguments = {
-            "--headless", "--autoplay", "--seed", "1", "--events", events.string(),
-            "--data-dir", (folder / "run" / "data").string(), "--gallery",
-            (folder / "run" / "photos").string()};
+        std::vector<std::string> arguments = {"--headless", "--autoplay",
+                                              "--seed",     "1",
+                                              "--events",   events.string(),
+                                              "--data-dir", (folder / "run" / "data").string(),
+                                              "--gallery",  (folder / "run" / "photos").string()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         EXPECT_EQ(run(arguments).status, 0) << name;
         return readLines(events);
@@ -119,9 +121,9 @@ TEST_F(ProgramRunTest, WithoutPlaceholderAdsOnlyTheBannersHeightChangesTheDemosL
     const std::vector<std::string> empty = demoLog("empty", {});
     ASSERT_EQ(empty.size(), filled.size());
     auto showsTheBanner = [](const std::string& line) {
-        for (const char* mark : {"returnFromBanner", R"("key":"adData")",
-                                 R"("text":"ad size form java )", R"("text":"scale of scene )",
-                                 R"("text":"eye position )"}) {
+        for (const char* mark :
+             {"returnFromBanner", R"("key":"adData")", R"("text":"ad size form java )",
+              R"("text":"scale of scene )", R"("text":"eye position )"}) {
             if (line.find(mark) != std::string::npos)
                 return true;
         }
@@ -134,13 +136,141 @@ TEST_F(ProgramRunTest, WithoutPlaceholderAdsOnlyTheBannersHeightChangesTheDemosL
         if (empty[i] == filled[i])
             continue;
         ++differing;
-        EXPECT_TRUE(showsTheBanner(empty[i]) && showsTheBanner(filled[i]))
-            << empty[i] << "\n" << filled[i];
+        EXPECT_TRUE(showsTheBanner(empty[i]) && showsTheBanner(filled[i])) << empty[i] << "\n"
+                                                                           << filled[i];
     }
     EXPECT_GT(differing, 0);
     for (const std::string& line : empty) {
         EXPECT_EQ(line.find(R"(bundleid\":\"50)"), std::string::npos) << line;
         EXPECT_EQ(line.find(R"("text":"scale of scene 0.)"), std::string::npos) << line;
+    }
+}
+
+// The demo with no folders given, as ./scripts/play.sh starts it without a display: the home's
+// settings and pictures stay untouched, the console shows its progress scene by scene and ends
+// naming where everything went, and none of the game's diagnostic lines reach it.
+TEST_F(ProgramRunTest, TheDemoKeepsToFoldersOfItsOwnAndSaysWhereTheyAre) {
+    const fs::path pictures = home / "Pictures";
+    fs::create_directories(pictures);
+    fs::create_directories(home / ".config");
+    std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
+    const fs::path shots = folder / "shots";
+    const Finished demo = run({"--autoplay", "--shots", shots.string()});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+
+    EXPECT_FALSE(fs::exists(home / ".local")) << "the player's data folder";
+    EXPECT_TRUE(fs::is_empty(pictures)) << "the player's pictures";
+    std::vector<std::string> said;
+    std::istringstream lines(demo.out);
+    for (std::string line; std::getline(lines, line);)
+        said.push_back(line);
+    auto at = [&](const std::string& text, int after = -1) {
+        for (size_t i = size_t(after + 1); i < said.size(); ++i) {
+            if (said[i].find(text) != std::string::npos)
+                return int(i);
+        }
+        return -1;
+    };
+    int previous = -1;
+    for (const char* step :
+         {"demo plays", "  main menu", "scene 1 of 10: classroom", "scene 6 of 10: make-up",
+          "scene 10 of 10: party", "  photo screen", "  main menu again", "the demo is over"}) {
+        const int line = at(step, previous);
+        EXPECT_GT(line, previous) << step << "\n" << demo.out;
+        previous = line;
+    }
+    EXPECT_NE(at("shots:         " + shots.string()), -1) << demo.out;
+    EXPECT_NE(at("contact sheet: " + (shots / "contact-sheet.png").string()), -1) << demo.out;
+    EXPECT_TRUE(fs::exists(shots / "contact-sheet.png"));
+    const int photosLine = at("photos:");
+    ASSERT_NE(photosLine, -1) << demo.out;
+    const std::string photos = said[size_t(photosLine)];
+    const size_t start = photos.find('/');
+    const fs::path gallery = photos.substr(start, photos.find(" (") - start);
+    EXPECT_NE(photos.find("(5 saved)"), std::string::npos) << photos;
+    EXPECT_TRUE(fs::exists(gallery / "Quillmarr_0005.png")) << gallery;
+    EXPECT_EQ(gallery.parent_path().parent_path(), folder / "tmp") << "under TMPDIR";
+    EXPECT_TRUE(fs::exists(gallery.parent_path() / "data" / "settings.json"));
+    EXPECT_LT(said.size(), 30u) << demo.out;
+    for (const std::string& console : {demo.out, demo.err}) {
+        EXPECT_EQ(console.find("eye position"), std::string::npos) << console;
+        EXPECT_EQ(console.find("load next scene crash"), std::string::npos) << console;
+    }
+}
+
+// --verbose brings the game's diagnostic lines back to standard error; the event log has them
+// either way.
+TEST_F(ProgramRunTest, VerboseWritesTheGamesLogLinesOnTheConsoleToo) {
+    const fs::path events = folder / "events.jsonl";
+    const fs::path script = folder / "run.script";
+    std::ofstream(script) << "wait 7\nquit\n";
+    for (bool verbose : {false, true}) {
+        std::vector<std::string> arguments = {
+            "--headless", "--script",     script.string(), "--data-dir", (folder / "data").string(),
+            "--events",   events.string()};
+        if (verbose)
+            arguments.push_back("--verbose");
+        const Finished run = this->run(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(readFile(events).find(R"("text":"load next scene crash")"), std::string::npos);
+        EXPECT_EQ(run.err.find("load next scene crash") != std::string::npos, verbose) << run.err;
+    }
+}
+
+// With no display and nothing to play, the game waits for ever with nothing to see: the console
+// says so and how to stop it, and Ctrl-C ends it with 128 + SIGINT.
+TEST_F(ProgramRunTest, WithoutADisplayOrArgumentsTheConsoleSaysWhatRunsAndHowToStopIt) {
+    environment["XDG_DATA_HOME"] = (folder / "data").string();
+    int errPipe[2];
+    ASSERT_EQ(::pipe(errPipe), 0);
+    std::vector<char*> argv = {const_cast<char*>(QM_PROGRAM), nullptr};
+    std::vector<std::string> variables;
+    for (const auto& [name, value] : environment)
+        variables.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, QM_PROGRAM, &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(errPipe[1]);
+    std::string said;
+    char buffer[512];
+    while (said.find("Ctrl-C") == std::string::npos || said.back() != '\n') {
+        const ssize_t got = ::read(errPipe[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        said.append(buffer, size_t(got));
+    }
+    ::kill(child, SIGINT);
+    int wait = 0;
+    ASSERT_EQ(::waitpid(child, &wait, 0), child);
+    ::close(errPipe[0]);
+    EXPECT_NE(said.find("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("until Ctrl-C stops it; --autoplay --shots DIR"), std::string::npos)
+        << said;
+    ASSERT_TRUE(WIFEXITED(wait));
+    EXPECT_EQ(WEXITSTATUS(wait), 128 + SIGINT);
+}
+
+// A folder that cannot be made is refused at the start with the system's reason, named once.
+TEST_F(ProgramRunTest, AnUnusableFolderIsRefusedWithTheReason) {
+    std::ofstream(folder / "a-file") << "in the way";
+    const std::string blocked = (folder / "a-file" / "inside").string();
+    for (const char* option : {"--data-dir", "--gallery", "--shots"}) {
+        const Finished refused = run({"--headless", "--autoplay", option, blocked});
+        EXPECT_EQ(refused.status, 2) << option;
+        EXPECT_EQ(refused.err,
+                  "quillmarr: " + std::string(option) + " " + blocked + ": Not a directory\n")
+            << option;
     }
 }
 

@@ -59,7 +59,7 @@ TEST_F(AssetGeneratorTest, GoodSourcesBecomeTheTree) {
     write("layouts/misc/A.csb.txt",
           "sprite pic A/pic.png @10,10 size=20,30\nanim Go 0 10\n"
           "track pic rot 0:0 10:90\n");
-    write("sounds/s.txt", "sounds/ping.mp3 0.2 bell 880\n");
+    write("sounds/s.txt", "sounds/ping.mp3 notes celesta \"c'e'\"\n");
     write("particles/p.txt", "particles/p.plist maxParticles=5\n");
     write("files/shader/x.fsh", "void main() {}\n");
     write("pictures/misc/B/tile.svg",
@@ -128,7 +128,24 @@ TEST_F(AssetGeneratorTest, WrongSourcesAreNamedByFileAndLine) {
          "a.svg: width and height must be whole pixels"},
         {"pictures/a.svg", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'/>",
          "a.svg: width and height must be whole pixels"},
-        {"sounds/s.txt", "a.mp3 0.2 sine x\n", "s.txt:1: bad note 'x'"},
+        {"sounds/s.txt", "a.mp3 0.2 sine\n", "s.txt:1: unknown sound layer '0.2'"},
+        {"sounds/s.txt", "a.mp3 notes kazoo \"c\"\n", "s.txt:1: unknown instrument 'kazoo'"},
+        {"sounds/s.txt", "a.mp3 notes harp\n", "s.txt:1: a notes layer wants"},
+        {"sounds/s.txt", "a.mp3 sox whitenoise\n", "s.txt:1: a sox layer starts with sox's synth"},
+        {"sounds/s.txt", "a.mp3 theme ../../etc/x\n", "s.txt:1: a theme sound is a plain name"},
+        {"sounds/s.txt", "a.mp3 say en \"-w\"\n", "s.txt:1: the words to say cannot start"},
+        {"sounds/s.txt", "a.mp3 loop sox synth 1 sine 440\n",
+         "s.txt:1: a loop without a score wants loop=SECONDS"},
+        {"sounds/s.txt", "a.mp3 loop=x sox synth 1 sine 440\n", "s.txt:1: bad loop length"},
+        {"sounds/s.txt", "a.mp3 sox synth 1 sine 440 at=-1\n", "s.txt:1: bad layer option"},
+        {"sounds/s.txt", "a.mp3\n", "s.txt:1: sound 'a.mp3' has no layer"},
+        {"sounds/s.txt", "a.mp3 sox synth 0.1 sine 440\na.mp3 sox synth 0.1 sine 440\n",
+         "s.txt:2: sound 'a.mp3' is declared twice"},
+        // What the tools themselves reject is named at the clip's line too.
+        {"sounds/s.txt", "a.mp3 sox synth 0.1 sine 440 wobble 3\n", "s.txt:1: sox failed"},
+        {"sounds/s.txt", "a.mp3 notes harp \"c ] d\"\n", "s.txt:1:"},
+        {"sounds/s.txt", "a.mp3 tune missing.abc\n", "s.txt:1:"},
+        {"sounds/s.txt", "a.mp3 theme no-such-sound\n", "s.txt:1: sox failed"},
     };
     for (const auto& [file, text, expected] : cases) {
         fs::remove_all(root / "src");
@@ -138,6 +155,59 @@ TEST_F(AssetGeneratorTest, WrongSourcesAreNamedByFileAndLine) {
         EXPECT_NE(errors.find(expected), std::string::npos) << errors;
         EXPECT_FALSE(fs::exists(root / "out")) << "written despite: " << expected;
     }
+}
+
+// The samples a gapless player plays from a clip: the LAME header's frame count less the
+// encoder's delay and padding; -1 without that header.
+long playedSamples(const std::string& mp3) {
+    const size_t info = mp3.find("Info");
+    if (info == std::string::npos || info + 8 > mp3.size())
+        return -1;
+    auto word = [&](size_t at) {
+        return long(uint8_t(mp3[at])) << 24 | long(uint8_t(mp3[at + 1])) << 16 |
+               long(uint8_t(mp3[at + 2])) << 8 | long(uint8_t(mp3[at + 3]));
+    };
+    const long flags = word(info + 4);
+    if (!(flags & 1))
+        return -1;
+    const long frames = word(info + 8);
+    const size_t lame = info + 8 + (flags & 1 ? 4 : 0) + (flags & 2 ? 4 : 0) +
+                        (flags & 4 ? 100 : 0) + (flags & 8 ? 4 : 0);
+    if (lame + 24 > mp3.size() || mp3.compare(lame, 4, "LAME") != 0)
+        return -1;
+    const auto* timing = reinterpret_cast<const uint8_t*>(mp3.data() + lame + 21);
+    const long delay = timing[0] << 4 | timing[1] >> 4;
+    const long padding = (timing[1] & 0xf) << 8 | timing[2];
+    return frames * 1152 - delay - padding;
+}
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Every kind of layer, made twice from the same sources, gives the same bytes; a loop lasts
+// exactly its period, whatever rings past it (effects are encoded at 32 kHz).
+TEST_F(AssetGeneratorTest, SoundsAreReproducibleAndLoopsLastTheirPeriod) {
+    write("sounds/s.txt",
+          "sounds/score.mp3 loop notes marimba \"c'2 e'2\" tempo=120\n"
+          "sounds/texture.mp3 loop=0.5 sox synth 0.7 pinknoise band 2000 1000\n"
+          "sounds/mixed.mp3 theme bell\n"
+          "  say en \"hello\" at=0.1 gain=-6 highpass 200\n"
+          "  notes drums \"C,,^F,,\" tempo=200 reverb 20\n");
+    ASSERT_EQ(generate(), 0) << errors;
+    const fs::path first = root / "first";
+    fs::rename(root / "out", first);
+    ASSERT_EQ(generate(), 0) << errors;
+    for (const char* clip : {"score.mp3", "texture.mp3", "mixed.mp3"}) {
+        const std::string bytes = readBytes(first / "sounds" / clip);
+        EXPECT_FALSE(bytes.empty()) << clip;
+        EXPECT_EQ(bytes, readBytes(root / "out/sounds" / clip)) << clip << " differs between runs";
+    }
+    EXPECT_EQ(playedSamples(readBytes(first / "sounds/score.mp3")), 32000);
+    EXPECT_EQ(playedSamples(readBytes(first / "sounds/texture.mp3")), 16000);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "network_steps.h"
 #include "promo/PromotionServer.h"
 #include "promo_server.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 using net_testing::settle;
 using qmtools::PromoFault;

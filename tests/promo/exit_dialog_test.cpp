@@ -30,7 +30,7 @@
 #include "promo/Promotion.h"
 #include "promo/PromotionServer.h"
 #include "promo_server.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 #include "support/generated_assets.h"
 
 namespace {

@@ -40,7 +40,7 @@
 #include "eng/sprite.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes_fixture.h"
-#include "shell/LevelUp.h"
+#include "screens/LevelUp.h"
 
 struct Beat {
     std::string what;

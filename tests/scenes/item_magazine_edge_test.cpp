@@ -2,7 +2,7 @@
 
 #include "beat_table.h"
 #include "scenes/GamePlayScenceItemMagazine.h"
-#include "shell/LevelUp.h"
+#include "screens/LevelUp.h"
 
 namespace {
 

@@ -34,8 +34,8 @@
 #include "scenes/GamePlayScenes.h"
 #include "scenes/ItemGrid.h"
 #include "shell/GameSceneRegistry.h"
-#include "shell/LevelUp.h"
-#include "shell/SettingsKeys.h"
+#include "screens/LevelUp.h"
+#include "settings/SettingsKeys.h"
 #include "support/game_stage.h"
 
 class ScenesTest : public ::testing::Test {

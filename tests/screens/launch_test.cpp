@@ -17,10 +17,10 @@
 #include "promo/PromotionServer.h"
 #include "promo_server.h"
 #include "screens_fixture.h"
-#include "shell/AppDelegate.h"
-#include "shell/MainMenu.h"
-#include "shell/SettingsKeys.h"
-#include "shell/Splash.h"
+#include "screens/AppDelegate.h"
+#include "screens/MainMenu.h"
+#include "settings/SettingsKeys.h"
+#include "screens/Splash.h"
 
 namespace fs = std::filesystem;
 

@@ -13,8 +13,8 @@
 #include "promo/exitMenu.h"
 #include "screens_fixture.h"
 #include "shell/GameSceneRegistry.h"
-#include "shell/LevelUp.h"
-#include "shell/SettingsKeys.h"
+#include "screens/LevelUp.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "eng/ui_button.h"
 #include "promo/exitMenu.h"
 #include "screens_fixture.h"
-#include "shell/GamePlaySceneSelection.h"
-#include "shell/GamePlaySceneSnapShot.h"
+#include "screens/GamePlaySceneSelection.h"
+#include "screens/GamePlaySceneSnapShot.h"
 #include "shell/GameSceneRegistry.h"
-#include "shell/MainMenu.h"
-#include "shell/Policy.h"
-#include "shell/Splash.h"
+#include "screens/MainMenu.h"
+#include "screens/Policy.h"
+#include "screens/Splash.h"
 
 namespace {
 

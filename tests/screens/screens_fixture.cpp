@@ -17,7 +17,7 @@
 #include "promo/Promotion.h"
 #include "scene_doubles.h"
 #include "shell/GameSceneRegistry.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 #include "support/game_stage.h"
 
 eng::Scene* runningScene() {

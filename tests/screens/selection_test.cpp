@@ -12,10 +12,10 @@
 #include "promo/exitMenu.h"
 #include "scene_doubles.h"
 #include "screens_fixture.h"
-#include "shell/GamePlaySceneSelection.h"
+#include "screens/GamePlaySceneSelection.h"
 #include "shell/GameSceneRegistry.h"
-#include "shell/MainMenu.h"
-#include "shell/SettingsKeys.h"
+#include "screens/MainMenu.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 

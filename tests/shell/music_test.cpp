@@ -6,7 +6,7 @@
 #include "eng/scene.h"
 #include "eng/sprite.h"
 #include "shell/Music.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 #include "shell_test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "eng/scene.h"
 #include "shell/PixelCollision.h"
 #include "shell/ScreenFactory.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 #include "shell/loadAd.h"
 #include "shell_test_support.h"
 

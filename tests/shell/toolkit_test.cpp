@@ -11,7 +11,7 @@
 #include "eng/texture.h"
 #include "eng/texture_cache.h"
 #include "shell/ScreenFactory.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 #include "shell/loadAd.h"
 #include "shell_test_support.h"
 

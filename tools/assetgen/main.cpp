@@ -16,7 +16,7 @@
 
 #include "layout_compiler.h"
 #include "picture_renderer.h"
-#include "sound_synth.h"
+#include "sound_renderer.h"
 #include "source_text.h"
 
 namespace fs = std::filesystem;
@@ -82,64 +82,6 @@ void readPictureSources(const fs::path& dir, std::map<std::string, PictureSource
         std::string path = relativeName(file, dir);
         path.replace(path.size() - 4, 4, ".png");
         pictures[path] = {std::move(*svg), name};
-    }
-}
-
-// PATH SECONDS [sine|square|saw|noise|bell] NOTE... [gain=G]   NOTE: HZ, HZ~HZ (a glide), 0 (a
-// rest)
-void readSoundManifest(const fs::path& file, std::map<std::string, SoundSpec>& sounds,
-                       Diagnostics& diagnostics) {
-    std::string name = file.string();
-    static const std::map<std::string, Wave> waves = {{"sine", Wave::Sine},
-                                                      {"square", Wave::Square},
-                                                      {"saw", Wave::Saw},
-                                                      {"noise", Wave::Noise},
-                                                      {"bell", Wave::Bell}};
-    for (const SourceLine& line : manifestLines(name, diagnostics)) {
-        auto fail = [&](const std::string& message) {
-            diagnostics.error(name, line.number, message);
-        };
-        SoundSpec spec;
-        spec.path = line.tokens[0];
-        spec.declaredAt = name + ":" + std::to_string(line.number);
-        if (line.tokens.size() < 2 || !parseNumber(line.tokens[1], spec.seconds) ||
-            spec.seconds <= 0 || spec.seconds > 30) {
-            fail("a sound line wants: PATH SECONDS [WAVE] NOTES...");
-            continue;
-        }
-        bool ok = true;
-        for (size_t i = 2; i < line.tokens.size(); ++i) {
-            const std::string& token = line.tokens[i];
-            std::string key, value;
-            float glide[2];
-            if (auto wave = waves.find(token); wave != waves.end()) {
-                spec.wave = wave->second;
-            } else if (splitKeyValue(token, key, value)) {
-                if (key != "gain" || !parseNumber(value, spec.gain)) {
-                    fail("unknown sound option '" + token + "'");
-                    ok = false;
-                }
-            } else if (std::string t = token; t.find('~') != std::string::npos) {
-                t[t.find('~')] = ',';
-                if (!parseNumbers(t, 2, glide)) {
-                    fail("bad glide '" + token + "'");
-                    ok = false;
-                }
-                spec.notes.push_back({glide[0], glide[1]});
-            } else if (parseNumber(token, glide[0]) && glide[0] >= 0) {
-                spec.notes.push_back({glide[0], glide[0]});
-            } else {
-                fail("bad note '" + token + "'");
-                ok = false;
-            }
-        }
-        if (!ok)
-            continue;
-        if (sounds.count(spec.path)) {
-            fail("sound '" + spec.path + "' is declared twice");
-            continue;
-        }
-        sounds[spec.path] = std::move(spec);
     }
 }
 
@@ -237,6 +179,8 @@ std::string resolve(const Map& outputs, const std::string& name) {
 int main(int argc, char** argv) {
     fs::path source, output;
     std::vector<std::string> fonts;
+    std::string soundReport;
+    SoundTools soundTools{QM_SOUNDFONT, QM_SOUND_THEME};
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--src") == 0)
             source = argv[i + 1];
@@ -244,11 +188,17 @@ int main(int argc, char** argv) {
             output = argv[i + 1];
         else if (std::strcmp(argv[i], "--font") == 0)
             fonts.push_back(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--soundfont") == 0)
+            soundTools.soundfont = argv[i + 1];
+        else if (std::strcmp(argv[i], "--sound-theme") == 0)
+            soundTools.themeFolder = argv[i + 1];
+        else if (std::strcmp(argv[i], "--sound-report") == 0)
+            soundReport = argv[i + 1];
     }
     if (source.empty() || output.empty() || fonts.empty()) {
-        std::fprintf(
-            stderr,
-            "usage: qm_assetgen --src DIR --out DIR --font FONT.ttf [--font FONT.ttf]...\n");
+        std::fprintf(stderr,
+                     "usage: qm_assetgen --src DIR --out DIR --font FONT.ttf [--font FONT.ttf]..."
+                     " [--soundfont SF2] [--sound-theme DIR] [--sound-report FILE.tsv]\n");
         return 2;
     }
     Diagnostics diagnostics;
@@ -269,9 +219,9 @@ int main(int argc, char** argv) {
 
     std::map<std::string, PictureSource> pictures;
     readPictureSources(source / "pictures", pictures, diagnostics);
-    std::map<std::string, SoundSpec> sounds;
+    std::map<std::string, SoundRecipe> sounds;
     for (const fs::path& file : filesBelow(source / "sounds", ".txt")) {
-        readSoundManifest(file, sounds, diagnostics);
+        readSoundRecipes(file.string(), sounds, diagnostics);
     }
     std::map<std::string, std::string> particles;
     for (const fs::path& file : filesBelow(source / "particles", ".txt")) {
@@ -309,6 +259,16 @@ int main(int argc, char** argv) {
         if (rendered[i].png.empty())
             diagnostics.error(sources[i].second->declaredAt, 0, rendered[i].error);
     }
+    std::vector<const SoundRecipe*> recipes;
+    for (const auto& entry : sounds)
+        recipes.push_back(&entry.second);
+    const std::vector<RenderedSound> clips = diagnostics.count() > 0
+                                                 ? std::vector<RenderedSound>()
+                                                 : renderSounds(recipes, soundTools, threads);
+    for (size_t i = 0; i < clips.size(); ++i) {
+        if (!clips[i].error.empty())
+            diagnostics.error(recipes[i]->declaredAt, 0, clips[i].error);
+    }
     if (diagnostics.count() > 0) {
         std::fprintf(stderr, "qm_assetgen: %d error(s); nothing written\n", diagnostics.count());
         return 1;
@@ -334,11 +294,20 @@ int main(int argc, char** argv) {
               std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
               sources[i].second->declaredAt);
     }
-    for (const auto& [path, spec] : sounds) {
-        std::vector<uint8_t> mp3 = synthesiseMp3(spec);
-        write(path, std::string_view(reinterpret_cast<const char*>(mp3.data()), mp3.size()),
-              spec.declaredAt);
+    std::string report = "path\tseconds\tlufs\tpeak_db\tpeak_limited\tbytes\n";
+    for (size_t i = 0; i < recipes.size(); ++i) {
+        const RenderedSound& clip = clips[i];
+        write(recipes[i]->path,
+              std::string_view(reinterpret_cast<const char*>(clip.mp3.data()), clip.mp3.size()),
+              recipes[i]->declaredAt);
+        char row[512];
+        std::snprintf(row, sizeof row, "%s\t%.3f\t%.1f\t%.1f\t%s\t%zu\n", recipes[i]->path.c_str(),
+                      clip.seconds, clip.loudnessLufs, clip.peakDb, clip.peakLimited ? "yes" : "no",
+                      clip.mp3.size());
+        report += row;
     }
+    if (!soundReport.empty() && !writeFile(soundReport, report))
+        diagnostics.error(soundReport, 0, "cannot be written");
     for (const auto& [path, json] : particles)
         write(path, json, path);
     const fs::path verbatim = source / "files";

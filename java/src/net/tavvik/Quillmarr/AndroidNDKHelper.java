@@ -13,9 +13,10 @@ import java.util.PriorityQueue;
  * strip, no squeeze) and an interstitial slot shows nothing, yet every answer comes as and when a
  * filled one would, so the game's loading overlay keeps its timing. With placeholder ads (for
  * tests and automation) the network fills: a banner strip and an interstitial card, drawn by the
- * host. Nothing here runs on a thread of its own: answers
- * wait in a queue ordered by simulated time and are delivered only from {@link #pump}, which the
- * host calls once a frame on the rendering thread, so a run in simulated time is reproducible
+ * host. Nothing of it runs on a thread of its own (the gallery only warms up its library calls on
+ * one, touching no state): answers wait in a queue ordered by simulated time and are delivered
+ * only from {@link #pump}, which the host calls once a frame on the rendering thread, so a run in
+ * simulated time is reproducible
  * and native code is only ever entered on the thread that owns the scene. Time is the engine's
  * own ({@link #CPPSimulatedSeconds}): an answer due D seconds after a message comes exactly
  * ceil(30 D) frames after the frame that sent it, wherever in the frame that was.
@@ -48,6 +49,7 @@ public final class AndroidNDKHelper {
     private static Path writableFolder = Path.of(".");
 
     private static String lastMessage = "";
+    private static boolean galleryWarmedUp;
 
     private static boolean bannerLoaded;
     private static boolean bannerVisible;
@@ -79,6 +81,10 @@ public final class AndroidNDKHelper {
         interstitialCloseSeconds = closeSeconds;
         gallery = new Gallery(Path.of(galleryFolder));
         writableFolder = Path.of(writable);
+        if (!galleryWarmedUp) {
+            galleryWarmedUp = true;
+            Gallery.warmUpInBackground();
+        }
         bannerLoaded = false;
         bannerVisible = false;
         interstitialLoaded = false;

@@ -2,11 +2,16 @@ package net.tavvik.Quillmarr;
 
 import java.io.IOException;
 import java.io.OutputStream;
+import java.nio.file.AccessDeniedException;
 import java.nio.file.FileAlreadyExistsException;
+import java.nio.file.FileSystemException;
 import java.nio.file.Files;
 import java.nio.file.LinkOption;
+import java.nio.file.NoSuchFileException;
+import java.nio.file.NotDirectoryException;
 import java.nio.file.Path;
 import java.nio.file.StandardOpenOption;
+import java.util.Locale;
 
 /**
  * The desktop stand-in for the device's photo gallery: a folder that pictures are copied into,
@@ -29,6 +34,48 @@ final class Gallery {
     }
 
     /**
+     * Goes once through what saving a photo uses -- the name's format, the checks, an exclusive
+     * create and a copy -- on a scratch folder of its own, on a thread of its own, so that the
+     * classes are loaded and linked before the first photo: that first call is made inside a
+     * frame and would otherwise wait for all of it. Touches no state of the gallery's.
+     */
+    static void warmUpInBackground() {
+        Thread warmer = new Thread(Gallery::warmUp, "quillmarr-gallery-warm-up");
+        warmer.setDaemon(true);
+        warmer.start();
+    }
+
+    private static void warmUp() {
+        Path scratch = null;
+        try {
+            scratch = Files.createTempDirectory("quillmarr-warm-up");
+            Path source = scratch.resolve(CAPTURED_PICTURE);
+            Files.write(source, new byte[] {0});
+            if (Files.isRegularFile(source, LinkOption.NOFOLLOW_LINKS)) {
+                Path target = scratch.resolve(String.format("Quillmarr_%04d.png", 1));
+                copyToNewFile(source, target);
+                try {
+                    copyToNewFile(source, target);
+                } catch (FileAlreadyExistsException expected) {
+                    // the path a taken name goes
+                }
+                Files.delete(target);
+            }
+            Files.delete(source);
+        } catch (IOException | RuntimeException ignored) {
+            // Only a warm-up: the real save reports its own trouble.
+        } finally {
+            if (scratch != null) {
+                try {
+                    Files.deleteIfExists(scratch);
+                } catch (IOException ignored) {
+                    // left in the temporary folder
+                }
+            }
+        }
+    }
+
+    /**
      * Copies the captured picture of `writableFolder` into the gallery as "Quillmarr_NNNN.png",
      * the first number not taken yet. The new file is created exclusively (it fails rather than
      * replacing anything that appeared meanwhile, a symbolic link included), and a symbolic link
@@ -44,11 +91,11 @@ final class Gallery {
         try {
             Files.createDirectories(folder);
         } catch (IOException failure) {
-            System.err.println("gallery: cannot create " + folder + ": " + failure.getMessage());
+            System.err.println("gallery: cannot create " + folder + ": " + reason(failure));
             return null;
         }
         for (int number = 1; number <= MAX_NUMBER; ++number) {
-            Path target = folder.resolve(String.format("Quillmarr_%04d.png", number));
+            Path target = folder.resolve(String.format(Locale.ROOT, "Quillmarr_%04d.png", number));
             try {
                 copyToNewFile(source, target);
                 return target;
@@ -56,12 +103,38 @@ final class Gallery {
                 continue;
             } catch (IOException failure) {
                 System.err.println("gallery: saving " + source + " as " + target + " failed: "
-                        + failure.getMessage());
+                        + reason(failure));
                 return null;
             }
         }
         System.err.println("gallery: " + folder + " holds no free name");
         return null;
+    }
+
+    /**
+     * What went wrong, as the system says it. A file system failure's message is only the path it
+     * failed on, which the caller has already named.
+     */
+    static String reason(IOException failure) {
+        if (failure instanceof FileSystemException system) {
+            if (system.getReason() != null) {
+                return system.getReason();
+            }
+            if (failure instanceof AccessDeniedException) {
+                return "Permission denied";
+            }
+            if (failure instanceof FileAlreadyExistsException) {
+                return "File exists";
+            }
+            if (failure instanceof NoSuchFileException) {
+                return "No such file or directory";
+            }
+            if (failure instanceof NotDirectoryException) {
+                return "Not a directory";
+            }
+            return failure.getClass().getSimpleName();
+        }
+        return failure.getMessage();
     }
 
     /** A copy that leaves no partial file behind when it fails after creating the target. */

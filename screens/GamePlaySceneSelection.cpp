@@ -1,4 +1,4 @@
-#include "shell/GamePlaySceneSelection.h"
+#include "screens/GamePlaySceneSelection.h"
 
 #include <string>
 
@@ -13,8 +13,8 @@
 #include "eng/timeline.h"
 #include "eng/ui_button.h"
 #include "shell/GameSceneRegistry.h"
-#include "shell/MainMenu.h"
-#include "shell/ScreenDecor.h"
+#include "screens/MainMenu.h"
+#include "screens/ScreenDecor.h"
 
 namespace {
 

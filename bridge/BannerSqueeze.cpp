@@ -1,8 +1,9 @@
-#include "bridge/DeviceScreen.h"
+#include "bridge/BannerSqueeze.h"
 
+#include "bridge/NDKHelper.h"
 #include "eng/director.h"
 #include "eng/log.h"
-#include "eng/settings_store.h"
+#include "settings/SettingsKeys.h"
 
 int deviceScreenHeightPixels() {
     eng::Director& director = eng::Director::instance();
@@ -26,11 +27,31 @@ BannerSqueeze logBannerSqueeze() {
     BannerSqueeze squeeze;
     squeeze.screenHeightPixels = deviceScreenHeightPixels();
     g_lastSqueezedHeight = squeeze.screenHeightPixels;
-    const float bannerHeight =
-        static_cast<float>(eng::SettingsStore::instance().getInt("adData", 0));
+    const float bannerHeight = static_cast<float>(settings::adData.read());
     squeeze.scale = 1.0f - bannerHeight / static_cast<float>(squeeze.screenHeightPixels);
     eng::logf("ad size form java %f", bannerHeight);
     eng::logf("device scene height %d", squeeze.screenHeightPixels);
     eng::logf("scale of scene %f", squeeze.scale);
     return squeeze;
+}
+
+void squeezeForBanner(eng::Node* layer) {
+    SendMessageWithParams("showAd");
+    const BannerSqueeze squeeze = logBannerSqueeze();
+    if (layer == nullptr || squeeze.screenHeightPixels <= 0) {
+        return;
+    }
+    layer->setAnchorPoint({0.0f, 0.0f});
+    layer->setScaleY(squeeze.scale);
+}
+
+void undoBannerSqueeze(eng::Node* layer) {
+    SendMessageWithParams("hideAd");
+    unsqueezeKeepingBanner(layer);
+}
+
+void unsqueezeKeepingBanner(eng::Node* layer) {
+    if (layer != nullptr) {
+        layer->setScaleY(1.0f);
+    }
 }

@@ -1,9 +1,9 @@
-#include "shell/Policy.h"
+#include "screens/Policy.h"
 
 #include "eng/action.h"
 #include "eng/texture_cache.h"
-#include "shell/SettingsKeys.h"
-#include "shell/Splash.h"
+#include "settings/SettingsKeys.h"
+#include "screens/Splash.h"
 
 namespace {
 

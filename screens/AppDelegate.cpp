@@ -1,10 +1,10 @@
-#include "shell/AppDelegate.h"
+#include "screens/AppDelegate.h"
 
 #include <memory>
 
 #include "eng/file_utils.h"
 #include "eng/log.h"
-#include "shell/Policy.h"
+#include "screens/Policy.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/ScreenDecor.h"
+#include "screens/ScreenDecor.h"
 
 #include "eng/scene.h"
 #include "eng/sprite.h"

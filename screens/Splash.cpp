@@ -1,4 +1,4 @@
-#include "shell/Splash.h"
+#include "screens/Splash.h"
 
 #include "eng/action.h"
 #include "eng/director.h"
@@ -10,8 +10,8 @@
 #include "eng/texture_cache.h"
 #include "eng/timeline.h"
 #include "promo/Promotion.h"
-#include "shell/MainMenu.h"
-#include "shell/SettingsKeys.h"
+#include "screens/MainMenu.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 

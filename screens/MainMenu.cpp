@@ -1,9 +1,10 @@
-#include "shell/MainMenu.h"
+#include "screens/MainMenu.h"
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bridge/BannerSqueeze.h"
 #include "bridge/NDKHelper.h"
 #include "eng/action.h"
 #include "eng/director.h"
@@ -15,9 +16,9 @@
 #include "eng/texture_cache.h"
 #include "eng/timeline.h"
 #include "promo/mainAd.h"
-#include "shell/GamePlaySceneSelection.h"
-#include "shell/ScreenDecor.h"
-#include "shell/SettingsKeys.h"
+#include "screens/GamePlaySceneSelection.h"
+#include "screens/ScreenDecor.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 
@@ -187,8 +188,7 @@ void MainMenu::onEnter() {
     mainAd* promotions = mainAd::createmainAd(nullptr, this);
     settings::isAdShowing.write(false);
     settings::isOnMain.write(true);
-    SendMessageWithParams("hideAd");
-    setScaleY(1.0f);
+    undoBannerSqueeze(this);
     if (promotions != nullptr) {
         addChild(promotions, kPromotionZOrder);
     }

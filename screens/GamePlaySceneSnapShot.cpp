@@ -1,4 +1,4 @@
-#include "shell/GamePlaySceneSnapShot.h"
+#include "screens/GamePlaySceneSnapShot.h"
 
 #include "bridge/NDKHelper.h"
 #include "eng/capture.h"
@@ -8,8 +8,8 @@
 #include "eng/menu.h"
 #include "eng/sprite.h"
 #include "eng/texture_cache.h"
-#include "shell/MainMenu.h"
-#include "shell/ScreenDecor.h"
+#include "screens/MainMenu.h"
+#include "screens/ScreenDecor.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 #include <type_traits>
 

@@ -1,4 +1,4 @@
-#include "shell/LevelUp.h"
+#include "screens/LevelUp.h"
 
 #include <cstdlib>
 #include <string>
@@ -11,7 +11,7 @@
 #include "eng/particle_system.h"
 #include "eng/sprite.h"
 #include "eng/timeline.h"
-#include "shell/GamePlaySceneSelection.h"
+#include "screens/GamePlaySceneSelection.h"
 #include "shell/GameSceneRegistry.h"
 
 namespace {
