@@ -4,7 +4,6 @@
 #include <sstream>
 #include <string_view>
 
-#include "scenes/GamePlaySceneSettings.h"
 #include "scenes/GamePlayScenes.h"
 
 namespace app {
@@ -72,10 +71,10 @@ std::string autoplayScript(const std::string& shotsFolder, int plays) {
     ScriptWriter script(shotsFolder);
     for (int play = 0; play < plays; ++play) {
         script.append(kToSceneSelection);
-        for (int scene = 1; scene <= int(GamePlaySceneId::Party) + 1; ++scene) {
-            script.append(gamePlaySceneAutoplay(scene));
+        for (const GamePlaySceneRow& scene : gamePlayScenes()) {
+            script.append(scene.autoplaySteps());
             // A scene without a level-complete popup leaves by its own steps.
-            if (gamePlaySceneSettings(GamePlaySceneId(scene - 1)).levelNumber != 0) {
+            if (scene.frame.levelNumber != 0) {
                 script.append(kPopupToNextScene);
             }
         }

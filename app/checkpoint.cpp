@@ -1,6 +1,7 @@
 #include "checkpoint.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -45,7 +46,7 @@ std::string colourText(eng::Color3B colour) {
     return text;
 }
 
-void emitNode(const eng::Node* node, const std::string& path) {
+std::vector<eng::EventField> nodeFields(const eng::Node* node, const std::string& path) {
     std::vector<eng::EventField> fields;
     fields.emplace_back("path", path);
     fields.emplace_back("type", nodeTypeName(node));
@@ -76,23 +77,77 @@ void emitNode(const eng::Node* node, const std::string& path) {
     if (auto* emitter = dynamic_cast<const eng::ParticleSystem*>(node);
         emitter && !emitter->isActive())
         fields.emplace_back("active", false);
-    eng::EventSink::emit("node", std::move(fields));
+    return fields;
 }
 
-void emitVisible(eng::Node* node, const std::string& path) {
+template <class Visit>
+void forEachVisible(eng::Node* node, const std::string& path, Visit& visit) {
     if (!node->isVisible())
         return;
-    emitNode(node, path);
+    visit(nodeFields(node, path));
     for (eng::Node* child : node->children())
-        emitVisible(child, path + "/" + pathElement(child));
+        forEachVisible(child, path + "/" + pathElement(child), visit);
+}
+
+template <class Visit>
+void forEachVisible(eng::Node* scene, Visit visit) {
+    if (scene != nullptr)
+        forEachVisible(scene, pathElement(scene), visit);
+}
+
+// 64-bit FNV-1a: the same on every platform, and enough to tell two screens apart.
+class Fnv1a {
+  public:
+    void add(std::string_view text) {
+        for (unsigned char c : text) {
+            hash_ ^= c;
+            hash_ *= 0x100000001b3ull;
+        }
+    }
+    std::string hex() const {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash_));
+        return text;
+    }
+
+  private:
+    uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
+std::string valueText(const eng::FieldValue& value) {
+    struct Visitor {
+        std::string operator()(std::nullptr_t) const { return "null"; }
+        std::string operator()(bool b) const { return b ? "true" : "false"; }
+        std::string operator()(int64_t i) const { return std::to_string(i); }
+        std::string operator()(double d) const { return tenthText(float(d)); }
+        std::string operator()(const std::string& s) const { return s; }
+    };
+    return std::visit(Visitor{}, value);
 }
 
 }  // namespace
 
 void emitCheckpoint(eng::Node* scene, const std::string& label) {
     eng::EventSink::emit("checkpoint", {{"label", label}});
-    if (scene != nullptr)
-        emitVisible(scene, pathElement(scene));
+    forEachVisible(scene, [](std::vector<eng::EventField> fields) {
+        eng::EventSink::emit("node", std::move(fields));
+    });
+}
+
+ViewDigest viewDigest(eng::Node* scene) {
+    Fnv1a hash;
+    int nodes = 0;
+    forEachVisible(scene, [&](const std::vector<eng::EventField>& fields) {
+        ++nodes;
+        for (const eng::EventField& field : fields) {
+            hash.add(field.key);
+            hash.add("=");
+            hash.add(valueText(field.value));
+            hash.add("\x1f");
+        }
+        hash.add("\x1e");
+    });
+    return {hash.hex(), nodes};
 }
 
 }  // namespace app

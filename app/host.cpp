@@ -29,6 +29,7 @@
 #include "eng/scene.h"
 #include "event_log_writer.h"
 #include "frame_times.h"
+#include "notice.h"
 #include "script.h"
 #include "script_runner.h"
 #include "sdl_mixer_audio.h"
@@ -60,14 +61,6 @@ std::string absoluteFolder(const std::string& folder) {
     if (!absolute.has_filename() && absolute.has_parent_path() && absolute != absolute.root_path())
         absolute = absolute.parent_path();
     return absolute.string();
-}
-
-// A line for the person who started the program: on standard error whether or not the engine
-// log is, and in the event log as every log line is.
-void notice(const std::string& text) {
-    if (!eng::logOnConsole())
-        std::fprintf(stderr, "%s\n", text.c_str());
-    eng::log(text);
 }
 
 // Why `folder` cannot be the run's writable folder or gallery, after creating it if missing:
@@ -396,6 +389,8 @@ void Host::stepFrame() {
     if (frameTimes_)
         frameTimes_->begin(renderer_.get());
     if (window_) {
+        // A link handed to the desktop's opener leaves no zombie behind it.
+        eng::reapFinishedURLOpeners();
         window_->pumpEvents(application_.delegate.get());
         if (window_->closeRequested()) {
             director.end(0);

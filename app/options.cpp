@@ -53,6 +53,10 @@ std::string wrapped(std::string_view text, size_t column) {
     return out;
 }
 constexpr int kMostPlays = 1000;
+// A DNS name has at most 253 characters; a bracketed IPv6 address with a port is shorter still.
+constexpr size_t kLongestServerAddress = 253 + std::char_traits<char>::length(":65535");
+// What browsers and servers all take.
+constexpr size_t kLongestUrl = 2048;
 
 template <class Number>
 bool parseWhole(std::string_view text, Number& out) {
@@ -199,6 +203,10 @@ const std::vector<OptionSpec>& optionSpecs() {
          "the promotion server setting (default " + std::string(promo::kDefaultServer) +
              ", which is never looked up)",
          [](Options& o, std::string_view v) {
+             if (v.size() > kLongestServerAddress) {
+                 return "needs an address of at most " + std::to_string(kLongestServerAddress) +
+                        " characters, got " + std::to_string(v.size());
+             }
              if (!isServerAddress(v)) {
                  return std::string(
                      "needs HOST or HOST:PORT (a name, IPv4 or [IPv6] address, port 1-65535)");
@@ -209,6 +217,10 @@ const std::vector<OptionSpec>& optionSpecs() {
         {"--privacy-url", "URL",
          "the privacy-policy page setting (default " + std::string(promo::kDefaultPrivacyUrl) + ")",
          [](Options& o, std::string_view v) {
+             if (v.size() > kLongestUrl) {
+                 return "needs an address of at most " + std::to_string(kLongestUrl) +
+                        " characters, got " + std::to_string(v.size());
+             }
              if (!isWebUrl(v)) {
                  return std::string("needs an http:// or https:// address without spaces");
              }
@@ -365,8 +377,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         }
         std::string problem = spec->apply(result.options, value);
         if (!problem.empty()) {
-            return failure(std::string(name) + " " + problem + " (got '" + std::string(value) +
-                           "')");
+            // A value of any length is named, but not echoed whole.
+            constexpr size_t kShown = 80;
+            const std::string shown = value.size() <= kShown
+                                          ? std::string(value)
+                                          : std::string(value.substr(0, kShown)) + "...";
+            return failure(std::string(name) + " " + problem + " (got '" + shown + "')");
         }
     }
     // The demo plays its own steps; a script run alongside would fight it for every frame.

@@ -27,6 +27,7 @@ enum class Shape {
     JavaMessage,    // java NAME [JSON]
     RestOfLine,     // raw TEXT (may be empty)
     File,           // shot FILE, checkpoint LABEL: the rest of the line, not empty
+    Switch,         // watch, watch off
 };
 
 struct CommandSpec {
@@ -60,11 +61,14 @@ constexpr CommandSpec kCommands[] = {
     {"shot", ScriptOp::Shot, Shape::File, "shot FILE"},
     {"tree", ScriptOp::Tree, Shape::File, "tree FILE"},
     {"checkpoint", ScriptOp::Checkpoint, Shape::File, "checkpoint LABEL"},
+    {"watch", ScriptOp::Watch, Shape::Switch, "watch [off]"},
     {"quit", ScriptOp::Quit, Shape::None, "quit"},
 };
 
 // A day of simulated time; anything longer is a typo that would keep the run busy for hours.
 constexpr double kLongestWait = 86400.0;
+// The frames of that day, the most any command that counts frames may advance.
+constexpr int kMostFrames = static_cast<int>(kLongestWait) * 30;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -140,6 +144,12 @@ struct LineParser {
             return fail("'" + std::string(part) + "' is not a whole number from 0 (" +
                         std::string(spec.usage) + ")");
         }
+        // A key code advances one frame whatever it is; every other count is frames.
+        if (spec.op != ScriptOp::Key && command.count > kMostFrames) {
+            return fail(
+                "'" + std::string(part) + "' frames are more than a day of simulated time (" +
+                std::string(spec.usage) + ", N at most " + std::to_string(kMostFrames) + ")");
+        }
         return true;
     }
 
@@ -191,6 +201,11 @@ struct LineParser {
             case Shape::File:
                 command.text = trim(arguments);
                 return !command.text.empty() || usage();
+            case Shape::Switch:
+                if (parts.size() > 1 || (parts.size() == 1 && parts[0] != "off"))
+                    return usage();
+                command.count = parts.empty() ? 1 : 0;
+                return true;
         }
         return usage();
     }

@@ -33,6 +33,7 @@ enum class ScriptOp {
     Shot,
     Tree,
     Checkpoint,
+    Watch,
     Quit,
 };
 
@@ -41,7 +42,7 @@ struct ScriptCommand {
     ScriptOp op = ScriptOp::Quit;
     std::vector<float> numbers;      // coordinates, in the order written
     std::vector<std::string> paths;  // node paths, in the order written
-    int count = 0;                   // frames, moves, key code
+    int count = 0;                   // frames, moves, key code; watch: 1 on, 0 off
     double seconds = 0.0;            // wait
     std::string text;  // java: the whole message; raw: the text; shot, tree: the file; checkpoint:
                        // the label

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "app_hooks.h"
-#include "checkpoint.h"
 #include "eng/background_work.h"
 #include "eng/director.h"
 #include "eng/event_dispatcher.h"
@@ -57,8 +56,22 @@ ScriptOutcome ScriptRunner::run() {
 }
 
 void ScriptRunner::step() {
-    if (!eng::Director::instance().hasEnded())
-        context_.stepFrame();
+    if (eng::Director::instance().hasEnded())
+        return;
+    context_.stepFrame();
+    logViewChange();
+}
+
+void ScriptRunner::logViewChange() {
+    if (!watching_)
+        return;
+    // The frame as it ended, with what its work handed over has reported back.
+    eng::BackgroundWork::settle();
+    ViewDigest view = viewDigest(eng::Director::instance().runningScene());
+    if (view == lastView_)
+        return;
+    eng::EventSink::emit("view", {{"digest", view.hash}, {"nodes", view.nodes}});
+    lastView_ = std::move(view);
 }
 
 void ScriptRunner::touch(eng::TouchPhase phase, eng::Vec2 designPoint) {
@@ -210,6 +223,11 @@ ScriptRunner::Flow ScriptRunner::execute(const ScriptCommand& command) {
         }
         case ScriptOp::Checkpoint:
             emitCheckpoint(director.runningScene(), command.text);
+            return Flow::Continue;
+        case ScriptOp::Watch:
+            watching_ = command.count == 1;
+            lastView_.reset();
+            logViewChange();
             return Flow::Continue;
         case ScriptOp::Quit:
             return Flow::Stop;

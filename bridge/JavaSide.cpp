@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -77,6 +78,12 @@ jdouble JNICALL simulatedSeconds(JNIEnv*, jclass) {
     return static_cast<jdouble>(eng::Director::instance().simulatedTime());
 }
 
+// What the Java side reports goes where a run's log shows it, not to standard error alone.
+void JNICALL javaLog(JNIEnv* env, jclass, jstring line) {
+    if (line != nullptr)
+        eng::log(eng::JniHelper::jstringToUtf8(env, line));
+}
+
 bool lookUpClass(JNIEnv* env) {
     jclass local = env->FindClass(kJavaClass);
     if (local == nullptr) {
@@ -105,8 +112,10 @@ bool lookUpClass(JNIEnv* env) {
         {const_cast<char*>("CPPNativeCallHandler"), const_cast<char*>("(Ljava/lang/String;)V"),
          reinterpret_cast<void*>(&Java_net_tavvik_Quillmarr_AndroidNDKHelper_CPPNativeCallHandler)},
         {const_cast<char*>("CPPSimulatedSeconds"), const_cast<char*>("()D"),
-         reinterpret_cast<void*>(&simulatedSeconds)}};
-    if (env->RegisterNatives(local, entries, 2) != JNI_OK) {
+         reinterpret_cast<void*>(&simulatedSeconds)},
+        {const_cast<char*>("CPPLog"), const_cast<char*>("(Ljava/lang/String;)V"),
+         reinterpret_cast<void*>(&javaLog)}};
+    if (env->RegisterNatives(local, entries, std::size(entries)) != JNI_OK) {
         eng::JniHelper::clearPendingException(env);
         env->DeleteLocalRef(local);
         return false;

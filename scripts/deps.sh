@@ -12,7 +12,7 @@ packages=(
     libfluidsynth-dev fluid-soundfont-gm abcmidi sox libsox-fmt-base espeak-ng
     sound-theme-freedesktop libebur128-dev
     openjdk-17-jdk-headless
-    xvfb xauth libcpp-httplib-dev python3 help2man
+    xvfb xauth x11-utils libcpp-httplib-dev python3 help2man
 )
 
 # The libFuzzer targets (fuzz/) need a clang that builds the tree's C++20; only when asked.

@@ -63,14 +63,8 @@ bool startOpener(const std::string& url) {
                       url.c_str()) != 0;
 }
 #else
-// Openers are not waited for; those that have finished are collected at the next open.
-void reapFinishedOpeners() {
-    std::vector<pid_t>& openers = urls().openers;
-    std::erase_if(openers, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
-}
-
 bool startOpener(const std::string& url) {
-    reapFinishedOpeners();
+    reapFinishedURLOpeners();
     std::string program = "xdg-open";
     char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
@@ -113,6 +107,13 @@ const std::vector<std::string>& openedURLs() {
 
 void clearOpenedURLs() {
     urls().opened.clear();
+}
+
+void reapFinishedURLOpeners() {
+#ifndef __EMSCRIPTEN__
+    std::vector<pid_t>& openers = urls().openers;
+    std::erase_if(openers, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+#endif
 }
 
 void waitForURLOpeners() {

@@ -363,6 +363,36 @@ TEST_F(JavaSideTest, AGalleryThatCannotBeMadeGivesTheReason) {
     EXPECT_GT(reason.size(), 4u) << printed;
 }
 
+// What goes wrong on the Java side is a line of the engine's log, so a run's event log shows it
+// and not standard error alone.
+TEST_F(JavaSideTest, GalleryFaultsAndJavaExceptionsAreLinesOfTheLog) {
+    writeFile(folder_ / "GalleryImageName.png", "capture");
+    const fs::path gallery = folder_ / "gallery";
+    writeFile(gallery, "a file where the gallery folder should be");
+    events_.clear();
+    ::testing::internal::CaptureStderr();
+    SendMessageWithParams("savePhoto");
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(logLines().size(), 1u) << printed;
+    EXPECT_EQ(logLines()[0].rfind("gallery: cannot create " + gallery.string() + ": ", 0), 0u)
+        << logLines()[0];
+
+    events_.clear();
+    JNIEnv* env = eng::JniHelper::env();
+    jclass integer = env->FindClass("java/lang/Integer");
+    jmethodID parse = env->GetStaticMethodID(integer, "parseInt", "(Ljava/lang/String;)I");
+    jstring text = env->NewStringUTF("x");
+    ::testing::internal::CaptureStderr();
+    env->CallStaticIntMethod(integer, parse, text);
+    EXPECT_TRUE(eng::JniHelper::clearPendingException(env));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(env->ExceptionCheck());
+    EXPECT_EQ(logLines(), std::vector<std::string>{
+                              R"(java: java.lang.NumberFormatException: For input string: "x")"});
+    env->DeleteLocalRef(text);
+    env->DeleteLocalRef(integer);
+}
+
 TEST_F(JavaSideTest, ScriptMessagesAreDeliveredAsTheJavaSideDeliversThem) {
     auto* listener = AnswerListener::create();
     scene_->addChild(listener);

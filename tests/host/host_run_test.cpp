@@ -173,6 +173,18 @@ TEST_F(HostRunTest, AutoplayWithoutDisplayRunsHeadlessAndShoots) {
 
 // --frame-times writes a header and one line a frame, numbered from 1; with --draw-every-frame
 // every frame is drawn and counts its quads.
+// Frame times that cannot be written (a full disk) are said at once, not left silently empty.
+TEST_F(HostRunTest, FrameTimesThatCannotBeWrittenEndTheRunAtStart) {
+    options.frameTimesPath = "/dev/full";
+    writeScript("frames 3\nquit\n");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app::Host(options).run(), 2);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("quillmarr: cannot write the frame times /dev/full: "),
+              std::string::npos)
+        << printed;
+}
+
 TEST_F(HostRunTest, FrameTimesHaveALineForEveryFrame) {
     options.frameTimesPath = (folder / "frames.tsv").string();
     options.drawEveryFrame = true;

@@ -172,6 +172,10 @@ TEST(Options, BadCommandLinesNameTheProblem) {
         {{"--shots", "/s"}, "--shots"},
         {{"--frame-times="}, "--frame-times"},
         {{"--autoplay", "--plays", "0"}, "--plays needs a whole number from 1 to 1000"},
+        {{"--promo-server", std::string(100000, 'a')},
+         "--promo-server needs an address of at most 259 characters, got 100000"},
+        {{"--privacy-url", "https://" + std::string(100000, 'a')},
+         "--privacy-url needs an address of at most 2048 characters, got 100008"},
         {{"--autoplay", "--plays", "1001"}, "--plays"},
         {{"--plays", "2"}, "--plays works only with --autoplay"},
         {{"--autoplay", "--demo", "--plays", "2"}, "--plays works only with --autoplay"},
@@ -184,11 +188,16 @@ TEST(Options, BadCommandLinesNameTheProblem) {
         CommandLine result = parseCommandLine(c.arguments);
         EXPECT_EQ(result.action, CommandLine::Action::Error) << c.arguments[0];
         EXPECT_NE(result.error.find(c.mentioned), std::string::npos) << result.error;
+        EXPECT_LT(result.error.size(), 300u) << "a long value is named, not echoed whole";
     }
 }
 
 TEST(Options, ServerAddressForms) {
-    for (const char* good : {"promo.example.com", "10.0.0.2:80", "[::1]:8080", "[fe80::1]"}) {
+    // The longest name DNS allows, four labels of up to 63 characters, with a port.
+    const std::string longest = std::string(63, 'a') + "." + std::string(63, 'b') + "." +
+                                std::string(63, 'c') + "." + std::string(61, 'd') + ":65535";
+    for (const std::string& good : {std::string("promo.example.com"), std::string("10.0.0.2:80"),
+                                    std::string("[::1]:8080"), std::string("[fe80::1]"), longest}) {
         CommandLine c = parseCommandLine(std::vector<std::string>{"--promo-server", good});
         EXPECT_EQ(c.action, CommandLine::Action::Run) << good << ": " << c.error;
     }

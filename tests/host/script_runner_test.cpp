@@ -252,6 +252,22 @@ TEST_F(ScriptRunnerTest, StepsAndCheckpointsReachTheEventLog) {
     EXPECT_EQ(std::get<int64_t>(*recorder.named("step").back().field("line")), 2);
 }
 
+// `watch` logs what is on screen at once and then after each frame where it changed, until off.
+TEST_F(ScriptRunnerTest, WatchLogsTheViewWhenItChanges) {
+    startScene(960, 640);
+    eng::Node* box = addBox("box", {100, 100});
+    scene->scheduleOnce([box] { box->setVisible(false); }, 0.05f, "hide");
+    scene->scheduleOnce([box] { box->setVisible(true); }, 0.2f, "show");
+    eng::EventRecorder recorder;
+    ASSERT_EQ(run("watch\nframes 4\nwatch off\nframes 4\n").status, 0);
+    const std::vector<eng::Event> views = recorder.named("view");
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_EQ(std::get<int64_t>(*views[0].field("nodes")), 2);
+    EXPECT_EQ(std::get<int64_t>(*views[1].field("nodes")), 1);
+    EXPECT_EQ(views[0].text("digest").size(), 16u);
+    EXPECT_NE(views[0].text("digest"), views[1].text("digest"));
+}
+
 TEST_F(ScriptRunnerTest, ShotWithoutPixelsIsAnError) {
     startScene(960, 640);
     app::ScriptOutcome outcome = run("frames 1\nshot x.png\n");

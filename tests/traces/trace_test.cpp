@@ -43,6 +43,26 @@ const std::vector<std::pair<std::string, std::optional<std::string>>> kPinnedOpt
 // port of this machine for the run.
 constexpr const char* kSampleServer = "sample";
 
+// "--sample-fault KIND" and "--sample-fault-on TEXT" in a "# trace:" line make the sample server
+// misbehave (as qm-promo-server's --fault and --fault-on); they are taken out of the options.
+// False for a KIND it does not know.
+bool takeServerFaults(std::vector<std::string>& options, qmtools::PromoServerDef& def) {
+    for (auto option = options.begin(); option != options.end();) {
+        const bool fault = *option == "--sample-fault";
+        if ((!fault && *option != "--sample-fault-on") || std::next(option) == options.end()) {
+            ++option;
+            continue;
+        }
+        const std::string value = *std::next(option);
+        if (fault && !qmtools::parsePromoFault(value, def.fault))
+            return false;
+        if (!fault)
+            def.faultPathContains = value;
+        option = options.erase(option, option + 2);
+    }
+    return true;
+}
+
 // How many differing lines a failure shows of each side.
 constexpr size_t kLinesShown = 6;
 
@@ -181,6 +201,14 @@ std::string firstDifference(const std::vector<std::string>& expected,
                        std::to_string(expected.size()) + " expected, " +
                        std::to_string(got.size()) + " run)\n";
     text += "  after the step " + stepBefore(got, index) + "\n";
+    auto isView = [&](const std::vector<std::string>& lines) {
+        return index < lines.size() && lines[index].find("\"ev\":\"view\"") != std::string::npos;
+    };
+    if (isView(expected) || isView(got)) {
+        text +=
+            "  (a `view` line: what is on screen differs from this frame on; a `checkpoint` "
+            "in the script there lists it)\n";
+    }
     text += "  expected (trace):\n" + excerpt(expected, index);
     text += "  got (this run):\n" + excerpt(got, index);
     return text;
@@ -200,11 +228,14 @@ TEST_P(TraceTest, EventLogIsTheTrace) {
     const fs::path events = scratch / "events.jsonl";
 
     std::vector<std::string> options = commandLine(traceOptions(script));
+    qmtools::PromoServerDef serverDef;
+    serverDef.root = QM_PROMO_SAMPLE_DIR;
+    ASSERT_TRUE(takeServerFaults(options, serverDef)) << "a bad --sample-fault in " << script;
     std::unique_ptr<qmtools::PromoServer> server;
     auto promo = std::find(options.begin(), options.end(), "--promo-server");
     if (promo != options.end() && std::next(promo) != options.end() &&
         *std::next(promo) == kSampleServer) {
-        server = std::make_unique<qmtools::PromoServer>(QM_PROMO_SAMPLE_DIR);
+        server = std::make_unique<qmtools::PromoServer>(serverDef);
         ASSERT_TRUE(server->start());
         *std::next(promo) = server->address();
     }

@@ -21,6 +21,9 @@ bool isURLOpenerEnabled();
 // Every link asked for since the start or the last clear, in order.
 const std::vector<std::string>& openedURLs();
 void clearOpenedURLs();
+// Openers are not waited for: this collects those that have exited, so none lingers as a zombie.
+// Cheap enough for every frame of a window run.
+void reapFinishedURLOpeners();
 // Waits until every opener started so far has exited; for tests that look at what it did.
 void waitForURLOpeners();
 

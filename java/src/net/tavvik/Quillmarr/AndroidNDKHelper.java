@@ -66,6 +66,18 @@ public final class AndroidNDKHelper {
     /** The engine's simulated time of the frame being run, in seconds. Implemented by the host. */
     public static native double CPPSimulatedSeconds();
 
+    /** A line of the engine's log: standard error and the event log. Implemented by the host. */
+    public static native void CPPLog(String line);
+
+    /** Reports a fault where a run's log shows it; standard error when no host has linked in. */
+    static void report(String line) {
+        try {
+            CPPLog(line);
+        } catch (UnsatisfiedLinkError noHost) {
+            System.err.println(line);
+        }
+    }
+
     /**
      * Starts afresh with these settings: no banner, no interstitial, no pending answer.
      * `placeholders` makes the ad network fill (a banner of `bannerHeightPixels`, an
@@ -110,12 +122,12 @@ public final class AndroidNDKHelper {
             Object parsed = Json.parse(message);
             if (!(parsed instanceof Map<?, ?> map)
                     || !(map.get("calling_method_name") instanceof String name)) {
-                System.err.println("java: message without a name: " + message);
+                report("java: message without a name: " + message);
                 return;
             }
             handle(name);
         } catch (RuntimeException fault) {
-            System.err.println("java: cannot read message " + message + ": " + fault.getMessage());
+            report("java: cannot read message " + message + ": " + fault);
         }
     }
 
@@ -160,7 +172,7 @@ public final class AndroidNDKHelper {
             });
             case "loadAdMobInterstitial" -> showInterstitial();
             case "savePhoto" -> gallery.savePhoto(writableFolder);
-            default -> System.err.println("java: unknown message " + name);
+            default -> report("java: unknown message " + name);
         }
     }
 
