@@ -110,18 +110,7 @@ std::string plistValue(const std::string& key, const std::string& value) {
             return "<integer>" + std::to_string(int(number)) + "</integer>";
         return real(number);
     }
-    std::string escaped;
-    for (char c : value) {
-        if (c == '&')
-            escaped += "&amp;";
-        else if (c == '<')
-            escaped += "&lt;";
-        else if (c == '>')
-            escaped += "&gt;";
-        else
-            escaped += c;
-    }
-    return "<string>" + escaped + "</string>";
+    return "<string>" + escapeXml(value) + "</string>";
 }
 
 void readParticleManifest(const fs::path& file, std::map<std::string, std::string>& particles,
