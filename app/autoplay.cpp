@@ -1,5 +1,6 @@
 #include "autoplay.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string_view>
@@ -48,10 +49,15 @@ class ScriptWriter {
                 if (shotsFolder_.empty())
                     continue;
                 ++shots_;
-                const std::string number = (shots_ < 10 ? "0" : "") + std::to_string(shots_) + "-";
-                line = "shot " + (std::filesystem::path(shotsFolder_) /
-                                  (number + line.substr(kShot.size()) + ".png"))
-                                     .string();
+                // Appended piece by piece: GCC 12 takes a literal added in front of a temporary
+                // string for an overlapping copy (-Wrestrict).
+                char number[16];
+                std::snprintf(number, sizeof number, "%02d-", shots_);
+                std::string file = number;
+                file += line.substr(kShot.size());
+                file += ".png";
+                line = "shot ";
+                line += (std::filesystem::path(shotsFolder_) / file).string();
             }
             text_ += line;
             text_ += '\n';

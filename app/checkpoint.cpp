@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "eng/event_sink.h"
+#include "eng/file_utils.h"
 #include "eng/menu.h"
 #include "eng/node.h"
 #include "eng/particle_system.h"
 #include "eng/progress_timer.h"
 #include "eng/sprite.h"
+#include "eng/texture.h"
 #include "eng/ui_button.h"
 #include "node_path.h"
 #include "node_tree_dump.h"
@@ -31,13 +33,42 @@ std::string tenthText(float value) {
     return text;
 }
 
+// A rectangle as one string keeps the line short and its numbers printed the same everywhere.
+std::string boxText(const eng::Rect& box) {
+    std::string text = tenthText(box.origin.x);
+    for (float value : {box.origin.y, box.size.width, box.size.height}) {
+        text += ' ';
+        text += tenthText(value);
+    }
+    return text;
+}
+
 // A node's element of its path: its name, else "#tag", else its class in brackets.
 std::string pathElement(const eng::Node* node) {
     if (!node->name().empty())
         return node->name();
-    if (node->tag() != eng::kInvalidTag)
-        return "#" + std::to_string(node->tag());
-    return "(" + nodeTypeName(node) + ")";
+    // Appended rather than added to a literal, which GCC 12 takes for an overlapping copy
+    // (-Wrestrict).
+    if (node->tag() != eng::kInvalidTag) {
+        std::string element = "#";
+        element += std::to_string(node->tag());
+        return element;
+    }
+    std::string element = "(";
+    element += nodeTypeName(node);
+    element += ')';
+    return element;
+}
+
+// A picture of the writable folder (downloaded or captured) is named from that folder, so that a
+// checkpoint and the view's digest are the same wherever the folder lies.
+std::string pictureText(const std::string& name) {
+    const std::string& writable = eng::FileUtils::instance().writablePath();
+    if (writable.empty() || !name.starts_with(writable))
+        return name;
+    std::string text = "<data>/";
+    text += std::string_view(name).substr(writable.size());
+    return text;
 }
 
 std::string colourText(eng::Color3B colour) {
@@ -51,15 +82,20 @@ std::vector<eng::EventField> nodeFields(const eng::Node* node, const std::string
     fields.emplace_back("path", path);
     fields.emplace_back("type", nodeTypeName(node));
     if (auto* sprite = dynamic_cast<const eng::Sprite*>(node)) {
-        fields.emplace_back("texture", sprite->pictureName());
+        fields.emplace_back("texture", pictureText(sprite->pictureName()));
+        // A part of the picture (a cell of a sheet) is told by its rectangle.
+        const eng::Rect rect = sprite->textureRect();
+        const eng::Texture* texture = sprite->texture();
+        if (texture != nullptr && (rect.origin.x != 0 || rect.origin.y != 0 ||
+                                   rect.size.width != float(texture->pixelsWide()) ||
+                                   rect.size.height != float(texture->pixelsHigh()))) {
+            fields.emplace_back("rect", boxText(rect));
+        }
         if (sprite->isFlippedX() || sprite->isFlippedY())
             fields.emplace_back("flip", std::string(sprite->isFlippedX() ? "x" : "") +
                                             (sprite->isFlippedY() ? "y" : ""));
     }
-    const eng::Rect box = worldBox(node);
-    // The box as one string keeps the line short and its numbers printed the same everywhere.
-    fields.emplace_back("box", tenthText(box.origin.x) + " " + tenthText(box.origin.y) + " " +
-                                   tenthText(box.size.width) + " " + tenthText(box.size.height));
+    fields.emplace_back("box", boxText(worldBox(node)));
     fields.emplace_back("opacity", int{node->displayedOpacity()});
     const eng::Color3B colour = node->displayedColor();
     if (!(colour == eng::Color3B::white()))

@@ -153,13 +153,18 @@ std::string needsNonEmpty(std::string& field, std::string_view value, std::strin
     return "";
 }
 
+// The parser of an option without a value: it turns `flag` on.
+std::function<std::string(Options&, std::string_view)> turnsOn(bool Options::*flag) {
+    return [flag](Options& o, std::string_view) {
+        o.*flag = true;
+        return std::string();
+    };
+}
+
 const std::vector<OptionSpec>& optionSpecs() {
     static const std::vector<OptionSpec> specs = {
         {"--headless", "", "no window: render off-screen (the default without a display)",
-         [](Options& o, std::string_view) {
-             o.headless = true;
-             return std::string();
-         }},
+         turnsOn(&Options::headless)},
         {"--screen", "WxH", "device screen size in pixels (default 960x640)",
          [](Options& o, std::string_view v) {
              size_t x = v.find('x');
@@ -228,17 +233,11 @@ const std::vector<OptionSpec>& optionSpecs() {
              return std::string();
          }},
         {"--no-java", "", "run without the Java side: every bridge send finds no Java class",
-         [](Options& o, std::string_view) {
-             o.noJava = true;
-             return std::string();
-         }},
+         turnsOn(&Options::noJava)},
         {"--placeholder-ads", "",
          "for tests and automation: the Java side's ad network fills, with a banner strip "
          "and an interstitial card; without it the network has nothing to show",
-         [](Options& o, std::string_view) {
-             o.placeholderAds = true;
-             return std::string();
-         }},
+         turnsOn(&Options::placeholderAds)},
         {"--banner-height", "PX",
          "with --placeholder-ads: the banner height the Java side reports (default 50)",
          [](Options& o, std::string_view v) {
@@ -269,18 +268,12 @@ const std::vector<OptionSpec>& optionSpecs() {
          [](Options& o, std::string_view v) { return needsNonEmpty(o.galleryDir, v, "a folder"); }},
         {"--draw-every-frame", "",
          "in a script run, draw every frame, not only when pixels are needed",
-         [](Options& o, std::string_view) {
-             o.drawEveryFrame = true;
-             return std::string();
-         }},
+         turnsOn(&Options::drawEveryFrame)},
         {"--autoplay", "",
          "play the whole game by itself, from the launch through every scene and the photo "
          "screen back to the main menu, then end (the demo); headless as fast as it can, in a "
          "window at the game's pace",
-         [](Options& o, std::string_view) {
-             o.autoplay = true;
-             return std::string();
-         }},
+         turnsOn(&Options::autoplay)},
         {"--plays", "N",
          "with --autoplay: play the game N times over (1 to 1000) in one process, each from "
          "the main menu on, then end (a soak)",
@@ -294,10 +287,7 @@ const std::vector<OptionSpec>& optionSpecs() {
         {"--demo", "",
          "run the engine's demonstration scene instead of the game (checks a machine's window, "
          "input and drawing)",
-         [](Options& o, std::string_view) {
-             o.demo = true;
-             return std::string();
-         }},
+         turnsOn(&Options::demo)},
         {"--shots", "DIR",
          "with --autoplay: write a screenshot at every step worth seeing, and "
          "contact-sheet.png of them all (default none)",
@@ -305,10 +295,7 @@ const std::vector<OptionSpec>& optionSpecs() {
         {"--verbose", "",
          "write the game's diagnostic lines on standard error too (they are always in the "
          "event log)",
-         [](Options& o, std::string_view) {
-             o.verbose = true;
-             return std::string();
-         }},
+         turnsOn(&Options::verbose)},
         {"--frame-times", "FILE",
          "write every frame's wall and CPU time on this machine to FILE, one line a frame",
          [](Options& o, std::string_view v) {
@@ -411,13 +398,16 @@ CommandLine parseCommandLine(int argc, char** argv) {
 
 std::string helpText() {
     std::string text =
-        "usage: quillmarr [options]\n"
+        "Usage: quillmarr [OPTION]...\n"
         "Plays Quillmarr in a window, or headless when there is no display.\n\n"
-        "options:\n";
+        "Options:\n";
     for (const OptionSpec& spec : optionSpecs()) {
-        std::string left = "  " + std::string(spec.name);
-        if (!spec.valueName.empty())
-            left += " " + std::string(spec.valueName);
+        std::string left = "  ";
+        left += spec.name;
+        if (!spec.valueName.empty()) {
+            left += ' ';
+            left += spec.valueName;
+        }
         if (left.size() < kHelpColumn)
             left.resize(kHelpColumn, ' ');
         else

@@ -16,6 +16,17 @@ namespace app {
 
 namespace {
 
+// 'text', as the messages name what they got. Built by appending: GCC 12 takes a literal added in
+// front of a temporary string for an overlapping copy (-Wrestrict).
+std::string quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '\'';
+    out += text;
+    out += '\'';
+    return out;
+}
+
 enum class Shape {
     None,           // quit, back, ...
     Seconds,        // wait S
@@ -132,8 +143,8 @@ struct LineParser {
         for (size_t i = 0; i < count; ++i) {
             double value = 0;
             if (!parseReal(parts[i], value)) {
-                return fail("'" + std::string(parts[i]) + "' is not a number (" +
-                            std::string(spec.usage) + ")");
+                return fail(quoted(parts[i]) + " is not a number (" + std::string(spec.usage) +
+                            ")");
             }
             command.numbers.push_back(static_cast<float>(value));
         }
@@ -141,8 +152,8 @@ struct LineParser {
     }
     bool count(std::string_view part) {
         if (!parseCount(part, command.count)) {
-            return fail("'" + std::string(part) + "' is not a whole number from 0 (" +
-                        std::string(spec.usage) + ")");
+            return fail(quoted(part) + " is not a whole number from 0 (" + std::string(spec.usage) +
+                        ")");
         }
         // A key code advances one frame whatever it is; every other count is frames.
         if (spec.op != ScriptOp::Key && command.count > kMostFrames) {
@@ -163,8 +174,7 @@ struct LineParser {
                     return usage();
                 if (!parseReal(parts[0], command.seconds) || command.seconds < 0 ||
                     command.seconds > kLongestWait) {
-                    return fail("'" + std::string(parts[0]) +
-                                "' is not a number of seconds from 0 to " +
+                    return fail(quoted(parts[0]) + " is not a number of seconds from 0 to " +
                                 std::to_string(static_cast<int>(kLongestWait)));
                 }
                 return true;
@@ -306,8 +316,10 @@ std::string Script::describe(const ScriptError& error) const {
 
 std::string Script::describe(std::string_view origin, const ScriptError& error) {
     std::string text(origin);
-    if (error.line > 0)
-        text += ":" + std::to_string(error.line);
+    if (error.line > 0) {
+        text += ':';
+        text += std::to_string(error.line);
+    }
     return text + ": " + error.message;
 }
 

@@ -19,8 +19,8 @@
 #include "eng/timeline.h"
 #include "promo/exitMenu.h"
 #include "screens/GamePlaySceneSelection.h"
-#include "shell/GameSceneRegistry.h"
 #include "screens/LevelUp.h"
+#include "shell/GameSceneRegistry.h"
 
 namespace {
 

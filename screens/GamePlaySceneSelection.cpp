@@ -12,9 +12,9 @@
 #include "eng/texture_cache.h"
 #include "eng/timeline.h"
 #include "eng/ui_button.h"
-#include "shell/GameSceneRegistry.h"
 #include "screens/MainMenu.h"
 #include "screens/ScreenDecor.h"
+#include "shell/GameSceneRegistry.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "eng/action.h"
 #include "eng/texture_cache.h"
-#include "settings/SettingsKeys.h"
 #include "screens/Splash.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 

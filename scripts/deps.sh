@@ -20,6 +20,11 @@ if [ "${QM_FUZZ:-0}" = 1 ]; then
     packages+=(clang-16 libclang-rt-16-dev)
 fi
 
+# CI's check that the sources are as clang-format writes them (scripts/format-check.sh).
+if [ "${QM_FORMAT:-0}" = 1 ]; then
+    packages+=(clang-format)
+fi
+
 # What scripts/bench.sh measures with (/usr/bin/time for peak memory; Xvfb is needed anyway).
 if [ "${QM_BENCH:-0}" = 1 ]; then
     packages+=(time)

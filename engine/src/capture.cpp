@@ -206,7 +206,9 @@ PngEncoder::~PngEncoder() = default;
 
 bool PngEncoder::writeInPlace(const std::string& fullPath,
                               const std::vector<std::pair<const void*, size_t>>& parts) {
-    const std::string temporary = fullPath + ".part";
+    // A name of this process's own: two processes capturing into one folder must not write
+    // into, or rename away, each other's picture.
+    const std::string temporary = fullPath + ".part-" + std::to_string(::getpid());
     if (!writeAll(temporary, parts))
         return false;
     if (std::rename(temporary.c_str(), fullPath.c_str()) != 0) {

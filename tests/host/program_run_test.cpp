@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,7 +55,10 @@ class ProgramRunTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    Finished run(const std::vector<std::string>& arguments) {
+    // Starts the program with `arguments` in this test's environment, its standard streams
+    // where `actions` puts them; -1 when it cannot start.
+    pid_t start(const std::vector<std::string>& arguments,
+                const posix_spawn_file_actions_t& actions) {
         std::vector<std::string> texts = {QM_PROGRAM};
         texts.insert(texts.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
@@ -71,7 +72,13 @@ class ProgramRunTest : public ::testing::Test {
         for (std::string& variable : variables)
             envp.push_back(variable.data());
         envp.push_back(nullptr);
+        pid_t child = 0;
+        return posix_spawn(&child, QM_PROGRAM, &actions, nullptr, argv.data(), envp.data()) == 0
+                   ? child
+                   : -1;
+    }
 
+    Finished run(const std::vector<std::string>& arguments) {
         const fs::path out = folder / "stdout.txt";
         const fs::path err = folder / "stderr.txt";
         posix_spawn_file_actions_t actions;
@@ -81,14 +88,12 @@ class ProgramRunTest : public ::testing::Test {
                                          0644);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
-        pid_t child = 0;
         Finished finished;
-        if (posix_spawn(&child, QM_PROGRAM, &actions, nullptr, argv.data(), envp.data()) == 0) {
-            int wait = 0;
-            if (::waitpid(child, &wait, 0) == child && WIFEXITED(wait))
-                finished.status = WEXITSTATUS(wait);
-        }
+        const pid_t child = start(arguments, actions);
         posix_spawn_file_actions_destroy(&actions);
+        int wait = 0;
+        if (child > 0 && ::waitpid(child, &wait, 0) == child && WIFEXITED(wait))
+            finished.status = WEXITSTATUS(wait);
         finished.out = readFile(out);
         finished.err = readFile(err);
         return finished;
@@ -223,22 +228,14 @@ TEST_F(ProgramRunTest, WithoutADisplayOrArgumentsTheConsoleSaysWhatRunsAndHowToS
     environment["XDG_DATA_HOME"] = (folder / "data").string();
     int errPipe[2];
     ASSERT_EQ(::pipe(errPipe), 0);
-    std::vector<char*> argv = {const_cast<char*>(QM_PROGRAM), nullptr};
-    std::vector<std::string> variables;
-    for (const auto& [name, value] : environment)
-        variables.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, QM_PROGRAM, &actions, nullptr, argv.data(), envp.data()), 0);
+    const pid_t child = start({}, actions);
     posix_spawn_file_actions_destroy(&actions);
+    ASSERT_GT(child, 0);
     ::close(errPipe[1]);
     std::string said;
     char buffer[512];

@@ -33,9 +33,9 @@
 #include "scenes/GamePlayScene.h"
 #include "scenes/GamePlayScenes.h"
 #include "scenes/ItemGrid.h"
-#include "shell/GameSceneRegistry.h"
 #include "screens/LevelUp.h"
 #include "settings/SettingsKeys.h"
+#include "shell/GameSceneRegistry.h"
 #include "support/game_stage.h"
 
 class ScenesTest : public ::testing::Test {

@@ -15,9 +15,9 @@
 #include "eng/sprite.h"
 #include "eng/texture.h"
 #include "promo/exitMenu.h"
-#include "screens_fixture.h"
 #include "screens/GamePlaySceneSnapShot.h"
 #include "screens/MainMenu.h"
+#include "screens_fixture.h"
 #include "support/photo_stage.h"
 
 namespace fs = std::filesystem;

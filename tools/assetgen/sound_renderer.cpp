@@ -31,10 +31,14 @@ struct SoundRenderer::Pcm {
 namespace {
 
 constexpr int kBlockFrames = 64;
-// Past the last event a score rings on (release, reverb) until it is this quiet, but no longer
-// than kMaxRingSeconds.
+// Past its last beat a score rings on (release, reverb) until it is this quiet, for at most
+// kLoopRingSeconds (a loop folds it onto its start); a one-shot keeps kChimeRingSeconds of it,
+// the last kChimeFadeSeconds faded out: a chime is over when the next thing happens, not when
+// its bells have died away.
 constexpr float kSilence = 1e-5f;
-constexpr double kMaxRingSeconds = 6;
+constexpr double kLoopRingSeconds = 6;
+constexpr double kChimeRingSeconds = 1.5;
+constexpr double kChimeFadeSeconds = 0.5;
 constexpr float kTrimBelowPeak = 1e-3f;  // -60 dB
 constexpr double kEndFadeSeconds = 0.005;
 constexpr double kLimiterAttack = 0.002;
@@ -259,6 +263,57 @@ void limitPeaks(std::vector<float>& mix, int channels, bool loop, float ceiling)
         mix[i] *= gain[i / size_t(channels)];
 }
 
+void measureSeam(const std::vector<float>& mix, int channels, double& seam, double& typical) {
+    const size_t frames = mix.size() / size_t(channels);
+    std::vector<float> steps;
+    seam = 0;
+    for (int c = 0; c < channels; ++c) {
+        seam = std::max(seam, double(std::fabs(mix[size_t(c)] -
+                                               mix[(frames - 1) * size_t(channels) + size_t(c)])));
+        for (size_t f = 1; f < frames; ++f)
+            steps.push_back(std::fabs(mix[f * size_t(channels) + size_t(c)] -
+                                      mix[(f - 1) * size_t(channels) + size_t(c)]));
+    }
+    if (steps.empty())
+        return;
+    const size_t rank = steps.size() * 99 / 100;
+    std::nth_element(steps.begin(), steps.begin() + long(rank), steps.end());
+    typical = steps[rank];
+}
+
+// A FluidSynth synthesiser with the SoundFont loaded. The SoundFont's samples are read once and
+// shared by every synthesiser that has the file loaded (FluidSynth's sample cache), so while
+// one synthesiser keeps it loaded the others load it in a moment.
+struct Synthesiser {
+    explicit Synthesiser(const std::string& soundfont) {
+        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+        settings = new_fluid_settings();
+        fluid_settings_setnum(settings, "synth.sample-rate", kRate);
+        fluid_settings_setint(settings, "synth.cpu-cores", 1);
+        fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+        fluid_settings_setint(settings, "synth.lock-memory", 0);
+        fluid_settings_setnum(settings, "synth.gain", 0.4);
+        fluid_settings_setstr(settings, "player.timing-source", "sample");
+        synth = new_fluid_synth(settings);
+        if (synth && fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
+            delete_fluid_synth(synth);
+            synth = nullptr;
+        }
+    }
+    ~Synthesiser() {
+        if (synth)
+            delete_fluid_synth(synth);
+        delete_fluid_settings(settings);
+    }
+    Synthesiser(const Synthesiser&) = delete;
+    Synthesiser& operator=(const Synthesiser&) = delete;
+    bool loaded() const { return synth != nullptr; }
+
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+};
+
 // Music in joint stereo, effects in mono; constant bit rates keep the tree's size predictable.
 // The LAME header frame carries the encoder's delay and padding, which gapless decoders (mpg123
 // on the desktop, the browsers' decoders) cut, so a loop repeats with no gap at the seam.
@@ -305,26 +360,14 @@ SoundRenderer::SoundRenderer(SoundTools tools, std::string scratchFolder)
 // Every score gets a synthesiser of its own, so that no clip depends on what was played
 // before it. It runs in this thread only, without threads of its own, reverb and chorus
 // computed in line, and its clock counts samples: the same score gives the same samples.
-bool SoundRenderer::playMidi(const std::string& midiFile, Pcm& out, size_t& loopFrames,
+bool SoundRenderer::playMidi(const std::string& midiFile, bool loop, Pcm& out, size_t& loopFrames,
                              std::string& error) {
-    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-    std::unique_ptr<fluid_settings_t, void (*)(fluid_settings_t*)> settings(new_fluid_settings(),
-                                                                            delete_fluid_settings);
-    fluid_settings_setnum(settings.get(), "synth.sample-rate", kRate);
-    fluid_settings_setint(settings.get(), "synth.cpu-cores", 1);
-    fluid_settings_setint(settings.get(), "synth.threadsafe-api", 0);
-    fluid_settings_setint(settings.get(), "synth.lock-memory", 0);
-    fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 1);
-    fluid_settings_setnum(settings.get(), "synth.gain", 0.4);
-    fluid_settings_setstr(settings.get(), "player.timing-source", "sample");
-    std::unique_ptr<fluid_synth_t, void (*)(fluid_synth_t*)> synth(new_fluid_synth(settings.get()),
-                                                                   delete_fluid_synth);
-    if (!synth || fluid_synth_sfload(synth.get(), tools_.soundfont.c_str(), 1) == FLUID_FAILED) {
+    Synthesiser synth(tools_.soundfont);
+    if (!synth.loaded()) {
         error = "the SoundFont " + tools_.soundfont + " cannot be loaded";
         return false;
     }
-    fluid_player_t* player = new_fluid_player(synth.get());
+    fluid_player_t* player = new_fluid_player(synth.synth);
     if (!player || fluid_player_add(player, midiFile.c_str()) != FLUID_OK ||
         fluid_player_play(player) != FLUID_OK) {
         if (player)
@@ -336,7 +379,7 @@ bool SoundRenderer::playMidi(const std::string& midiFile, Pcm& out, size_t& loop
     out.samples.clear();
     float left[kBlockFrames], right[kBlockFrames];
     auto block = [&] {
-        fluid_synth_write_float(synth.get(), kBlockFrames, left, 0, 1, right, 0, 1);
+        fluid_synth_write_float(synth.synth, kBlockFrames, left, 0, 1, right, 0, 1);
         float loudest = 0;
         for (int i = 0; i < kBlockFrames; ++i) {
             out.samples.push_back(left[i]);
@@ -349,17 +392,28 @@ bool SoundRenderer::playMidi(const std::string& midiFile, Pcm& out, size_t& loop
         block();
     loopFrames = scoreFrames(player, midiFile);
     delete_fluid_player(player);
-    // Ringing on until a tenth of a second has been silent.
+    // Ringing on until a tenth of a second has been silent (the player may report the end
+    // only once the notes have died away).
     const size_t quietBlocks = kRate / 10 / kBlockFrames;
     size_t quiet = 0;
-    for (size_t rung = 0; quiet < quietBlocks && rung < size_t(kMaxRingSeconds * kRate);
+    for (size_t rung = 0; quiet < quietBlocks && rung < size_t(kLoopRingSeconds * kRate);
          rung += kBlockFrames)
         quiet = block() < kSilence ? quiet + 1 : 0;
+    const size_t chimeEnd = loopFrames + size_t(kChimeRingSeconds * kRate);
+    if (!loop && out.frames() > chimeEnd) {
+        out.samples.resize(chimeEnd * 2);
+        const size_t fade = std::min(chimeEnd, size_t(kChimeFadeSeconds * kRate));
+        for (size_t f = 0; f < fade; ++f) {
+            const float level = float(f) / float(fade);
+            out.samples[2 * (chimeEnd - 1 - f)] *= level;
+            out.samples[2 * (chimeEnd - 1 - f) + 1] *= level;
+        }
+    }
     return true;
 }
 
-bool SoundRenderer::renderLayer(const SoundLayer& layer, const std::string& scratch, Pcm& out,
-                                size_t& loopFrames, std::string& error) {
+bool SoundRenderer::renderLayer(const SoundLayer& layer, bool loop, const std::string& scratch,
+                                Pcm& out, size_t& loopFrames, std::string& error) {
     const std::string raw = scratch + "layer.f32";
     const std::string errors = scratch + "errors.txt";
     std::vector<std::string> sox = {"sox", "-R", "-D", "-V1"};
@@ -371,7 +425,7 @@ bool SoundRenderer::renderLayer(const SoundLayer& layer, const std::string& scra
         case LayerKind::Tune: {
             const std::string midi = scratch + "tune.mid";
             return abcToMidi(layer.source, layer.source, midi, scratch, error) &&
-                   playMidi(midi, out, loopFrames, error);
+                   playMidi(midi, loop, out, loopFrames, error);
         }
         case LayerKind::Notes: {
             const std::string score = scratch + "notes.abc";
@@ -382,7 +436,7 @@ bool SoundRenderer::renderLayer(const SoundLayer& layer, const std::string& scra
                                            : "%%MIDI program " + std::to_string(layer.program)) +
                 "\n" + layer.source + "\n";
             if (!writeFile(score, text) || !abcToMidi(score, "the notes", midi, scratch, error) ||
-                !playMidi(midi, out, loopFrames, error))
+                !playMidi(midi, loop, out, loopFrames, error))
                 return false;
             if (layer.effects.empty())
                 return true;
@@ -434,7 +488,7 @@ RenderedSound SoundRenderer::render(const SoundRecipe& recipe, const std::string
     for (const SoundLayer& layer : recipe.layers) {
         Pcm pcm;
         size_t scoreLoop = 0;
-        if (!renderLayer(layer, scratch, pcm, scoreLoop, result.error))
+        if (!renderLayer(layer, recipe.loop, scratch, pcm, scoreLoop, result.error))
             return result;
         const bool scored = layer.kind == LayerKind::Tune || layer.kind == LayerKind::Notes;
         if (scored && loopFrames == 0)
@@ -485,6 +539,8 @@ RenderedSound SoundRenderer::render(const SoundRecipe& recipe, const std::string
     }
     result.peakLimited = result.loudnessLufs < kTargetLufs - 0.1;
     result.seconds = double(mix.size() / size_t(channels)) / kRate;
+    if (recipe.loop)
+        measureSeam(mix, channels, result.seamStep, result.typicalStep);
     result.mp3 = encodeMp3(mix, channels);
     if (result.mp3.empty())
         result.error = "the MP3 encoder failed";
@@ -501,6 +557,8 @@ std::vector<RenderedSound> renderSounds(const std::vector<const SoundRecipe*>& r
                            std::filesystem::temp_directory_path().string();
         return results;
     }
+    // Keeps the SoundFont's samples in memory from the first clip to the last.
+    const Synthesiser keeper(tools.soundfont);
     std::atomic<size_t> next{0};
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < std::max(1u, threads); ++t) {
