@@ -13,6 +13,7 @@
 #include "eng/particle_system.h"
 #include "eng/progress_timer.h"
 #include "eng/sprite.h"
+#include "eng/texture.h"
 #include "eng/ui_button.h"
 #include "node_path.h"
 #include "node_tree_dump.h"
@@ -29,6 +30,16 @@ double tenth(float value) {
 std::string tenthText(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", tenth(value));
+    return text;
+}
+
+// A rectangle as one string keeps the line short and its numbers printed the same everywhere.
+std::string boxText(const eng::Rect& box) {
+    std::string text = tenthText(box.origin.x);
+    for (float value : {box.origin.y, box.size.width, box.size.height}) {
+        text += ' ';
+        text += tenthText(value);
+    }
     return text;
 }
 
@@ -72,14 +83,19 @@ std::vector<eng::EventField> nodeFields(const eng::Node* node, const std::string
     fields.emplace_back("type", nodeTypeName(node));
     if (auto* sprite = dynamic_cast<const eng::Sprite*>(node)) {
         fields.emplace_back("texture", pictureText(sprite->pictureName()));
+        // A part of the picture (a cell of a sheet) is told by its rectangle.
+        const eng::Rect rect = sprite->textureRect();
+        const eng::Texture* texture = sprite->texture();
+        if (texture != nullptr && (rect.origin.x != 0 || rect.origin.y != 0 ||
+                                   rect.size.width != float(texture->pixelsWide()) ||
+                                   rect.size.height != float(texture->pixelsHigh()))) {
+            fields.emplace_back("rect", boxText(rect));
+        }
         if (sprite->isFlippedX() || sprite->isFlippedY())
             fields.emplace_back("flip", std::string(sprite->isFlippedX() ? "x" : "") +
                                             (sprite->isFlippedY() ? "y" : ""));
     }
-    const eng::Rect box = worldBox(node);
-    // The box as one string keeps the line short and its numbers printed the same everywhere.
-    fields.emplace_back("box", tenthText(box.origin.x) + " " + tenthText(box.origin.y) + " " +
-                                   tenthText(box.size.width) + " " + tenthText(box.size.height));
+    fields.emplace_back("box", boxText(worldBox(node)));
     fields.emplace_back("opacity", int{node->displayedOpacity()});
     const eng::Color3B colour = node->displayedColor();
     if (!(colour == eng::Color3B::white()))

@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +53,42 @@ bool writeAll(int fd, const char* data, size_t size) {
         size -= static_cast<size_t>(written);
     }
     return true;
+}
+
+// Each process writes under temporary names of its own ("settings.json.tmp-PID"), so two
+// processes writing one store (the data folder's lock keeps out a second copy of the game, not
+// every program that may open the store) never write into, rename or drop each other's file.
+std::string ownTemporary(const std::string& name) {
+    return name + ".tmp-" + std::to_string(::getpid());
+}
+
+// True for the temporary file of a process still running (not this one): its write may not
+// have reached its rename yet.
+bool ofAnotherLiveProcess(const std::string& temporary) {
+    const size_t dash = temporary.rfind(".tmp-");
+    if (dash == std::string::npos)
+        return false;
+    const long pid = std::strtol(temporary.c_str() + dash + 5, nullptr, 10);
+    return pid > 0 && pid != ::getpid() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// The temporary files of `name`'s writes that never got as far as their rename: "NAME.tmp" (as
+// earlier builds named it for every process) and "NAME.tmp-PID" of processes that are gone.
+std::vector<std::string> unfinishedWrites(const std::string& name) {
+    const std::filesystem::path path(name);
+    const std::string stem = path.filename().string() + ".tmp";
+    std::vector<std::string> found;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(path.parent_path(), error), end;
+         !error && entry != end; entry.increment(error)) {
+        const std::string file = entry->path().filename().string();
+        if (file != stem && file.rfind(stem + "-", 0) != 0)
+            continue;
+        const std::string full = entry->path().string();
+        if (!ofAnotherLiveProcess(full))
+            found.push_back(full);
+    }
+    return found;
 }
 
 bool exists(const std::string& path) {
@@ -168,7 +206,7 @@ void keepBackup(StoreFiles& files, const std::string& main, std::vector<std::str
     if (files.onDisk.empty())
         return;  // the first write: there is nothing to keep yet
     const std::string backup = main + ".bak";
-    const std::string link = backup + ".tmp";
+    const std::string link = ownTemporary(backup);
     ::unlink(link.c_str());
     bool kept = ::link(main.c_str(), link.c_str()) == 0;
     if (!kept && errno == ENOENT)
@@ -195,7 +233,7 @@ void keepBackup(StoreFiles& files, const std::string& main, std::vector<std::str
 // backup, the temporary file renamed over the main one, the folder synced.
 bool writeFiles(StoreFiles& files, const std::string& contents, std::vector<std::string>& lines) {
     const std::string main = files.folder + std::string(SettingsStore::kFileName);
-    const std::string temporary = main + ".tmp";
+    const std::string temporary = ownTemporary(main);
     const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
     int fd = ::open(temporary.c_str(), flags, 0644);
     // The folder may have been removed under the running game; it is made again.
@@ -264,34 +302,63 @@ void SettingsStore::load(const std::string& folder) {
     files_->folder = folder;
     const std::string main = folder + std::string(kFileName);
     const std::string backup = main + ".bak";
-    const std::string temporary = main + ".tmp";
+    // Second names for the backup that a process gone never renamed; nothing to recover.
+    for (const std::string& link : unfinishedWrites(backup))
+        ::unlink(link.c_str());
+    const auto drop = [](const std::string& temporary) {
+        if (::unlink(temporary.c_str()) == 0)
+            logTagged(kTag, "dropped the unfinished write " + temporary);
+    };
+    const std::vector<std::string> unfinished = unfinishedWrites(main);
 
     const FileRead current = readFile(main);
     if (current.outcome == FileRead::Outcome::Values) {
         values_ = current.values;
         files_->onDisk = current.bytes;
-        // A write that did not get as far as replacing the main file; the store it was to
-        // replace is what that write's caller last saw saved.
-        if (::unlink(temporary.c_str()) == 0)
-            logTagged(kTag, "dropped the unfinished write " + temporary);
+        // Writes that did not get as far as replacing the main file; the store they were to
+        // replace is what their callers last saw saved.
+        for (const std::string& temporary : unfinished)
+            drop(temporary);
         return;
     }
     if (current.outcome != FileRead::Outcome::Missing)
         moveAside(main, current);
 
     // The main file is replaced in one rename, so a whole temporary file is newer than any
-    // main file there was: the last write, stopped just before its rename.
-    const FileRead pending = readFile(temporary);
-    if (pending.outcome == FileRead::Outcome::Values) {
+    // main file there was: the last write, stopped just before its rename. Of several (each of
+    // a process killed in its turn), the one written last.
+    FileRead pending;
+    std::string recovered;
+    std::filesystem::file_time_type newest;
+    for (const std::string& temporary : unfinished) {
+        FileRead read = readFile(temporary);
+        std::error_code error;
+        const auto written = std::filesystem::last_write_time(temporary, error);
+        if (read.outcome == FileRead::Outcome::Values &&
+            (recovered.empty() || (!error && written > newest))) {
+            if (pending.values != nullptr)
+                json_decref(pending.values);
+            pending = std::move(read);
+            recovered = temporary;
+            newest = written;
+        } else if (read.values != nullptr) {
+            json_decref(read.values);
+        }
+    }
+    for (const std::string& temporary : unfinished) {
+        if (temporary != recovered)
+            drop(temporary);
+    }
+    if (!recovered.empty()) {
         values_ = pending.values;
-        logTagged(kTag, "recovered the store from the finished write " + temporary);
+        logTagged(kTag, "recovered the store from the finished write " + recovered);
         // Put back in place before the game goes on, as the start of a run has always done.
         save();
         flush();
+        if (exists(main))
+            ::unlink(recovered.c_str());
         return;
     }
-    if (pending.outcome != FileRead::Outcome::Missing && ::unlink(temporary.c_str()) == 0)
-        logTagged(kTag, "dropped the unfinished write " + temporary);
 
     const FileRead previous = readFile(backup);
     if (previous.outcome == FileRead::Outcome::Values) {

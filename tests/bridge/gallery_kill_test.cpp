@@ -11,21 +11,16 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
+
+#include "support/file_text.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::fileText;
 
 TEST(GalleryKillTest, KilledAtAnyInstantTheGalleryHoldsOnlyWholePhotos) {
     const fs::path folder =
@@ -73,7 +68,7 @@ TEST(GalleryKillTest, KilledAtAnyInstantTheGalleryHoldsOnlyWholePhotos) {
             const std::string name = photo.path().filename().string();
             if (name.starts_with("."))
                 continue;  // a copy under its temporary name, not a photo
-            ASSERT_TRUE(contents(photo.path()) == picture) << "kill " << kill << ": " << name;
+            ASSERT_TRUE(fileText(photo.path()) == picture) << "kill " << kill << ": " << name;
         }
         saved = size_t(std::distance(fs::directory_iterator(gallery), fs::directory_iterator()));
     }

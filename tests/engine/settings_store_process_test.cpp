@@ -130,6 +130,26 @@ TEST(SettingsStoreProcessTest, KilledAtAnyInstantItHoldsTheLastWriteOrTheOneBefo
     }
 }
 
+// Two processes writing one store at once (a program that opens it beside a running game): each
+// writes under temporary names of its own, so neither renames or truncates the other's file.
+TEST(SettingsStoreProcessTest, TwoProcessesWritingOneFolderNeverShareATemporaryFile) {
+    TempFolder folder;
+    Child first("count", folder.path());
+    Child second("count", folder.path());
+    ASSERT_TRUE(first.started() && second.started());
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_FALSE(first.line().empty());
+        ASSERT_FALSE(second.line().empty());
+    }
+    first.kill();
+    second.kill();
+    for (Child* child : {&first, &second}) {
+        const std::string errors = child->errors();
+        EXPECT_EQ(errors.find("cannot"), std::string::npos) << errors;
+    }
+    EXPECT_GT(storedCounter(folder), 0);
+}
+
 // A settings file the game may not read is said to be so, not taken for a corrupt one.
 TEST(SettingsStoreProcessTest, AFileWithoutReadPermissionIsReportedAsSuch) {
     TempFolder folder;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -252,6 +255,39 @@ TEST_F(SettingsStoreTest, AWholeTemporaryFileWinsOverTheBackupWhenTheMainFileIsU
     restart();
     EXPECT_EQ(store.getInt("load"), 3);
     EXPECT_FALSE(folder.exists("settings.json.tmp"));
+}
+
+// Temporary files carry the writing process's id. Of those a process that is gone left, the one
+// written last wins over a missing main file and the rest are dropped; a running process's file
+// is its write in progress and is left alone.
+TEST_F(SettingsStoreTest, LeftoversOfProcessesGoneAreRecoveredOrDroppedAndLiveOnesKept) {
+    pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string ofGone = "settings.json.tmp-" + std::to_string(gone);
+    const std::string ofLive = "settings.json.tmp-" + std::to_string(getppid());
+    folder.write("settings.json.tmp", "{\"load\": 6}\n");
+    folder.write(ofGone, "{\"load\": 7}\n");
+    folder.write(ofLive, "{\"load\": 8}\n");
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(folder / "settings.json.tmp", now - std::chrono::seconds(9));
+    std::filesystem::last_write_time(folder / ofGone, now - std::chrono::seconds(5));
+    std::filesystem::remove(folder / "settings.json");
+    restart();
+    EXPECT_EQ(store.getInt("load"), 7) << "the newest whole write of a process gone";
+    EXPECT_FALSE(folder.exists("settings.json.tmp"));
+    EXPECT_FALSE(folder.exists(ofGone));
+    EXPECT_TRUE(folder.exists(ofLive)) << "another process's write in progress";
+
+    store.setInt("load", 9);
+    store.flush();
+    folder.write(ofGone, "{\"load\": 10}\n");
+    restart();
+    EXPECT_EQ(store.getInt("load"), 9) << "a readable main file wins";
+    EXPECT_FALSE(folder.exists(ofGone));
+    EXPECT_TRUE(folder.exists(ofLive));
 }
 
 }  // namespace

@@ -7,23 +7,16 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "eng/folder_lock.h"
 #include "program_run.h"
+#include "support/file_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::fileText;
 
 class DataFolderLockTest : public ::testing::Test {
   protected:
@@ -43,7 +36,7 @@ class DataFolderLockTest : public ::testing::Test {
     bool heldBy(pid_t copy) {
         const fs::path lockFile = folder / "data" / eng::FolderLock::kFileName;
         for (int attempt = 0; attempt < 20000; ++attempt) {
-            if (contents(lockFile) == std::to_string(copy))
+            if (fileText(lockFile) == std::to_string(copy))
                 return true;
             usleep(1000);
         }
@@ -57,7 +50,7 @@ class DataFolderLockTest : public ::testing::Test {
 TEST_F(DataFolderLockTest, ASecondCopyInTheSameFolderSaysSoAndStops) {
     const pid_t first = startFirstCopy();
     ASSERT_GT(first, 0);
-    ASSERT_TRUE(heldBy(first)) << contents(folder / "first.out");
+    ASSERT_TRUE(heldBy(first)) << fileText(folder / "first.out");
 
     const fs::path events = folder / "second.jsonl";
     EXPECT_EQ(host_testing::runProgram({"--headless", "--autoplay", "--no-java", "--data-dir",
@@ -67,11 +60,11 @@ TEST_F(DataFolderLockTest, ASecondCopyInTheSameFolderSaysSoAndStops) {
     const std::string said = "quillmarr: the data folder " + data() +
                              "/ is in use by another copy of the game (process " +
                              std::to_string(first) + "); this one stops";
-    EXPECT_NE(contents(folder / "second.out").find(said), std::string::npos)
-        << contents(folder / "second.out");
-    EXPECT_NE(contents(events).find("\"ev\":\"log\",\"text\":\"" + said + "\""), std::string::npos)
+    EXPECT_NE(fileText(folder / "second.out").find(said), std::string::npos)
+        << fileText(folder / "second.out");
+    EXPECT_NE(fileText(events).find("\"ev\":\"log\",\"text\":\"" + said + "\""), std::string::npos)
         << "the line is in the event log too";
-    EXPECT_EQ(contents(events).find("\"ev\":\"set\""), std::string::npos)
+    EXPECT_EQ(fileText(events).find("\"ev\":\"set\""), std::string::npos)
         << "the second copy wrote nothing to the store";
 
     // Killed outright, the first copy leaves no lock: the next one plays.
@@ -81,7 +74,7 @@ TEST_F(DataFolderLockTest, ASecondCopyInTheSameFolderSaysSoAndStops) {
                                         data(), "--events", events.string()},
                                        folder / "third.out"),
               0)
-        << contents(folder / "third.out");
+        << fileText(folder / "third.out");
 }
 
 }  // namespace

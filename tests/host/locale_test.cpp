@@ -8,35 +8,21 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "program_run.h"
+#include "support/file_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::fileLines;
+using testing_support::fileText;
 
 constexpr const char* kCommaLocale = "de_DE.UTF-8";
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> lines(const fs::path& file) {
-    std::vector<std::string> result;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
 
 // True when kCommaLocale, looked up with LOCPATH `path` ("" for the installed ones), writes
 // one half as "0,5".
@@ -107,27 +93,27 @@ TEST_F(LocaleTest, TheDemoUnderADecimalCommaLocaleLogsAndShowsWhatItDoesInTheCLo
     const std::optional<std::string> locales = commaLocalePath();
     if (!locales)
         GTEST_SKIP() << "no " << kCommaLocale << " locale, and localedef cannot make one: "
-                     << contents(folder / "localedef.txt");
-    ASSERT_EQ(playDemo("c", {{"LC_ALL", "C"}}), 0) << contents(folder / "c.out");
+                     << fileText(folder / "localedef.txt");
+    ASSERT_EQ(playDemo("c", {{"LC_ALL", "C"}}), 0) << fileText(folder / "c.out");
     ASSERT_EQ(playDemo("comma", {{"LC_ALL", kCommaLocale}, {"LOCPATH", *locales}}), 0)
-        << contents(folder / "comma.out");
+        << fileText(folder / "comma.out");
 
-    const std::vector<std::string> expected = lines(folder / "c" / "events.jsonl");
-    const std::vector<std::string> actual = lines(folder / "comma" / "events.jsonl");
+    const std::vector<std::string> expected = fileLines(folder / "c" / "events.jsonl");
+    const std::vector<std::string> actual = fileLines(folder / "comma" / "events.jsonl");
     ASSERT_GT(expected.size(), 1000u);
     for (size_t i = 0; i < std::max(expected.size(), actual.size()); ++i) {
         ASSERT_EQ(i < actual.size() ? actual[i] : "(none)",
                   i < expected.size() ? expected[i] : "(none)")
             << "event log line " << i + 1;
     }
-    EXPECT_EQ(contents(folder / "c.out").find("not a number"), std::string::npos);
+    EXPECT_EQ(fileText(folder / "c.out").find("not a number"), std::string::npos);
 
     // The particle bursts are in the shots: every picture is the same, byte for byte.
     size_t shots = 0;
     for (const fs::directory_entry& shot : fs::directory_iterator(folder / "c" / "shots")) {
         ++shots;
         const fs::path other = folder / "comma" / "shots" / shot.path().filename();
-        EXPECT_TRUE(contents(shot.path()) == contents(other)) << shot.path().filename();
+        EXPECT_TRUE(fileText(shot.path()) == fileText(other)) << shot.path().filename();
     }
     EXPECT_GT(shots, 20u);
 }

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,18 +27,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every option that changes what the game does is given, so that a change of a default leaves
-// the traces as they are. A script's "# trace:" lines add options or replace these.
-const std::vector<std::pair<std::string, std::optional<std::string>>> kPinnedOptions = {
-    {"--seed", "1"},
-    {"--screen", "960x640"},
-    {"--placeholder-ads", std::nullopt},
-    {"--banner-height", "50"},
-    {"--interstitial-close", "3"},
-    {"--promo-server", "promotion.quillmarr.invalid"},
-    {"--privacy-url", "https://privacy.quillmarr.example/"},
-};
 
 // "--promo-server sample" in a "# trace:" line: the sample promotion server, started on a free
 // port of this machine for the run.
@@ -100,37 +89,41 @@ void replaceAll(std::string& text, const std::string& what, const std::string& w
     }
 }
 
-// The options of the script's "# trace: --option value ..." lines, in order.
-std::vector<std::string> traceOptions(const fs::path& script) {
+// The words of every line that starts with `prefix` (what follows it), in order; with no prefix,
+// of every line that is not a comment.
+std::vector<std::string> optionWords(const fs::path& file, std::string_view prefix) {
     std::vector<std::string> words;
-    for (const std::string& line : readLines(script)) {
-        constexpr std::string_view kPrefix = "# trace:";
-        if (!line.starts_with(kPrefix))
+    for (const std::string& line : readLines(file)) {
+        if (!line.starts_with(prefix) || (prefix.empty() && line.starts_with("#")))
             continue;
-        std::istringstream rest(line.substr(kPrefix.size()));
+        std::istringstream rest(line.substr(prefix.size()));
         for (std::string word; rest >> word;)
             words.push_back(word);
     }
     return words;
 }
 
-// The command line of a run: the pinned options, those of the script replacing them by name.
-std::vector<std::string> commandLine(const std::vector<std::string>& scriptOptions) {
+// The command line of a run: the options every trace is given (pinned-options.txt: each one
+// that changes what the game does, so that a change of a default changes no trace), those of
+// the script's "# trace:" lines replacing them by name or added after them.
+std::vector<std::string> commandLine(const fs::path& script) {
     std::vector<std::pair<std::string, std::optional<std::string>>> options;
-    for (const auto& [name, value] : kPinnedOptions)
-        options.emplace_back(name, value);
-    for (size_t i = 0; i < scriptOptions.size(); ++i) {
-        const std::string& name = scriptOptions[i];
-        std::optional<std::string> value;
-        if (i + 1 < scriptOptions.size() && !scriptOptions[i + 1].starts_with("--"))
-            value = scriptOptions[++i];
-        auto same = std::find_if(options.begin(), options.end(),
-                                 [&](const auto& option) { return option.first == name; });
-        if (same != options.end())
-            same->second = value;
-        else
-            options.emplace_back(name, value);
-    }
+    auto take = [&](const std::vector<std::string>& words) {
+        for (size_t i = 0; i < words.size(); ++i) {
+            const std::string& name = words[i];
+            std::optional<std::string> value;
+            if (i + 1 < words.size() && !words[i + 1].starts_with("--"))
+                value = words[++i];
+            auto same = std::find_if(options.begin(), options.end(),
+                                     [&](const auto& option) { return option.first == name; });
+            if (same != options.end())
+                same->second = value;
+            else
+                options.emplace_back(name, value);
+        }
+    };
+    take(optionWords(fs::path(QM_TRACES_DIR) / "pinned-options.txt", ""));
+    take(optionWords(script, "# trace:"));
     std::vector<std::string> words;
     for (const auto& [name, value] : options) {
         words.push_back(name);
@@ -227,7 +220,7 @@ TEST_P(TraceTest, EventLogIsTheTrace) {
     const fs::path gallery = scratch / "gallery";
     const fs::path events = scratch / "events.jsonl";
 
-    std::vector<std::string> options = commandLine(traceOptions(script));
+    std::vector<std::string> options = commandLine(script);
     qmtools::PromoServerDef serverDef;
     serverDef.root = QM_PROMO_SAMPLE_DIR;
     ASSERT_TRUE(takeServerFaults(options, serverDef)) << "a bad --sample-fault in " << script;
@@ -263,6 +256,8 @@ TEST_P(TraceTest, EventLogIsTheTrace) {
         replaceAll(line, QM_TRACES_DIR, "<traces>");
         if (server)
             replaceAll(line, server->address(), "<server>");
+        // How long a refused connection took, in the network library's words.
+        line = std::regex_replace(line, std::regex(" after [0-9]+ ms"), " after <ms> ms");
         lines.push_back(line);
     }
     std::ofstream(scratch / (name + ".trace")) << [&] {

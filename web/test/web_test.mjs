@@ -8,9 +8,11 @@
 //      tools/promo_server/, served here) fetches and downloads what the desktop's does, in the
 //      same frames;
 //   4. the figures: page load to first frame, download size and, with --figures FILE (written as
-//      JSON there), frames per second of the demo drawing every frame.
+//      JSON there), frames per second of the demo drawing every frame;
+//   5. with --traces DIR (tests/traces), the golden traces replayed in the page: each script's
+//      log is its trace, line for line (--trace-names A,B for some of them).
 // Usage: node web_test.mjs --page build-web/web --desktop build/app/quillmarr
-//            --promo-sample tools/promo_server/sample [--figures FILE]
+//            --promo-sample tools/promo_server/sample [--figures FILE] [--traces DIR]
 // Chromium is the one on the PATH (or $CHROMIUM); nothing is downloaded.
 
 import {execFile, execFileSync, spawnSync} from "node:child_process";
@@ -370,6 +372,63 @@ async function clickTest(browser, base, how) {
     await page.context().close();
 }
 
+// --- the golden traces, replayed in the page ---------------------------------------------------
+
+const tracesDir = option("--traces", "");
+const traceNames = option("--trace-names", "");
+const TRACE_DEADLINE_MS = 20 * 60 * 1000;
+
+// The options of a trace run as the desktop's trace test gives them: pinned-options.txt, then
+// the script's "# trace:" lines replacing them by name or added after them.
+function traceOptions(script) {
+    const options = new Map();
+    const take = words => {
+        for (let i = 0; i < words.length; i++) {
+            const name = words[i];
+            options.set(name, i + 1 < words.length && !words[i + 1].startsWith("--") ? words[++i] : "");
+        }
+    };
+    const words = (text, keep) => text.split("\n").filter(keep).join(" ").split(/\s+/).filter(Boolean);
+    take(words(fs.readFileSync(path.join(tracesDir, "pinned-options.txt"), "utf8"),
+               line => !line.startsWith("#")));
+    take(words(script, line => line.startsWith("# trace:")).filter(word => word !== "#" && word !== "trace:"));
+    return options;
+}
+
+// Each trace whose run the page can make: not the demo (compared above with the desktop's run)
+// nor one with a misbehaving promotion server (this test's server behaves).
+async function traceReplays(browser, base, port) {
+    const wanted = traceNames ? traceNames.split(",") : null;
+    for (const file of fs.readdirSync(tracesDir).filter(name => name.endsWith(".script")).sort()) {
+        const name = file.slice(0, -".script".length);
+        if (wanted && !wanted.includes(name)) continue;
+        const script = fs.readFileSync(path.join(tracesDir, file), "utf8");
+        const options = traceOptions(script);
+        if (options.has("--autoplay") || options.has("--sample-fault")) {
+            console.log(`skipped: the trace ${name} (its run needs the desktop)`);
+            continue;
+        }
+        const server = `127.0.0.1:${port}`;
+        if (options.get("--promo-server") === "sample") options.set("--promo-server", server);
+        fs.writeFileSync(path.join(pageDir, `trace-${name}.script`), script);
+        const query = [`script=trace-${name}.script`, "headless"];
+        for (const [option, value] of options)
+            query.push(option.slice(2) + (value ? "=" + encodeURIComponent(value) : ""));
+        const page = await openPage(browser, `${base}/quillmarr.html?${query.join("&")}`);
+        await waitFor(page, "window.quillmarr && window.quillmarr.exitStatus !== null", TRACE_DEADLINE_MS);
+        // Why a transfer had no answer is said in the network library's own words.
+        const reasonless = line => line.replace(/("text":"http: no answer from [^ ]+): [^"]*"/, '$1"');
+        const got = (await page.evaluate("window.quillmarr.events"))
+            .map(line => reasonless(line.split('"/data/').join('"<data>/').split(server).join("<server>")));
+        const expected = fs.readFileSync(path.join(tracesDir, `${name}.trace`), "utf8").trimEnd()
+            .split("\n").map(reasonless);
+        check(difference(expected, got) === "", `the page replays the trace ${name} (${expected.length} lines)`,
+              difference(expected, got).split("desktop:").join("trace:"));
+        await page.context().close();
+        fs.rmSync(path.join(pageDir, `trace-${name}.script`), {force: true});
+    }
+}
+
 const server = await serve(pageDir);
 const base = `http://127.0.0.1:${server.address().port}`;
 const browser = await launch();
@@ -382,6 +441,7 @@ try {
     await promotionTest(browser, base, server.address().port);
     await autoplayTest(browser, base, reference, figures);
     if (figuresFile) await drawingAutoplay(browser, base, figures);
+    if (tracesDir) await traceReplays(browser, base, server.address().port);
 } catch (error) {
     check(false, "the page runs", String(error && error.stack || error));
 } finally {

@@ -7,15 +7,16 @@
 // ends -- before the next frame starts or anything acts on the game between frames (flush()
 // waits for it at once). Writes reach the disk one by one in the order they were made. The
 // file on disk is always a whole store:
-// the new contents go to "settings.json.tmp" (written, flushed, fsynced), the current main file
+// the new contents go to "settings.json.tmp-PID" (written, flushed, fsynced; a name of the
+// writing process's own, so two processes never share one), the current main file
 // gets a second name, "settings.json.bak" (a copy where there are no hard links), and the
 // temporary file is renamed over the main one, so the main file is never absent. A process
 // killed at any instant leaves the newest complete write or the one before it. At start-up a
-// readable main file wins (a leftover temporary file is dropped); a main file that is missing or
-// unusable gives way to a whole temporary file (the last write, stopped just before its
-// rename), then to the backup, then to an empty store. Only regular files are opened, without
-// waiting (a FIFO would block); a file that cannot be used is moved aside with a log line
-// saying why: "settings.json.corrupt-N" for content that does not parse,
+// readable main file wins (leftover temporary files of processes that are gone are dropped); a
+// main file that is missing or unusable gives way to the newest whole temporary file (the last
+// write, stopped just before its rename), then to the backup, then to an empty store. Only regular
+// files are opened, without waiting (a FIFO would block); a file that cannot be used is moved aside
+// with a log line saying why: "settings.json.corrupt-N" for content that does not parse,
 // "settings.json.unreadable-N" for a file that cannot be read at all (no permission, not a
 // regular file, a dangling link).
 //
