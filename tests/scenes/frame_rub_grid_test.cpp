@@ -375,7 +375,7 @@ TEST_F(FrameCameraTest, ACaptureThatSucceededShowsAllAgainAndSavesThePhoto) {
     auto* scene = startCamera();
     bool succeeded = false;
     scene->photoTaken = [&](bool ok) { succeeded = ok; };
-    stepSeconds(1.0);
+    stepFrames(framesOf(1.0));
     events().clear();
     tap(scene->cameraButton());
     ASSERT_EQ(captures(), 1u);
