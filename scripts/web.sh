@@ -12,7 +12,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QM_WEB_BUILD_DIR:-$root/build-web}"
 desktop="${QM_BUILD_DIR:-$root/build}"
-jobs="${QM_WEB_JOBS:-$(nproc)}"
+jobs="${QM_WEB_JOBS:-${QM_JOBS:-$(nproc)}}"
 what="${1:-serve}"
 
 QM_WEB=1 "$root/scripts/deps.sh"
@@ -24,7 +24,7 @@ export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs:/usr/lib/nodejs"
 "$root/scripts/build.sh"
 "$root/web/deps.sh" "$build/deps"
 emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQM_WEB_DEPS="$build/deps" \
-    -DQM_WEB_ASSETS="$desktop/assets" >/dev/null
+    -DQM_WEB_ASSETS="$desktop/assets" -DQM_WEB_ICONS="$desktop/packaging/icons/hicolor" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 case "$what" in
@@ -37,8 +37,8 @@ case "$what" in
         cp "$root/web/test/package.json" "$root/web/test/package-lock.json" "$env_dir/"
         (cd "$env_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
         cp "$root/web/test/web_test.mjs" "$env_dir/"
-        test=(node "$env_dir/web_test.mjs" --page "$build/web" --desktop "$desktop/app/quillmarr"
-            --promo-sample "$root/tools/promo_server/sample")
+        test=(node "$env_dir/web_test.mjs" --page "$build/page" --desktop "$desktop/app/quillmarr"
+            --promo-sample "$root/tools/promo_server/sample" --serve "$root/web/serve.py")
         if [ "$what" = test ]; then
             exec "${test[@]}" "$@"
         fi
@@ -49,8 +49,6 @@ case "$what" in
         ;;
     *)
         port="${what/serve/8080}"
-        echo "Quillmarr: http://127.0.0.1:$port/quillmarr.html"
-        echo "  the demo: http://127.0.0.1:$port/quillmarr.html?autoplay"
-        exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$build/web"
+        exec python3 "$root/web/serve.py" "$build/page" "$port"
         ;;
 esac
