@@ -2,12 +2,14 @@
 # The game as a web page. Installs with apt-get what it is missing (emscripten, chromium, the
 # source-package tools), builds the desktop program (its asset tree and the test's reference),
 # builds jansson, zlib and libpng from Debian's sources with emcc, then the page into build-web/.
-#   ./scripts/web.sh [PORT]   build, then serve build-web/web on 127.0.0.1 (default port 8080)
+#   ./scripts/web.sh [PORT]   build, then serve build-web/page on 127.0.0.1 (default port 8080)
+#                             with web/serve.py
 #   ./scripts/web.sh build    build only
 #   ./scripts/web.sh test     build, then play the page in headless Chromium against the desktop
 #                             program (web/test/web_test.mjs); extra arguments go to the test
-#   ./scripts/web.sh bench    the test on two cores (taskset -c 0,1) with the demo drawing every
-#                             frame too, and its figures written to BENCHMARKS-web.md
+#   ./scripts/web.sh bench    the test on two cores (taskset -c 0,1, or QM_WEB_BENCH_CORES) with
+#                             the demo drawing every frame too (twice; --runs N), the desktop's
+#                             frame times beside it, and the figures written to BENCHMARKS-web.md
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QM_WEB_BUILD_DIR:-$root/build-web}"
@@ -43,7 +45,7 @@ case "$what" in
             exec "${test[@]}" "$@"
         fi
         figures="$build/figures.json"
-        taskset -c 0,1 "${test[@]}" --figures "$figures" "$@"
+        taskset -c "${QM_WEB_BENCH_CORES:-0,1}" "${test[@]}" --figures "$figures" "$@"
         python3 "$root/web/bench_report.py" "$figures" "$root" > "$root/BENCHMARKS-web.md"
         echo "web bench: wrote $root/BENCHMARKS-web.md"
         ;;

@@ -387,12 +387,27 @@ async function autoplayTest(browser, base, reference, figures) {
     await page.context().close();
 }
 
+// The desktop program's frame times over the same demo drawing every frame (headless, on the
+// cores this test was given), to set beside the page's.
+function desktopDrawing(figures) {
+    const out = path.join(scratch, "desktop-drawing");
+    fs.mkdirSync(out, {recursive: true});
+    const times = path.join(out, "frames.tsv");
+    execFileSync(desktop, ["--headless", "--autoplay", "--draw-every-frame", "--seed", String(SEED),
+                           "--data-dir", path.join(out, "data"), "--gallery", path.join(out, "gallery"),
+                           "--frame-times", times], {stdio: ["ignore", "ignore", "pipe"]});
+    const [header, ...rows] = fs.readFileSync(times, "utf8").trim().split("\n");
+    const wall = header.split("\t").indexOf("wall_ms");
+    figures.desktopFrameTimesMs = rows.map(row => Number(row.split("\t")[wall]));
+}
+
 // The figures of the demo drawing every frame, each frame shown by the browser: its frames per
 // second over the whole run and each frame's time (from its start to the next one's).
 async function drawingAutoplay(browser, base, figures) {
     const page = await openPage(browser,
                                 `${base}/quillmarr.html?autoplay&headless&draw-every-frame&seed=${SEED}`);
     await waitFor(page, FIRST_FRAME, FIRST_FRAME_DEADLINE_MS);
+    const loadAtStart = os.loadavg();
     const started = Date.now();
     await waitFor(page, "window.quillmarr.exitStatus !== null", AUTOPLAY_DEADLINE_MS);
     const seconds = (Date.now() - started) / 1000;
@@ -400,10 +415,13 @@ async function drawingAutoplay(browser, base, figures) {
     const frames = JSON.parse(events[events.length - 1]).f;
     check(await page.evaluate("window.quillmarr.exitStatus") === 0,
           "the demo drawing every frame ends with status 0");
+    figures.runs = figures.runs || [];
+    figures.runs.push({frames, seconds, framesPerSecond: frames / seconds,
+                       frameTimesMs: await page.evaluate("window.quillmarr.frameTimes"),
+                       loadAtStart, loadAtEnd: os.loadavg()});
     figures.autoplayFrames = frames;
     figures.drawingAutoplaySeconds = seconds;
     figures.framesPerSecond = frames / seconds;
-    figures.frameTimesMs = await page.evaluate("window.quillmarr.frameTimes");
     await page.context().close();
 }
 
@@ -833,7 +851,10 @@ try {
     if (wanted("app")) await appTest(reference);
     if (wanted("promotion")) await promotionTest(browser, base, server.address().port);
     if (wanted("autoplay")) await autoplayTest(browser, base, reference, figures);
-    if (figuresFile) await drawingAutoplay(browser, base, figures);
+    if (figuresFile) {
+        desktopDrawing(figures);
+        for (let run = 0; run < Number(option("--runs", "2")); run++) await drawingAutoplay(browser, base, figures);
+    }
 } catch (error) {
     check(false, "the page runs", String(error && error.stack || error));
 } finally {
