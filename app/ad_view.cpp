@@ -1,6 +1,6 @@
 #include "ad_view.h"
 
-#include "bridge/DeviceScreen.h"
+#include "bridge/BannerSqueeze.h"
 #include "bridge/JavaSide.h"
 #include "eng/director.h"
 #include "eng/node.h"

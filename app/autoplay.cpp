@@ -1,10 +1,10 @@
 #include "autoplay.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string_view>
 
-#include "scenes/GamePlaySceneSettings.h"
 #include "scenes/GamePlayScenes.h"
 
 namespace app {
@@ -49,10 +49,15 @@ class ScriptWriter {
                 if (shotsFolder_.empty())
                     continue;
                 ++shots_;
-                const std::string number = (shots_ < 10 ? "0" : "") + std::to_string(shots_) + "-";
-                line = "shot " + (std::filesystem::path(shotsFolder_) /
-                                  (number + line.substr(kShot.size()) + ".png"))
-                                     .string();
+                // Appended piece by piece: GCC 12 takes a literal added in front of a temporary
+                // string for an overlapping copy (-Wrestrict).
+                char number[16];
+                std::snprintf(number, sizeof number, "%02d-", shots_);
+                std::string file = number;
+                file += line.substr(kShot.size());
+                file += ".png";
+                line = "shot ";
+                line += (std::filesystem::path(shotsFolder_) / file).string();
             }
             text_ += line;
             text_ += '\n';
@@ -68,17 +73,19 @@ class ScriptWriter {
 
 }  // namespace
 
-std::string autoplayScript(const std::string& shotsFolder) {
+std::string autoplayScript(const std::string& shotsFolder, int plays) {
     ScriptWriter script(shotsFolder);
-    script.append(kToSceneSelection);
-    for (int scene = 1; scene <= int(GamePlaySceneId::Party) + 1; ++scene) {
-        script.append(gamePlaySceneAutoplay(scene));
-        // A scene without a level-complete popup leaves by its own steps.
-        if (gamePlaySceneSettings(GamePlaySceneId(scene - 1)).levelNumber != 0) {
-            script.append(kPopupToNextScene);
+    for (int play = 0; play < plays; ++play) {
+        script.append(kToSceneSelection);
+        for (const GamePlaySceneRow& scene : gamePlayScenes()) {
+            script.append(scene.autoplaySteps());
+            // A scene without a level-complete popup leaves by its own steps.
+            if (scene.frame.levelNumber != 0) {
+                script.append(kPopupToNextScene);
+            }
         }
+        script.append(kPhotoScreenToMainMenu);
     }
-    script.append(kPhotoScreenToMainMenu);
     script.append("quit\n");
     return script.text();
 }

@@ -8,7 +8,8 @@
 namespace app {
 
 // `shotsFolder` "" takes no pictures; otherwise every moment worth seeing is written there as
-// "NN-name.png", numbered in the order they are taken.
-std::string autoplayScript(const std::string& shotsFolder);
+// "NN-name.png", numbered in the order they are taken. `plays` > 1 plays the game that many times
+// over, each from the main menu on, before the script ends (a soak in one process).
+std::string autoplayScript(const std::string& shotsFolder, int plays = 1);
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "eng/classic_numbers.h"
 #include "eng/director.h"
 #include "json_text.h"
 
@@ -48,6 +49,7 @@ std::string EventLogWriter::formatLine(const eng::Event& event, double seconds, 
     json_decref(object);
 
     char stamp[64];
+    eng::ClassicNumbers classic;
     std::snprintf(stamp, sizeof stamp, "{\"t\":%.3f,\"f\":%" PRIu64 ",", seconds, frame);
     std::string line = stamp;
     line += body != nullptr ? body + 1 : "\"ev\":\"\"}";  // the body's own '{' is replaced

@@ -2,7 +2,12 @@
 
 #include <time.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "eng/classic_numbers.h"
 #include "eng/renderer.h"
+#include "notice.h"
 
 namespace app {
 
@@ -19,16 +24,34 @@ double seconds(clockid_t clock) {
 std::unique_ptr<FrameTimes> FrameTimes::open(const std::string& path, std::string* error) {
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr) {
-        *error = "cannot write the frame times " + path;
+        *error = "cannot write the frame times " + path + ": " + std::strerror(errno);
         return nullptr;
     }
-    std::fputs("frame\tend_s\twall_ms\tcpu_ms\tproc_cpu_ms\tdrawn\tquads\tskipped\tdraw_calls\n",
-               file);
-    return std::unique_ptr<FrameTimes>(new FrameTimes(file));
+    // Line by line, so a write that fails (a full disk) is noticed in the frame it fails in,
+    // and one that cannot be made at all before the run starts.
+    std::setvbuf(file, nullptr, _IOLBF, 0);
+    if (std::fputs(
+            "frame\tend_s\twall_ms\tcpu_ms\tproc_cpu_ms\tdrawn\tquads\tskipped\tdraw_calls\n",
+            file) < 0 ||
+        std::fflush(file) != 0) {
+        *error = "cannot write the frame times " + path + ": " + std::strerror(errno);
+        std::fclose(file);
+        return nullptr;
+    }
+    return std::unique_ptr<FrameTimes>(new FrameTimes(file, path));
 }
 
 FrameTimes::~FrameTimes() {
-    std::fclose(file_);
+    if (std::fclose(file_) != 0)
+        reportFailure();
+}
+
+void FrameTimes::reportFailure() {
+    if (failed_)
+        return;
+    failed_ = true;
+    notice("quillmarr: cannot write the frame times " + path_ + ": " + std::strerror(errno) +
+           "; the rest of the run goes unmeasured");
 }
 
 void FrameTimes::begin(const eng::Renderer* renderer) {
@@ -49,11 +72,16 @@ void FrameTimes::end(uint64_t frame) {
     const double wallEnd = seconds(CLOCK_MONOTONIC);
     const double cpuEnd = seconds(CLOCK_THREAD_CPUTIME_ID);
     const double processCpuEnd = seconds(CLOCK_PROCESS_CPUTIME_ID);
-    std::fprintf(file_, "%llu\t%.6f\t%.3f\t%.3f\t%.3f\t%d\t%zu\t%zu\t%zu\n",
-                 static_cast<unsigned long long>(frame), seconds(CLOCK_REALTIME),
-                 (wallEnd - wallStart_) * 1e3, (cpuEnd - cpuStart_) * 1e3,
-                 (processCpuEnd - processCpuStart_) * 1e3, drawn_ ? 1 : 0, quads_, skipped_,
-                 drawCalls_);
+    eng::ClassicNumbers classic;
+    if (failed_)
+        return;
+    if (std::fprintf(file_, "%llu\t%.6f\t%.3f\t%.3f\t%.3f\t%d\t%zu\t%zu\t%zu\n",
+                     static_cast<unsigned long long>(frame), seconds(CLOCK_REALTIME),
+                     (wallEnd - wallStart_) * 1e3, (cpuEnd - cpuStart_) * 1e3,
+                     (processCpuEnd - processCpuStart_) * 1e3, drawn_ ? 1 : 0, quads_, skipped_,
+                     drawCalls_) < 0) {
+        reportFailure();
+    }
 }
 
 }  // namespace app

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace eng {
 class Renderer;
@@ -39,9 +40,13 @@ class FrameTimes {
     void end(uint64_t frame);
 
   private:
-    explicit FrameTimes(std::FILE* file) : file_(file) {}
+    FrameTimes(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+    // Once: the measures stop at the first write that fails.
+    void reportFailure();
 
     std::FILE* file_;
+    std::string path_;
+    bool failed_ = false;  // a write failed, and the log said so
     double wallStart_ = 0;
     double cpuStart_ = 0;
     double processCpuStart_ = 0;

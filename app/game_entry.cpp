@@ -5,7 +5,7 @@
 #include "promo/PrivacyPolicy.h"
 #include "promo/PromotionServer.h"
 #include "scenes/GamePlayScenes.h"
-#include "shell/AppDelegate.h"
+#include "screens/AppDelegate.h"
 
 namespace app {
 namespace {

@@ -1,24 +1,27 @@
 #include "host.h"
 
 #include <SDL.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
 #include "ad_view.h"
 #include "autoplay.h"
 #include "eng/audio.h"
+#include "eng/background_work.h"
 #include "eng/capture.h"
 #include "eng/director.h"
 #include "eng/event_sink.h"
 #include "eng/file_utils.h"
+#include "eng/folder_lock.h"
 #include "eng/gl_context.h"
 #include "eng/log.h"
 #include "eng/platform.h"
@@ -26,6 +29,7 @@
 #include "eng/scene.h"
 #include "event_log_writer.h"
 #include "frame_times.h"
+#include "notice.h"
 #include "script.h"
 #include "script_runner.h"
 #include "sdl_mixer_audio.h"
@@ -41,6 +45,48 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void requestStop(int signal) {
     stopSignal = signal;
+}
+
+// The engine reads a relative name as one inside the asset tree, so a relative folder given on
+// the command line would send the photo screen's picture to the wrong place; every folder is
+// fixed against the working folder once, before anything reads it.
+std::string absoluteFolder(const std::string& folder) {
+    if (folder.empty())
+        return folder;
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+    if (error)
+        return folder;
+    absolute = absolute.lexically_normal();
+    if (!absolute.has_filename() && absolute.has_parent_path() && absolute != absolute.root_path())
+        absolute = absolute.parent_path();
+    return absolute.string();
+}
+
+// Why `folder` cannot be the run's writable folder or gallery, after creating it if missing:
+// the system's reason, or "" when it can.
+std::string folderProblem(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return error.message();
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return std::strerror(errno);
+    return "";
+}
+
+// A folder of its own under the system's temporary folder, for a demo told no other place.
+std::string makeScratchFolder(std::string* problem) {
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error)
+        base = "/tmp";
+    std::string pattern = (base / "quillmarr-demo-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        *problem = "cannot make a folder in " + base.string() + ": " + std::strerror(errno);
+        return "";
+    }
+    return pattern;
 }
 
 // Paces frames to the wall clock at the director's interval. A frame that runs late does not
@@ -108,10 +154,65 @@ int Host::run() {
     stopSignal = 0;
     auto previousInterrupt = std::signal(SIGINT, requestStop);
     auto previousTerminate = std::signal(SIGTERM, requestStop);
+    // The game's diagnostic lines are for the event log; the console is its user's.
+    const bool logWasOnConsole = eng::logOnConsole();
+    eng::setLogOnConsole(options_.verbose);
     int status = runToEnd();
+    eng::setLogOnConsole(logWasOnConsole);
     std::signal(SIGINT, previousInterrupt);
     std::signal(SIGTERM, previousTerminate);
     return status;
+}
+
+bool Host::chooseFolders() {
+    for (std::string* folder : {&options_.dataDir, &options_.galleryDir, &options_.shotsDir}) {
+        *folder = absoluteFolder(*folder);
+    }
+    // The demo keeps away from the player's own settings and pictures.
+    bool scratch = false;
+    if (options_.autoplay && (options_.dataDir.empty() || options_.galleryDir.empty())) {
+        std::string problem;
+        const std::string folder = makeScratchFolder(&problem);
+        if (folder.empty()) {
+            std::fprintf(stderr, "quillmarr: the demo's scratch folder: %s\n", problem.c_str());
+            return false;
+        }
+        scratch = true;
+        if (options_.dataDir.empty())
+            options_.dataDir = folder + "/data";
+        if (options_.galleryDir.empty())
+            options_.galleryDir = folder + "/photos";
+    }
+    const bool dataDirGiven = !options_.dataDir.empty();
+    if (!dataDirGiven)
+        options_.dataDir = defaultDataDir();
+    if (std::string problem = folderProblem(options_.dataDir); !problem.empty()) {
+        if (dataDirGiven) {
+            std::fprintf(stderr, "quillmarr: --data-dir %s: %s\n", options_.dataDir.c_str(),
+                         problem.c_str());
+            return false;
+        }
+        std::fprintf(stderr,
+                     "quillmarr: the data folder %s: %s; settings and photos are not kept "
+                     "(--data-dir DIR chooses another)\n",
+                     options_.dataDir.c_str(), problem.c_str());
+    }
+    if (!options_.galleryDir.empty()) {
+        if (std::string problem = folderProblem(options_.galleryDir); !problem.empty()) {
+            std::fprintf(stderr, "quillmarr: --gallery %s: %s\n", options_.galleryDir.c_str(),
+                         problem.c_str());
+            return false;
+        }
+    }
+    if (options_.autoplay && !options_.demo) {
+        DemoOutput output{options_.shotsDir, options_.galleryDir, options_.dataDir,
+                          options_.eventsPath == "-" ? "standard output" : options_.eventsPath,
+                          scratch};
+        // The event log on standard output keeps it to itself.
+        progress_.emplace(options_.eventsPath == "-" ? stderr : stdout, std::move(output),
+                          options_.plays);
+    }
+    return true;
 }
 
 int Host::runToEnd() {
@@ -122,6 +223,8 @@ int Host::runToEnd() {
                      options_.assetsDir.c_str());
         return 2;
     }
+    if (!chooseFolders())
+        return 2;
     std::optional<Script> script;
     if (!options_.scriptPath.empty()) {
         ScriptError error;
@@ -165,6 +268,8 @@ int Host::runToEnd() {
         else
             status = runHeadless();
     }
+    // The last frame's reports (a capture, a settings write) belong to the run.
+    eng::BackgroundWork::settle();
     if (contactSheet_ && !contactSheet_->empty())
         contactSheet_->write(
             (std::filesystem::path(options_.shotsDir) / "contact-sheet.png").string());
@@ -172,21 +277,22 @@ int Host::runToEnd() {
     // Whatever the shut-down logs comes after the end of the run: `exit` stays the last line.
     eventLog_.reset();
     shutDown();
+    if (progress_) {
+        progress_->finish(status);
+        progress_.reset();
+    }
     return status;
 }
 
 int Host::start() {
-#ifdef __GLIBC__
-    // Pictures are large buffers made on the decoding threads and freed on the engine thread.
-    // In per-thread heaps, which never give memory back, they cost 15 MB more at the demo's
-    // peak; one heap for all reuses what any thread freed.
-    mallopt(M_ARENA_MAX, 1);
-#endif
+    eng::tuneHeap();
     eng::FileUtils& files = eng::FileUtils::instance();
-    files.setWritablePath(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir);
+    files.setWritablePath(options_.dataDir);
+    if (!lockDataFolder(files.writablePath()))
+        return 1;
     std::string assets = options_.assetsDir.empty() ? defaultAssetRoot() : options_.assetsDir;
     if (assets.empty())
-        eng::log("host: no asset tree found; pass --assets DIR");
+        notice("host: no asset tree found; pass --assets DIR");
     files.setAssetRoot(assets);
     if (options_.seed)
         eng::seedRandom(*options_.seed);
@@ -212,7 +318,7 @@ int Host::start() {
     director.setDrawEveryFrame(window_ != nullptr || options_.drawEveryFrame);
 
     if (!application_.delegate->didFinishLaunching()) {
-        eng::log("host: the application did not finish launching");
+        notice("host: the application did not finish launching");
         return 1;
     }
     if (renderer_ && director.view() != nullptr) {
@@ -223,26 +329,34 @@ int Host::start() {
 
 bool Host::openSurface() {
     eng::Director& director = eng::Director::instance();
+    const bool driven = !options_.scriptPath.empty() || options_.autoplay;
     if (!options_.headless && hasDisplay()) {
         std::string reason;
         window_ = WindowView::open("Quillmarr", options_.screenWidth, options_.screenHeight,
                                    director.view()->surfaceAttributes(), &reason);
         if (!window_) {
-            const bool driven = !options_.scriptPath.empty() || options_.autoplay;
             if (!driven) {
-                eng::log("host: no window could be opened: " + reason +
-                         "; headless, without --script or --autoplay, nothing would be seen");
+                notice("host: no window could be opened: " + reason +
+                       "; headless, without --script or --autoplay, nothing would be seen");
                 return false;
             }
-            eng::log("host: no window could be opened: " + reason + "; running headless");
+            notice("host: no window could be opened: " + reason + "; running headless");
         }
+    }
+    if (!window_ && !driven) {
+        // Over ssh this would look like a hang: three log lines, then nothing, for ever.
+        notice(std::string(options_.headless ? "host: headless (--headless)"
+                                             : "host: no display (neither DISPLAY nor "
+                                               "WAYLAND_DISPLAY is set)") +
+               ": the game runs with nothing on screen and no one to touch it until Ctrl-C "
+               "stops it; --autoplay --shots DIR lets it play itself into pictures instead");
     }
     if (window_) {
         director.view()->setFrameSize(window_->windowSize());
     } else {
         headless_ = eng::HeadlessGLContext::create(options_.screenWidth, options_.screenHeight);
         if (!headless_)
-            eng::log("host: no OpenGL ES context; nothing is drawn in this run");
+            notice("host: no OpenGL ES context; nothing is drawn in this run");
     }
     eng::GLContext* surface = context();
     if (surface == nullptr)
@@ -259,7 +373,7 @@ void Host::openAudio() {
     std::string reason;
     std::unique_ptr<SdlMixerAudio> audio = SdlMixerAudio::open(&reason);
     if (!audio) {
-        eng::log("audio: no audio device (" + reason + "); sounds are not played");
+        notice("audio: no audio device (" + reason + "); sounds are not played");
         return;
     }
     eng::AudioEngine::instance().setBackend(std::move(audio));
@@ -275,6 +389,8 @@ void Host::stepFrame() {
     if (frameTimes_)
         frameTimes_->begin(renderer_.get());
     if (window_) {
+        // A link handed to the desktop's opener leaves no zombie behind it.
+        eng::reapFinishedURLOpeners();
         window_->pumpEvents(application_.delegate.get());
         if (window_->closeRequested()) {
             director.end(0);
@@ -308,6 +424,8 @@ bool Host::writeShot(const std::string& file, std::string* error) {
         *error = "cannot write the shot " + file;
         return false;
     }
+    if (progress_)
+        progress_->shotWritten();
     if (contactSheet_) {
         contactSheet_->add(std::filesystem::path(file).stem().string(), renderer_->frameWidth(),
                            renderer_->frameHeight(), pixels);
@@ -316,14 +434,16 @@ bool Host::writeShot(const std::string& file, std::string* error) {
 }
 
 std::optional<Script> Host::autoplay() const {
-    if (!options_.shotsDir.empty() && !eng::createDirectories(options_.shotsDir)) {
-        std::fprintf(stderr, "quillmarr: cannot create the shots folder %s\n",
-                     options_.shotsDir.c_str());
-        return std::nullopt;
+    if (!options_.shotsDir.empty()) {
+        if (std::string problem = folderProblem(options_.shotsDir); !problem.empty()) {
+            std::fprintf(stderr, "quillmarr: --shots %s: %s\n", options_.shotsDir.c_str(),
+                         problem.c_str());
+            return std::nullopt;
+        }
     }
     ScriptError error;
     std::optional<Script> script =
-        Script::parse(autoplayScript(options_.shotsDir), "autoplay", &error);
+        Script::parse(autoplayScript(options_.shotsDir, options_.plays), "autoplay", &error);
     if (!script)
         std::fprintf(stderr, "quillmarr: %s\n", Script::describe("autoplay", error).c_str());
     return script;
@@ -374,6 +494,28 @@ int Host::runHeadless() {
     return director.exitStatus();
 }
 
+// A second copy in the same folder stops before it writes anything there. A folder that cannot
+// be locked at all (read-only, say) is no other copy's: the run goes on, and its writes fail
+// with their own diagnostics.
+bool Host::lockDataFolder(const std::string& folder) {
+    std::string holder;
+    std::string problem;
+    switch (eng::FolderLock::acquire(folder, dataFolderLock_, &holder, &problem)) {
+        case eng::FolderLock::Outcome::Locked:
+            return true;
+        case eng::FolderLock::Outcome::HeldByAnother:
+            notice("quillmarr: the data folder " + folder +
+                   " is in use by another copy of the game" +
+                   (holder.empty() ? "" : " (process " + holder + ")") + "; this one stops");
+            return false;
+        case eng::FolderLock::Outcome::Unavailable:
+            notice("quillmarr: " + problem +
+                   "; another copy in the same data folder would not be noticed");
+            return true;
+    }
+    return true;
+}
+
 void Host::shutDown() {
     // The scene goes before the renderer and the renderer before its context: textures and
     // programs are freed in the context they were made in.
@@ -391,6 +533,7 @@ void Host::shutDown() {
     application_ = {};
     eventLog_.reset();
     frameTimes_.reset();
+    dataFolderLock_.reset();
     SDL_Quit();
 }
 

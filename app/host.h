@@ -13,6 +13,8 @@
 #include <string>
 
 #include "contact_sheet.h"
+#include "demo_progress.h"
+#include "eng/folder_lock.h"
 #include "game_entry.h"
 #include "options.h"
 
@@ -49,6 +51,10 @@ class Host {
 
   private:
     int runToEnd();
+    // Makes every folder of the run absolute, gives the demo scratch folders of its own where
+    // none were given, and checks that the writable folder and gallery can be written; false,
+    // with the reason on standard error, when a folder given cannot.
+    bool chooseFolders();
     int start();
     // False when a window was wanted but could not be opened and a headless run would show
     // nothing (neither a script nor the demo): the run ends with status 1.
@@ -64,8 +70,10 @@ class Host {
     bool writeShot(const std::string& file, std::string* error);
     eng::GLContext* context() const;
     void shutDown();
+    bool lockDataFolder(const std::string& folder);
 
     Options options_;
+    std::unique_ptr<eng::FolderLock> dataFolderLock_;
     std::unique_ptr<EventLogWriter> eventLog_;
     std::unique_ptr<FrameTimes> frameTimes_;
     Application application_;
@@ -75,6 +83,7 @@ class Host {
     bool sdlAudio_ = false;
     // The demo's shots, gathered as they are taken, for the page written at its end.
     std::optional<ContactSheet> contactSheet_;
+    std::optional<DemoProgress> progress_;
 };
 
 }  // namespace app

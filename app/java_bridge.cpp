@@ -18,6 +18,7 @@ class BridgeSink : public JavaMessageSink {
 std::unique_ptr<JavaMessageSink> startJavaBridge(const Options& options) {
     JavaSideDef def;
     def.enabled = !options.noJava;
+    def.placeholderAds = options.placeholderAds;
     if (options.bannerHeight) {
         def.bannerHeightPixels = *options.bannerHeight;
     }

@@ -111,12 +111,16 @@ bool isVisibleOnScreen(const eng::Node* node) {
     return true;
 }
 
-eng::Vec2 worldCentre(const eng::Node* node) {
+eng::Rect worldBox(const eng::Node* node) {
     eng::Rect box = node->boundingBox();
     const eng::Node* parent = node->parent();
     if (parent != nullptr)
         box = parent->nodeToWorldTransform().apply(box);
-    return box.center();
+    return box;
+}
+
+eng::Vec2 worldCentre(const eng::Node* node) {
+    return worldBox(node).center();
 }
 
 }  // namespace app

@@ -21,7 +21,8 @@ eng::Node* findNodeByPath(eng::Node* root, std::string_view path);
 // It and every ancestor visible.
 bool isVisibleOnScreen(const eng::Node* node);
 
-// The centre of the node's bounding box, carried into world (design) coordinates.
+// The node's bounding box carried into world (design) coordinates, and its centre.
+eng::Rect worldBox(const eng::Node* node);
 eng::Vec2 worldCentre(const eng::Node* node);
 
 }  // namespace app

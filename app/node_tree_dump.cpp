@@ -12,6 +12,7 @@
 #include "eng/node.h"
 #include "eng/sprite.h"
 #include "json_text.h"
+#include "node_path.h"
 
 namespace app {
 
@@ -50,9 +51,7 @@ json_t* nodeTreeJson(eng::Node* node) {
     json_object_set_new(object, "visible", json_boolean(node->isVisible()));
     json_object_set_new(object, "opacity", json_integer(node->opacity()));
     json_object_set_new(object, "z", json_integer(node->localZOrder()));
-    eng::Rect box = node->boundingBox();
-    if (node->parent() != nullptr)
-        box = node->parent()->nodeToWorldTransform().apply(box);
+    const eng::Rect box = worldBox(node);
     json_object_set_new(object, "box",
                         json_pack("[ffff]", double{box.origin.x}, double{box.origin.y},
                                   double{box.size.width}, double{box.size.height}));

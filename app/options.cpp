@@ -1,5 +1,8 @@
 #include "options.h"
 
+#include "promo/PrivacyPolicy.h"
+#include "promo/PromotionServer.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -7,6 +10,8 @@
 #include <functional>
 #include <limits>
 #include <string_view>
+
+#include "eng/classic_numbers.h"
 
 #ifndef QM_VERSION
 #error "QM_VERSION comes from the project version in CMake"
@@ -17,6 +22,41 @@ namespace app {
 namespace {
 
 constexpr int kLargestScreenSide = 16384;
+// Where each option's text starts in --help, and the width it keeps to (help2man's and a
+// terminal's).
+constexpr size_t kHelpColumn = 32;
+constexpr size_t kHelpWidth = 79;
+
+// `text` broken at blanks so that no line passes kHelpWidth, the first starting at `column`
+// and the others indented to kHelpColumn.
+std::string wrapped(std::string_view text, size_t column) {
+    std::string out;
+    size_t width = column;
+    bool lineStart = true;
+    while (!text.empty()) {
+        const size_t blank = text.find(' ');
+        const std::string_view word = text.substr(0, blank);
+        if (!lineStart && width + 1 + word.size() > kHelpWidth) {
+            out += "\n" + std::string(kHelpColumn, ' ');
+            width = kHelpColumn;
+            lineStart = true;
+        }
+        if (!lineStart) {
+            out += ' ';
+            ++width;
+        }
+        out += word;
+        width += word.size();
+        lineStart = false;
+        text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+    }
+    return out;
+}
+constexpr int kMostPlays = 1000;
+// A DNS name has at most 253 characters; a bracketed IPv6 address with a port is shorter still.
+constexpr size_t kLongestServerAddress = 253 + std::char_traits<char>::length(":65535");
+// What browsers and servers all take.
+constexpr size_t kLongestUrl = 2048;
 
 template <class Number>
 bool parseWhole(std::string_view text, Number& out) {
@@ -29,7 +69,7 @@ bool parseWhole(std::string_view text, Number& out) {
 bool parseSeconds(std::string_view text, double& out) {
     std::string copy(text);
     char* end = nullptr;
-    out = std::strtod(copy.c_str(), &end);
+    out = eng::classicStrtod(copy.c_str(), &end);
     return !copy.empty() && end == copy.c_str() + copy.size() && std::isfinite(out) && out >= 0;
 }
 
@@ -101,7 +141,7 @@ bool isWebUrl(std::string_view text) {
 struct OptionSpec {
     std::string_view name;
     std::string_view valueName;  // "" for a flag
-    std::string_view help;
+    std::string help;
     // Stores the value; returns "" or what is wrong with it.
     std::function<std::string(Options&, std::string_view)> apply;
 };
@@ -113,13 +153,18 @@ std::string needsNonEmpty(std::string& field, std::string_view value, std::strin
     return "";
 }
 
+// The parser of an option without a value: it turns `flag` on.
+std::function<std::string(Options&, std::string_view)> turnsOn(bool Options::*flag) {
+    return [flag](Options& o, std::string_view) {
+        o.*flag = true;
+        return std::string();
+    };
+}
+
 const std::vector<OptionSpec>& optionSpecs() {
     static const std::vector<OptionSpec> specs = {
         {"--headless", "", "no window: render off-screen (the default without a display)",
-         [](Options& o, std::string_view) {
-             o.headless = true;
-             return std::string();
-         }},
+         turnsOn(&Options::headless)},
         {"--screen", "WxH", "device screen size in pixels (default 960x640)",
          [](Options& o, std::string_view v) {
              size_t x = v.find('x');
@@ -136,19 +181,22 @@ const std::vector<OptionSpec>& optionSpecs() {
              o.screenHeight = h;
              return std::string();
          }},
-        {"--data-dir", "DIR", "the writable folder (default $XDG_DATA_HOME/quillmarr)",
+        {"--data-dir", "DIR",
+         "the writable folder (default $XDG_DATA_HOME/quillmarr, else "
+         "~/.local/share/quillmarr; with --autoplay a new scratch folder)",
          [](Options& o, std::string_view v) { return needsNonEmpty(o.dataDir, v, "a folder"); }},
         {"--assets", "DIR",
          "root of the asset tree, a folder holding misc/ and scenes/ (default: the "
-         "build's or the installed one)",
+         "installed one beside the program, else the build's)",
          [](Options& o, std::string_view v) { return needsNonEmpty(o.assetsDir, v, "a folder"); }},
         {"--script", "FILE", "run the script; time is simulated, exit 0 at its end, 2 on an error",
          [](Options& o, std::string_view v) { return needsNonEmpty(o.scriptPath, v, "a file"); }},
-        {"--events", "FILE", "write the event log, one JSON object a line ('-': standard output)",
+        {"--events", "FILE",
+         "write the event log, one JSON object a line ('-': standard output; default none)",
          [](Options& o, std::string_view v) {
              return needsNonEmpty(o.eventsPath, v, "a file or -");
          }},
-        {"--seed", "N", "seed every random source for a reproducible run",
+        {"--seed", "N", "seed every random source for a reproducible run (default: unseeded)",
          [](Options& o, std::string_view v) {
              uint64_t seed = 0;
              if (!parseWhole(v, seed))
@@ -156,8 +204,14 @@ const std::vector<OptionSpec>& optionSpecs() {
              o.seed = seed;
              return std::string();
          }},
-        {"--promo-server", "HOST[:PORT]", "the promotion server setting",
+        {"--promo-server", "HOST[:PORT]",
+         "the promotion server setting (default " + std::string(promo::kDefaultServer) +
+             ", which is never looked up)",
          [](Options& o, std::string_view v) {
+             if (v.size() > kLongestServerAddress) {
+                 return "needs an address of at most " + std::to_string(kLongestServerAddress) +
+                        " characters, got " + std::to_string(v.size());
+             }
              if (!isServerAddress(v)) {
                  return std::string(
                      "needs HOST or HOST:PORT (a name, IPv4 or [IPv6] address, port 1-65535)");
@@ -165,8 +219,13 @@ const std::vector<OptionSpec>& optionSpecs() {
              o.promoServer = v;
              return std::string();
          }},
-        {"--privacy-url", "URL", "the privacy-policy page setting",
+        {"--privacy-url", "URL",
+         "the privacy-policy page setting (default " + std::string(promo::kDefaultPrivacyUrl) + ")",
          [](Options& o, std::string_view v) {
+             if (v.size() > kLongestUrl) {
+                 return "needs an address of at most " + std::to_string(kLongestUrl) +
+                        " characters, got " + std::to_string(v.size());
+             }
              if (!isWebUrl(v)) {
                  return std::string("needs an http:// or https:// address without spaces");
              }
@@ -174,11 +233,13 @@ const std::vector<OptionSpec>& optionSpecs() {
              return std::string();
          }},
         {"--no-java", "", "run without the Java side: every bridge send finds no Java class",
-         [](Options& o, std::string_view) {
-             o.noJava = true;
-             return std::string();
-         }},
-        {"--banner-height", "PX", "the banner height the desktop Java side reports",
+         turnsOn(&Options::noJava)},
+        {"--placeholder-ads", "",
+         "for tests and automation: the Java side's ad network fills, with a banner strip "
+         "and an interstitial card; without it the network has nothing to show",
+         turnsOn(&Options::placeholderAds)},
+        {"--banner-height", "PX",
+         "with --placeholder-ads: the banner height the Java side reports (default 50)",
          [](Options& o, std::string_view v) {
              int px = 0;
              if (!parseWhole(v, px) || px < 0)
@@ -187,7 +248,8 @@ const std::vector<OptionSpec>& optionSpecs() {
              return std::string();
          }},
         {"--interstitial-close", "S",
-         "seconds until the desktop Java side reports a shown interstitial closed, or 'never'",
+         "seconds until the Java side reports a shown interstitial closed, or 'never' "
+         "(default 3); with nothing to show, its empty slot closes as late",
          [](Options& o, std::string_view v) {
              double seconds = 0;
              if (v == "never") {
@@ -199,31 +261,41 @@ const std::vector<OptionSpec>& optionSpecs() {
              }
              return std::string();
          }},
-        {"--gallery", "DIR", "where the desktop Java side stores pictures on \"savePhoto\"",
+        {"--gallery", "DIR",
+         "where the Java side stores photos on \"savePhoto\" (default $XDG_PICTURES_DIR, else "
+         "the pictures folder of ~/.config/user-dirs.dirs, else ~/Pictures; with --autoplay a "
+         "new scratch folder)",
          [](Options& o, std::string_view v) { return needsNonEmpty(o.galleryDir, v, "a folder"); }},
         {"--draw-every-frame", "",
          "in a script run, draw every frame, not only when pixels are needed",
-         [](Options& o, std::string_view) {
-             o.drawEveryFrame = true;
-             return std::string();
-         }},
+         turnsOn(&Options::drawEveryFrame)},
         {"--autoplay", "",
          "play the whole game by itself, from the launch through every scene and the photo "
          "screen back to the main menu, then end (the demo); headless as fast as it can, in a "
          "window at the game's pace",
-         [](Options& o, std::string_view) {
-             o.autoplay = true;
+         turnsOn(&Options::autoplay)},
+        {"--plays", "N",
+         "with --autoplay: play the game N times over (1 to 1000) in one process, each from "
+         "the main menu on, then end (a soak)",
+         [](Options& o, std::string_view v) {
+             int plays = 0;
+             if (!parseWhole(v, plays) || plays < 1 || plays > kMostPlays)
+                 return "needs a whole number from 1 to " + std::to_string(kMostPlays);
+             o.plays = plays;
              return std::string();
          }},
         {"--demo", "",
          "run the engine's demonstration scene instead of the game (checks a machine's window, "
          "input and drawing)",
-         [](Options& o, std::string_view) {
-             o.demo = true;
-             return std::string();
-         }},
-        {"--shots", "DIR", "with --autoplay: write a screenshot at every step worth seeing",
+         turnsOn(&Options::demo)},
+        {"--shots", "DIR",
+         "with --autoplay: write a screenshot at every step worth seeing, and "
+         "contact-sheet.png of them all (default none)",
          [](Options& o, std::string_view v) { return needsNonEmpty(o.shotsDir, v, "a folder"); }},
+        {"--verbose", "",
+         "write the game's diagnostic lines on standard error too (they are always in the "
+         "event log)",
+         turnsOn(&Options::verbose)},
         {"--frame-times", "FILE",
          "write every frame's wall and CPU time on this machine to FILE, one line a frame",
          [](Options& o, std::string_view v) {
@@ -292,16 +364,27 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         }
         std::string problem = spec->apply(result.options, value);
         if (!problem.empty()) {
-            return failure(std::string(name) + " " + problem + " (got '" + std::string(value) +
-                           "')");
+            // A value of any length is named, but not echoed whole.
+            constexpr size_t kShown = 80;
+            const std::string shown = value.size() <= kShown
+                                          ? std::string(value)
+                                          : std::string(value.substr(0, kShown)) + "...";
+            return failure(std::string(name) + " " + problem + " (got '" + shown + "')");
         }
     }
     // The demo plays its own steps; a script run alongside would fight it for every frame.
     if (result.options.autoplay && !result.options.scriptPath.empty()) {
         return failure("--autoplay and --script cannot be used together");
     }
+    if (result.options.bannerHeight && !result.options.placeholderAds) {
+        return failure("--banner-height works only with --placeholder-ads");
+    }
     if (!result.options.shotsDir.empty() && !result.options.autoplay) {
         return failure("--shots works only with --autoplay");
+    }
+    if (std::find(given.begin(), given.end(), findSpec("--plays")) != given.end() &&
+        (!result.options.autoplay || result.options.demo)) {
+        return failure("--plays works only with --autoplay of the game");
     }
     return result;
 }
@@ -315,23 +398,27 @@ CommandLine parseCommandLine(int argc, char** argv) {
 
 std::string helpText() {
     std::string text =
-        "usage: quillmarr [options]\n"
+        "Usage: quillmarr [OPTION]...\n"
         "Plays Quillmarr in a window, or headless when there is no display.\n\n"
-        "options:\n";
+        "Options:\n";
     for (const OptionSpec& spec : optionSpecs()) {
-        std::string left = "  " + std::string(spec.name);
-        if (!spec.valueName.empty())
-            left += " " + std::string(spec.valueName);
-        if (left.size() < 32)
-            left.resize(32, ' ');
+        std::string left = "  ";
+        left += spec.name;
+        if (!spec.valueName.empty()) {
+            left += ' ';
+            left += spec.valueName;
+        }
+        if (left.size() < kHelpColumn)
+            left.resize(kHelpColumn, ' ');
         else
             left += "  ";
-        text += left + std::string(spec.help) + "\n";
+        text += left + wrapped(spec.help, left.size()) + "\n";
     }
     text += "  --help                        this text\n";
     text += "  --version                     the program's version\n";
     text +=
-        "\nThe script language and the event log are described in the README (\"Automation\").\n";
+        "\nThe script language and the event log are described in the README\n"
+        "(\"Automation\").\n";
     return text;
 }
 

@@ -22,15 +22,18 @@ struct Options {
     std::string promoServer;  // HOST or HOST:PORT; "" keeps the build's setting
     std::string privacyUrl;   // "" keeps the build's setting
     bool noJava = false;
+    bool placeholderAds = false;  // the Java side's ad network fills (tests, automation)
     std::optional<int> bannerHeight;
     // Unset: the desktop Java side's own default; infinity: a shown interstitial never closes.
     std::optional<double> interstitialCloseSeconds;
     std::string galleryDir;
     bool drawEveryFrame = false;
     bool autoplay = false;
+    int plays = 1;      // --plays: how many times the demo plays the game over in one process
     bool demo = false;  // the engine's demonstration scene instead of the game
     std::string shotsDir;
     std::string frameTimesPath;  // --frame-times: "" for none
+    bool verbose = false;        // the engine log on standard error as well
 };
 
 struct CommandLine {

@@ -10,9 +10,22 @@
 #include <memory>
 #include <sstream>
 
+#include "eng/classic_numbers.h"
+
 namespace app {
 
 namespace {
+
+// 'text', as the messages name what they got. Built by appending: GCC 12 takes a literal added in
+// front of a temporary string for an overlapping copy (-Wrestrict).
+std::string quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '\'';
+    out += text;
+    out += '\'';
+    return out;
+}
 
 enum class Shape {
     None,           // quit, back, ...
@@ -24,7 +37,8 @@ enum class Shape {
     TwoPathsCount,  // dragnode FROM TO N
     JavaMessage,    // java NAME [JSON]
     RestOfLine,     // raw TEXT (may be empty)
-    File,           // shot FILE
+    File,           // shot FILE, checkpoint LABEL: the rest of the line, not empty
+    Switch,         // watch, watch off
 };
 
 struct CommandSpec {
@@ -57,11 +71,15 @@ constexpr CommandSpec kCommands[] = {
     {"raw", ScriptOp::Raw, Shape::RestOfLine, "raw TEXT"},
     {"shot", ScriptOp::Shot, Shape::File, "shot FILE"},
     {"tree", ScriptOp::Tree, Shape::File, "tree FILE"},
+    {"checkpoint", ScriptOp::Checkpoint, Shape::File, "checkpoint LABEL"},
+    {"watch", ScriptOp::Watch, Shape::Switch, "watch [off]"},
     {"quit", ScriptOp::Quit, Shape::None, "quit"},
 };
 
 // A day of simulated time; anything longer is a typo that would keep the run busy for hours.
 constexpr double kLongestWait = 86400.0;
+// The frames of that day, the most any command that counts frames may advance.
+constexpr int kMostFrames = static_cast<int>(kLongestWait) * 30;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -100,7 +118,7 @@ std::vector<std::string_view> words(std::string_view text) {
 bool parseReal(std::string_view text, double& out) {
     std::string copy(text);
     char* end = nullptr;
-    out = std::strtod(copy.c_str(), &end);
+    out = eng::classicStrtod(copy.c_str(), &end);
     return !copy.empty() && end == copy.c_str() + copy.size() && std::isfinite(out);
 }
 
@@ -125,8 +143,8 @@ struct LineParser {
         for (size_t i = 0; i < count; ++i) {
             double value = 0;
             if (!parseReal(parts[i], value)) {
-                return fail("'" + std::string(parts[i]) + "' is not a number (" +
-                            std::string(spec.usage) + ")");
+                return fail(quoted(parts[i]) + " is not a number (" + std::string(spec.usage) +
+                            ")");
             }
             command.numbers.push_back(static_cast<float>(value));
         }
@@ -134,8 +152,14 @@ struct LineParser {
     }
     bool count(std::string_view part) {
         if (!parseCount(part, command.count)) {
-            return fail("'" + std::string(part) + "' is not a whole number from 0 (" +
-                        std::string(spec.usage) + ")");
+            return fail(quoted(part) + " is not a whole number from 0 (" + std::string(spec.usage) +
+                        ")");
+        }
+        // A key code advances one frame whatever it is; every other count is frames.
+        if (spec.op != ScriptOp::Key && command.count > kMostFrames) {
+            return fail(
+                "'" + std::string(part) + "' frames are more than a day of simulated time (" +
+                std::string(spec.usage) + ", N at most " + std::to_string(kMostFrames) + ")");
         }
         return true;
     }
@@ -150,8 +174,7 @@ struct LineParser {
                     return usage();
                 if (!parseReal(parts[0], command.seconds) || command.seconds < 0 ||
                     command.seconds > kLongestWait) {
-                    return fail("'" + std::string(parts[0]) +
-                                "' is not a number of seconds from 0 to " +
+                    return fail(quoted(parts[0]) + " is not a number of seconds from 0 to " +
                                 std::to_string(static_cast<int>(kLongestWait)));
                 }
                 return true;
@@ -188,6 +211,11 @@ struct LineParser {
             case Shape::File:
                 command.text = trim(arguments);
                 return !command.text.empty() || usage();
+            case Shape::Switch:
+                if (parts.size() > 1 || (parts.size() == 1 && parts[0] != "off"))
+                    return usage();
+                command.count = parts.empty() ? 1 : 0;
+                return true;
         }
         return usage();
     }
@@ -253,6 +281,7 @@ std::optional<Script> Script::parse(std::string_view text, std::string origin, S
         ScriptCommand command;
         command.line = lineNumber;
         command.op = spec->op;
+        command.source = trim(content);
         LineParser parser{*spec, arguments, command, {}};
         if (!parser.run()) {
             if (error)
@@ -287,8 +316,10 @@ std::string Script::describe(const ScriptError& error) const {
 
 std::string Script::describe(std::string_view origin, const ScriptError& error) {
     std::string text(origin);
-    if (error.line > 0)
-        text += ":" + std::to_string(error.line);
+    if (error.line > 0) {
+        text += ':';
+        text += std::to_string(error.line);
+    }
     return text + ": " + error.message;
 }
 

@@ -32,6 +32,8 @@ enum class ScriptOp {
     Raw,
     Shot,
     Tree,
+    Checkpoint,
+    Watch,
     Quit,
 };
 
@@ -40,9 +42,11 @@ struct ScriptCommand {
     ScriptOp op = ScriptOp::Quit;
     std::vector<float> numbers;      // coordinates, in the order written
     std::vector<std::string> paths;  // node paths, in the order written
-    int count = 0;                   // frames, moves, key code
+    int count = 0;                   // frames, moves, key code; watch: 1 on, 0 off
     double seconds = 0.0;            // wait
-    std::string text;                // java: the whole message; raw: the text; shot, tree: the file
+    std::string text;  // java: the whole message; raw: the text; shot, tree: the file; checkpoint:
+                       // the label
+    std::string source;  // the command as written, blanks around it removed (the `step` event)
 };
 
 struct ScriptError {

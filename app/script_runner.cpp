@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "app_hooks.h"
+#include "eng/background_work.h"
 #include "eng/director.h"
 #include "eng/event_dispatcher.h"
+#include "eng/event_sink.h"
 #include "eng/scene.h"
 #include "java_message_sink.h"
 #include "node_path.h"
@@ -37,9 +39,12 @@ ScriptOutcome ScriptRunner::run() {
     for (const ScriptCommand& command : script_.commands()) {
         if (director.hasEnded())
             break;
+        // A command acts on the game as the last frame left it, reports included.
+        eng::BackgroundWork::settle();
         if (execute(command) == Flow::Stop)
             break;
     }
+    eng::BackgroundWork::settle();
     ScriptOutcome outcome;
     if (error_) {
         outcome.status = 2;
@@ -51,8 +56,22 @@ ScriptOutcome ScriptRunner::run() {
 }
 
 void ScriptRunner::step() {
-    if (!eng::Director::instance().hasEnded())
-        context_.stepFrame();
+    if (eng::Director::instance().hasEnded())
+        return;
+    context_.stepFrame();
+    logViewChange();
+}
+
+void ScriptRunner::logViewChange() {
+    if (!watching_)
+        return;
+    // The frame as it ended, with what its work handed over has reported back.
+    eng::BackgroundWork::settle();
+    ViewDigest view = viewDigest(eng::Director::instance().runningScene());
+    if (view == lastView_)
+        return;
+    eng::EventSink::emit("view", {{"digest", view.hash}, {"nodes", view.nodes}});
+    lastView_ = std::move(view);
 }
 
 void ScriptRunner::touch(eng::TouchPhase phase, eng::Vec2 designPoint) {
@@ -86,6 +105,8 @@ std::optional<eng::Vec2> ScriptRunner::nodeCentre(const ScriptCommand& command, 
 ScriptRunner::Flow ScriptRunner::execute(const ScriptCommand& command) {
     using eng::TouchPhase;
     eng::Director& director = eng::Director::instance();
+    // Names the command that led to whatever follows, for a reader of the log.
+    eng::EventSink::emit("step", {{"line", command.line}, {"cmd", command.source}});
     const std::vector<float>& n = command.numbers;
     switch (command.op) {
         case ScriptOp::Wait: {
@@ -200,6 +221,14 @@ ScriptRunner::Flow ScriptRunner::execute(const ScriptCommand& command) {
             }
             return Flow::Continue;
         }
+        case ScriptOp::Checkpoint:
+            emitCheckpoint(director.runningScene(), command.text);
+            return Flow::Continue;
+        case ScriptOp::Watch:
+            watching_ = command.count == 1;
+            lastView_.reset();
+            logViewChange();
+            return Flow::Continue;
         case ScriptOp::Quit:
             return Flow::Stop;
     }

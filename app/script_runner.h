@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "checkpoint.h"
 #include "eng/event_dispatcher.h"
 #include "eng/math.h"
 #include "script.h"
@@ -50,6 +51,8 @@ class ScriptRunner {
     // Returns Stop with `error_` set on a script error.
     Flow execute(const ScriptCommand& command);
     void step();
+    // With `watch` on: a `view` event when what is on screen differs from the last one logged.
+    void logViewChange();
     void touch(eng::TouchPhase phase, eng::Vec2 designPoint);
     void key(int code);
     // Resolves the node's centre in world coordinates; sets error_ when nothing matches.
@@ -59,6 +62,8 @@ class ScriptRunner {
     const Script& script_;
     ScriptContext context_;
     std::optional<ScriptError> error_;
+    bool watching_ = false;
+    std::optional<ViewDigest> lastView_;
 };
 
 }  // namespace app

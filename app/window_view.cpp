@@ -1,13 +1,18 @@
 #include "window_view.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "ad_view.h"
 #include "app_hooks.h"
 #include "eng/event_dispatcher.h"
+#include "eng/file_utils.h"
 #include "eng/log.h"
 #include "eng/renderer.h"
+#include "eng/texture.h"
 
 namespace app {
 
@@ -45,6 +50,45 @@ std::string displayName() {
     return names.empty() ? "(none named)" : names;
 }
 
+// The menu entry's icon: the one installed beside the program, else the one this build drew.
+std::string iconFile() {
+    std::string installed = eng::besideExecutable(QM_INSTALLED_ICON);
+    if (!installed.empty())
+        return installed;
+    return QM_BUILD_ICON;
+}
+
+// The title bar and the task switcher show the menu entry's icon; without one they show none.
+void setIcon(SDL_Window* window) {
+    const std::string file = iconFile();
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    eng::Texture::Pixels icon;
+    std::string error;
+    if (bytes.empty() || !eng::Texture::decodePng(bytes.data(), bytes.size(), &icon, &error)) {
+        eng::log("window: no icon from " + file + (error.empty() ? "" : ": " + error));
+        return;
+    }
+    // The window system wants straight alpha; the decoder gives premultiplied colour.
+    for (size_t at = 0; at + 3 < icon.rgba.size(); at += 4) {
+        const unsigned alpha = icon.rgba[at + 3];
+        for (size_t channel = 0; channel < 3 && alpha != 0; ++channel)
+            icon.rgba[at + channel] =
+                uint8_t(std::min(255u, icon.rgba[at + channel] * 255u / alpha));
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.rgba.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr)
+        return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+bool isFullscreenKey(const SDL_Keysym& key) {
+    const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+    return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT) != 0);
+}
+
 }  // namespace
 
 std::unique_ptr<WindowView> WindowView::open(const std::string& title, int width, int height,
@@ -54,6 +98,10 @@ std::unique_ptr<WindowView> WindowView::open(const std::string& title, int width
     // driver when the display cannot be opened, and the game would run where no one sees it. An
     // SDL_VIDEODRIVER set in the environment still wins.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    // The window's class (X11) and app id (Wayland) are the menu entry's ID, so a dock puts the
+    // window under the entry's icon. SDL reads them from the environment; one set there wins.
+    ::setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (reason)
             *reason = "cannot open the display " + displayName() + " (" + SDL_GetError() + ")";
@@ -69,6 +117,7 @@ std::unique_ptr<WindowView> WindowView::open(const std::string& title, int width
             *reason = std::string("no window: ") + SDL_GetError();
         return nullptr;
     }
+    setIcon(view->window_);
     view->context_ = SDL_GL_CreateContext(view->window_);
     if (view->context_ == nullptr) {
         if (reason)
@@ -195,7 +244,10 @@ void WindowView::handle(const SDL_Event& event, AppHooks* hooks) {
         case SDL_KEYDOWN:
             if (event.key.repeat != 0)
                 break;
-            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) {
+            if (isFullscreenKey(event.key.keysym)) {
+                toggleFullscreen();
+            } else if (event.key.keysym.sym == SDLK_ESCAPE ||
+                       event.key.keysym.sym == SDLK_AC_BACK) {
                 eng::Director::instance().eventDispatcher().queueKey(eng::kKeyBack);
             } else if (event.key.keysym.sym == SDLK_BACKSPACE) {
                 eng::Director::instance().eventDispatcher().queueKey(eng::kKeyBackAlternative);
@@ -204,6 +256,18 @@ void WindowView::handle(const SDL_Event& event, AppHooks* hooks) {
         default:
             break;
     }
+}
+
+void WindowView::toggleFullscreen() {
+    const bool full = isFullscreen();
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        eng::log(std::string("window: cannot change to ") + (full ? "a window" : "full screen") +
+                 ": " + SDL_GetError());
+    }
+}
+
+bool WindowView::isFullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 void WindowView::present() {

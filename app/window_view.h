@@ -21,6 +21,8 @@ class WindowView final : public eng::GLContext {
   public:
     // The touch id of the mouse.
     static constexpr int kMouseTouchId = 0;
+    // The window's class and app id: the desktop entry's ID.
+    static constexpr const char* kWindowClass = QM_APP_ID;
 
     // Null, with `reason` saying why, when no window with such a context can be opened.
     static std::unique_ptr<WindowView> open(const std::string& title, int width, int height,
@@ -41,6 +43,10 @@ class WindowView final : public eng::GLContext {
     void pumpEvents(AppHooks* hooks);
     bool closeRequested() const { return closeRequested_; }
     bool isMinimised() const { return minimised_; }
+    // F11 and Alt+Enter switch between the window and the whole screen.
+    void toggleFullscreen();
+    bool isFullscreen() const;
+    SDL_Window* sdlWindow() const { return window_; }
     // Shows the frame just drawn.
     void present();
     // Waits at most `milliseconds` for a window event and handles it (used while minimised).

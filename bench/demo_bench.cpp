@@ -3,6 +3,8 @@
 //   --no-preload   each picture is decoded when its node asks (Layout::setPreloadsPictures)
 //   --draw-unseen  quads that cannot change a pixel are drawn all the same
 //                  (Renderer::setSkipsUnseen)
+//   --blend-opaque quads that cover what is below are blended all the same
+//                  (Renderer::setOpaqueUnblended)
 // Everything else is quillmarr's command line (--autoplay, --frame-times FILE, ...).
 
 #include <cstdio>
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
             eng::Layout::setPreloadsPictures(false);
         else if (argument == "--draw-unseen")
             eng::Renderer::setSkipsUnseen(false);
+        else if (argument == "--blend-opaque")
+            eng::Renderer::setOpaqueUnblended(false);
         else
             rest.push_back(argument);
     }

@@ -142,6 +142,10 @@ void rawGlesGameFrame(benchmark::State& state) {
             glUniformMatrix4fv(projectionAt, 1, GL_FALSE, batch.projection.data());
             glBindTexture(GL_TEXTURE_2D, batch.texture);
             glBlendFunc(GLenum(batch.blend.src), GLenum(batch.blend.dst));
+            if (batch.blending)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
             for (size_t done = 0; done < batch.quads.size(); done += 16384) {
                 const size_t count = std::min<size_t>(batch.quads.size() - done, 16384);
                 const auto* base =
@@ -172,7 +176,15 @@ void rawGlesGameFrame(benchmark::State& state) {
     root->release();
 }
 
-BENCHMARK(rendererGameFrame)->DenseRange(0, std::size(kLayouts) - 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(rawGlesGameFrame)->DenseRange(0, std::size(kLayouts) - 1)->Unit(benchmark::kMicrosecond);
+// Real time: most of a frame is the rasteriser's threads, so the main thread's CPU alone would
+// stretch each run many times over and still say little about the frame.
+BENCHMARK(rendererGameFrame)
+    ->DenseRange(0, std::size(kLayouts) - 1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(rawGlesGameFrame)
+    ->DenseRange(0, std::size(kLayouts) - 1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <jansson.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string_view>
 
 #include "bridge/NDKHelper.h"
 #include "eng/director.h"
@@ -14,6 +18,47 @@
 namespace {
 
 constexpr const char* kJavaClass = "net/tavvik/Quillmarr/AndroidNDKHelper";
+
+// The pictures folder that the XDG user-dirs file names (what a desktop's user-dirs tool writes
+// into $XDG_CONFIG_HOME/user-dirs.dirs, a shell fragment): a line XDG_PICTURES_DIR="$HOME/..." or
+// XDG_PICTURES_DIR="/...", the last one winning as in the shell. "" when there is none.
+std::string userDirsPictures(const std::string& home) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string file =
+        (config != nullptr && config[0] == '/' ? std::string(config) : home + "/.config") +
+        "/user-dirs.dirs";
+    std::ifstream in(file);
+    std::string found;
+    for (std::string line; std::getline(in, line);) {
+        std::string_view rest = line;
+        rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+        constexpr std::string_view kName = "XDG_PICTURES_DIR=\"";
+        if (!rest.starts_with(kName))
+            continue;
+        rest.remove_prefix(kName.size());
+        std::string value;
+        bool closed = false;
+        for (size_t i = 0; i < rest.size() && !closed; ++i) {
+            if (rest[i] == '\\' && i + 1 < rest.size()) {
+                value += rest[++i];
+            } else if (rest[i] == '"') {
+                closed = true;
+            } else {
+                value += rest[i];
+            }
+        }
+        if (!closed)
+            continue;
+        if (value == "$HOME" || value.starts_with("$HOME/")) {
+            found = home + value.substr(5);
+        } else if (value.starts_with("/")) {
+            found = value;
+        }
+    }
+    while (found.size() > 1 && found.back() == '/')
+        found.pop_back();
+    return found;
+}
 
 // The class and the methods the host calls every frame, looked up once.
 struct JavaClass {
@@ -33,6 +78,12 @@ jdouble JNICALL simulatedSeconds(JNIEnv*, jclass) {
     return static_cast<jdouble>(eng::Director::instance().simulatedTime());
 }
 
+// What the Java side reports goes where a run's log shows it, not to standard error alone.
+void JNICALL javaLog(JNIEnv* env, jclass, jstring line) {
+    if (line != nullptr)
+        eng::log(eng::JniHelper::jstringToUtf8(env, line));
+}
+
 bool lookUpClass(JNIEnv* env) {
     jclass local = env->FindClass(kJavaClass);
     if (local == nullptr) {
@@ -41,7 +92,7 @@ bool lookUpClass(JNIEnv* env) {
     }
     JavaClass java;
     java.configure =
-        env->GetStaticMethodID(local, "configure", "(IDLjava/lang/String;Ljava/lang/String;)V");
+        env->GetStaticMethodID(local, "configure", "(ZIDLjava/lang/String;Ljava/lang/String;)V");
     java.pump = env->GetStaticMethodID(local, "pump", "()V");
     java.isBannerVisible = env->GetStaticMethodID(local, "isBannerVisible", "()Z");
     java.bannerHeight = env->GetStaticMethodID(local, "bannerHeight", "()I");
@@ -61,8 +112,10 @@ bool lookUpClass(JNIEnv* env) {
         {const_cast<char*>("CPPNativeCallHandler"), const_cast<char*>("(Ljava/lang/String;)V"),
          reinterpret_cast<void*>(&Java_net_tavvik_Quillmarr_AndroidNDKHelper_CPPNativeCallHandler)},
         {const_cast<char*>("CPPSimulatedSeconds"), const_cast<char*>("()D"),
-         reinterpret_cast<void*>(&simulatedSeconds)}};
-    if (env->RegisterNatives(local, entries, 2) != JNI_OK) {
+         reinterpret_cast<void*>(&simulatedSeconds)},
+        {const_cast<char*>("CPPLog"), const_cast<char*>("(Ljava/lang/String;)V"),
+         reinterpret_cast<void*>(&javaLog)}};
+    if (env->RegisterNatives(local, entries, std::size(entries)) != JNI_OK) {
         eng::JniHelper::clearPendingException(env);
         env->DeleteLocalRef(local);
         return false;
@@ -126,7 +179,8 @@ void JavaSide::configure(const JavaSideDef& def) {
     jstring writableText = eng::JniHelper::utf8ToJstring(env, writable);
     installPump();
     env->CallStaticVoidMethod(
-        g_java.classRef, g_java.configure, static_cast<jint>(def.bannerHeightPixels),
+        g_java.classRef, g_java.configure, static_cast<jboolean>(def.placeholderAds),
+        static_cast<jint>(def.bannerHeightPixels),
         static_cast<jdouble>(def.interstitialCloseSeconds), galleryText, writableText);
     eng::JniHelper::clearPendingException(env);
     env->DeleteLocalRef(galleryText);
@@ -233,6 +287,10 @@ std::string JavaSide::defaultGalleryFolder() {
     if (const char* pictures = std::getenv("XDG_PICTURES_DIR"); pictures && *pictures) {
         return pictures;
     }
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/Pictures";
+    const char* homeVariable = std::getenv("HOME");
+    const std::string home = homeVariable && *homeVariable ? homeVariable : ".";
+    if (std::string configured = userDirsPictures(home); !configured.empty()) {
+        return configured;
+    }
+    return home + "/Pictures";
 }

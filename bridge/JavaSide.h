@@ -19,12 +19,16 @@ struct JavaSideDef {
     bool enabled = true;
     // Where the jar of java/ is; "" means the one the build made.
     std::string classPath;
-    // What the banner reports as its height, in device pixels.
+    // True: the ad network fills, with a banner strip and an interstitial card (tests and
+    // automation). False: as a device whose network has nothing to show, a banner of 0 pixels
+    // and an interstitial that never shows, every answer still in the frame a filled one takes.
+    bool placeholderAds = false;
+    // What the banner reports as its height with placeholder ads, in device pixels.
     int bannerHeightPixels = 50;
     // Seconds after which a shown interstitial reports itself closed; below zero or infinity:
     // never.
     double interstitialCloseSeconds = 3.0;
-    // Where "savePhoto" stores pictures; "" means $XDG_PICTURES_DIR, else ~/Pictures.
+    // Where "savePhoto" stores pictures; "" means defaultGalleryFolder().
     std::string galleryFolder;
     // Where the screen capture writes "GalleryImageName.png"; "" means the engine's writable
     // folder.
@@ -63,5 +67,7 @@ class JavaSide {
     static std::string lastMessageReceived();
 
     static std::string defaultClassPath();
+    // $XDG_PICTURES_DIR, else the pictures folder of the XDG user-dirs file
+    // ($XDG_CONFIG_HOME/user-dirs.dirs, else ~/.config/user-dirs.dirs), else ~/Pictures.
     static std::string defaultGalleryFolder();
 };

@@ -9,12 +9,12 @@
 #include <memory>
 #include <sstream>
 
-#include "bridge/DeviceScreen.h"
+#include "bridge/BannerSqueeze.h"
 #include "eng/action.h"
 #include "eng/event_sink.h"
 #include "eng/jni_support.h"
 #include "eng/log.h"
-#include "eng/settings_store.h"
+#include "settings/SettingsKeys.h"
 
 std::vector<NDKCallbackNode> NDKHelper::selectorList;
 
@@ -88,6 +88,16 @@ int lineNestedTooDeep(std::string_view text) {
     return 0;
 }
 
+// True, with the diagnostic, when a message of `bytes` is too long to be taken in.
+bool refusedAsTooLong(size_t bytes) {
+    if (bytes <= NDKHelper::kMaxMessageBytes) {
+        return false;
+    }
+    eng::logf("error: message of %zu bytes is longer than the %zu accepted", bytes,
+              NDKHelper::kMaxMessageBytes);
+    return true;
+}
+
 // The answer carries the banner's height: store it and let the next squeeze use it. A height
 // that leaves no screen, or is below zero, would squeeze the scene away or stretch it; it is
 // ignored.
@@ -101,9 +111,8 @@ void handleBannerHeight(json_t* bundleId) {
                   screenHeight - 1, screenHeight);
         return;
     }
-    eng::SettingsStore& store = eng::SettingsStore::instance();
-    store.setInt("adData", height);
-    store.setBool("scaleY", true);
+    settings::adData.write(height);
+    settings::scaleY.write(true);
     logBannerSqueeze();
     SendMessageWithParams("hideAd");
     eng::log("breaked here");
@@ -172,6 +181,9 @@ void NDKHelper::HandleMessage(json_t* methodName, json_t* methodParams) {
 }
 
 void NDKHelper::HandleMessageText(std::string_view text) {
+    if (refusedAsTooLong(text.size())) {
+        return;
+    }
     eng::EventSink::emit("bridge", {{"dir", "in"}, {"json", reportableText(text)}});
     // Parsing, converting and freeing all recurse once per level, on the thread the Java side
     // calls in on, which may have as little as 1 MiB of stack: deeper text is refused unread.
@@ -301,6 +313,12 @@ extern "C" void SendMessageWithParams(const std::string& name, const eng::Value&
 extern "C" JNIEXPORT void JNICALL Java_net_tavvik_Quillmarr_AndroidNDKHelper_CPPNativeCallHandler(
     JNIEnv* env, jclass /*caller*/, jstring text) {
     if (text == nullptr) {
+        return;
+    }
+    // Every UTF-16 unit takes at least one byte of UTF-8: a text this long is refused before
+    // a copy of it is made.
+    if (static_cast<size_t>(env->GetStringLength(text)) > NDKHelper::kMaxMessageBytes) {
+        refusedAsTooLong(static_cast<size_t>(env->GetStringUTFLength(text)));
         return;
     }
     NDKHelper::HandleMessageText(eng::JniHelper::jstringToUtf8(env, text));

@@ -40,11 +40,15 @@ class NDKHelper {
     // Arrays and objects nested deeper than this (the message object itself is the first
     // level) make a message that is refused like malformed text. Real messages nest two deep.
     static constexpr int kMaxNesting = 64;
+    // A longer message is refused before it is copied, logged or parsed: parsing takes several
+    // times the text's size in memory. Real messages are well under a kilobyte.
+    static constexpr size_t kMaxMessageBytes = 1 << 20;
 
     // The receiving path of the JNI entry, from the message text on: reports it as a "bridge"
     // event, parses it and dispatches it. Malformed or too deeply nested text is dropped with
     // the error line "error: on line N: REASON" in the engine log (standard error and a "log"
-    // event).
+    // event). Text longer than kMaxMessageBytes is dropped with the line "error: message of N
+    // bytes is longer than the M accepted", and not reported as a "bridge" event.
     static void HandleMessageText(std::string_view text);
 
     // JSON to engine value: objects, arrays and strings as such; integers as their decimal

@@ -5,7 +5,7 @@
 #include "eng/http_client.h"
 #include "eng/log.h"
 #include "promo/PromotionServer.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "eng/log.h"
 #include "eng/texture_cache.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 namespace promo {
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "bridge/BannerSqueeze.h"
 #include "bridge/NDKHelper.h"
 #include "eng/action.h"
 #include "eng/director.h"
@@ -17,8 +18,8 @@
 #include "promo/PromotionPicture.h"
 #include "promo/PromotionServer.h"
 #include "promo/StoreLink.h"
+#include "settings/SettingsKeys.h"
 #include "shell/ScreenFactory.h"
-#include "shell/SettingsKeys.h"
 
 namespace {
 
@@ -185,9 +186,7 @@ void exitMenu::onKeyPressed(int keyCode) {
 void exitMenu::openDialog() {
     pickIconRow();
     open_ = true;
-    SendMessageWithParams("hideAd");
-    if (layer_ != nullptr)
-        layer_->setScaleY(1.0f);
+    undoBannerSqueeze(layer_);
     disableSceneTouch();
     if (timeline_ != nullptr)
         timeline_->play("exitIn", false);
@@ -214,9 +213,7 @@ void exitMenu::closeDialog(const std::function<void()>& buttonStep) {
 void exitMenu::keepBannerHiddenIfCovered() {
     if (!onMainMenu_ && !overlayUp_)
         return;
-    SendMessageWithParams("hideAd");
-    if (layer_ != nullptr)
-        layer_->setScaleY(1.0f);
+    undoBannerSqueeze(layer_);
 }
 
 void exitMenu::openAppStorePage(int column) {
@@ -231,7 +228,9 @@ void exitMenu::openAppStorePage(int column) {
 }
 
 bool exitMenu::onTouchBegan(eng::Touch* touch) {
-    if (touchesIgnored_ || textNode_ == nullptr)
+    // A closed dialog's buttons may still lie on screen (sliding out, or under a tall banner):
+    // only buttons of an open dialog answer, or a tap on a "yes" nobody sees would quit.
+    if (touchesIgnored_ || textNode_ == nullptr || !open_)
         return false;
     const eng::Vec2 point = textNode_->convertToNodeSpace(touch->location());
     auto hit = [&point](eng::Node* button) {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "bridge/NDKHelper.h"
+#include "bridge/BannerSqueeze.h"
 #include "eng/action.h"
 #include "eng/director.h"
 #include "eng/event_dispatcher.h"
@@ -19,7 +19,7 @@
 #include "promo/PromotionPicture.h"
 #include "promo/PromotionServer.h"
 #include "promo/StoreLink.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 
@@ -75,12 +75,6 @@ bool hits(eng::Node* node, eng::Vec2 point) {
 // The ad counts as shown while it is opaque: the layout keeps it transparent out of view.
 bool isOpaque(eng::Node* node) {
     return node != nullptr && node->opacity() > 250;
-}
-
-// A downloaded picture that can be shown; a missing or unreadable file is said in the log and
-// leaves the promotion that needs it out.
-void sendToJava(const char* message) {
-    SendMessageWithParams(message);
 }
 
 }  // namespace
@@ -198,7 +192,7 @@ void mainAd::bringInPrivacyPopup() {
         privacyButton_->setVisible(false);
     }
     enableSceneTouch();
-    setScaleY(1.0f);
+    unsqueezeKeepingBanner(this);
     settings::isAdShowing.write(true);
     privacyShown_ = true;
     runAfter(kPopupDelay, [this] { playLayoutAnimation("policyInComing"); });
@@ -480,9 +474,10 @@ bool mainAd::touchPrivacyLink(eng::Vec2 location) {
     return true;
 }
 
-// Every button is tested, open or not: the layouts keep them out of view while closed.
+// Only buttons of an open dialog answer: while it slides out, or under a tall banner, a closed
+// dialog's "yes" may still be on screen, and a tap there must not quit.
 void mainAd::touchExitButtons(eng::Vec2 location) {
-    if (exitText_ == nullptr) {
+    if (exitText_ == nullptr || !exitOpen_) {
         return;
     }
     const eng::Vec2 point = exitText_->convertToNodeSpace(location);
@@ -510,10 +505,7 @@ void mainAd::touchExitButtons(eng::Vec2 location) {
 void mainAd::leaveExitDialog(std::function<void()> afterUnsqueeze,
                              std::function<void()> beforeWait) {
     exitOpen_ = false;
-    sendToJava("hideAd");
-    if (layer_ != nullptr) {
-        layer_->setScaleY(1.0f);
-    }
+    undoBannerSqueeze(layer_);
     if (afterUnsqueeze) {
         afterUnsqueeze();
     }
@@ -615,10 +607,7 @@ void mainAd::openExitDialog() {
     if (!privacyWasShown) {
         playExitAnimation("exitIn");
         exitOpen_ = true;
-        sendToJava("hideAd");
-        if (layer_ != nullptr) {
-            layer_->setScaleY(1.0f);
-        }
+        undoBannerSqueeze(layer_);
     }
     showPrivacyButtonUnlessPolicyOnly();
     privacyShown_ = false;
@@ -641,10 +630,7 @@ void mainAd::closeExitDialog() {
     exitOpen_ = false;
     overlayUp_ = settings::isOnLoading.read(false);
     if (onMainMenu_ || overlayUp_) {
-        sendToJava("hideAd");
-        if (layer_ != nullptr) {
-            layer_->setScaleY(1.0f);
-        }
+        undoBannerSqueeze(layer_);
     }
     runAfter(kPopupLeaveSeconds, [this] {
         enableSceneTouch();

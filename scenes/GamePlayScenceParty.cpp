@@ -1,10 +1,11 @@
 #include "scenes/GamePlayScenceParty.h"
 
+#include "bridge/BannerSqueeze.h"
 #include "eng/director.h"
 #include "eng/event_dispatcher.h"
 #include "eng/sprite.h"
 #include "eng/timeline.h"
-#include "shell/GamePlaySceneSnapShot.h"
+#include "screens/GamePlaySceneSnapShot.h"
 
 namespace {
 
@@ -308,7 +309,7 @@ void GamePlayScenceParty::forwardButtonTapped() {
     eng::Director::instance().eventDispatcher().removeAllEventListeners();
     capturePhoto({});
     // A banner may have squeezed the layer; the photo shows the whole screen.
-    setScaleY(1);
+    unsqueezeKeepingBanner(this);
 }
 
 // The photo screen shows and saves the picture; after a failed capture the scene stays as the

@@ -18,9 +18,9 @@
 #include "eng/texture_cache.h"
 #include "eng/timeline.h"
 #include "promo/exitMenu.h"
-#include "shell/GamePlaySceneSelection.h"
+#include "screens/GamePlaySceneSelection.h"
+#include "screens/LevelUp.h"
 #include "shell/GameSceneRegistry.h"
-#include "shell/LevelUp.h"
 
 namespace {
 

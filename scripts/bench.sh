@@ -122,6 +122,11 @@ for ((i = 1; i <= repeat; i++)); do
     run "nodraw-nojava-$i" "$short" "$game" --headless --autoplay --no-java
     run "serial-$i" "$short" "$demo_bench" --no-preload --headless --autoplay --no-java
 done
+# The soak: one process playing the game over and over; its peak memory must not grow with
+# the number of plays.
+for plays in 1 2 6 12 24; do
+    run "soak-$plays" "$short" "$game" --headless --autoplay --plays "$plays"
+done
 echo "$build/tests/host_tests --gtest_filter='UnseenQuadsTest.*'" > "$out/unseen.cmd"
 if "$build/tests/host_tests" --gtest_filter='UnseenQuadsTest.*' > "$out/unseen.txt" 2>&1; then
     echo pass > "$out/unseen.result"

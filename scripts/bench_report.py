@@ -13,6 +13,9 @@ FRAME_MS = 1000.0 / 30
 # Screens that come with another screen (the main menu's promotion layer, every screen's exit
 # dialog) are not screens of their own here.
 COMPANIONS = {"mainAd", "exitMenu"}
+# The soak: how many plays of the game each run makes, and how far its peak may rise.
+SOAK_PLAYS = (1, 2, 6, 12, 24)
+SOAK_SLACK_MB = 5.0
 
 
 def path(name):
@@ -410,6 +413,24 @@ def main():
     say(table(("mode", "peak MB", "verdict", "command"),
               [(label, f"{peak:.0f}", verdict(peak < 200, f"by {peak - 200:.0f} MB"), f"`{cmd}`")
                for label, peak, cmd in memory]) + "\n")
+
+    # --- soak ----------------------------------------------------------------------------------
+    soak = [(plays, Run(f"soak-{plays}")) for plays in SOAK_PLAYS]
+    soak = [(plays, run) for plays, run in soak if run.ok]
+    if soak:
+        say("## Peak memory over plays in one process\n")
+        say("One headless process plays the whole game N times over (`--autoplay --plays N`); "
+            "its largest resident set must not grow with N. Goal: from 2 plays on, within "
+            f"{SOAK_SLACK_MB:.0f} MB of the peak at 2 plays.\n")
+        base = dict(soak).get(2)
+        rows = []
+        for plays, run in soak:
+            growth = "—" if base is None or plays < 2 else f"{run.peak_mb - base.peak_mb:+.1f}"
+            ok = base is None or plays < 2 or run.peak_mb - base.peak_mb <= SOAK_SLACK_MB
+            rows.append((str(plays), f"{run.peak_mb:.1f}", growth, verdict(ok), fmt(run.wall),
+                         f"`{command(run.name)}`"))
+        say(table(("plays", "peak MB", "MB over 2 plays", "verdict", "wall s", "command"), rows)
+            + "\n")
 
     # --- first frame ---------------------------------------------------------------------------
     say("## Time to first frame\n")

@@ -6,15 +6,23 @@ packages=(
     build-essential cmake pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev
     libjansson-dev libpng-dev libdeflate-dev libcurl4-openssl-dev libfreetype-dev fonts-dejavu-core
+    librsvg2-dev fonts-comfortaa
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
     libsdl2-dev libsdl2-mixer-dev libmp3lame-dev
+    libfluidsynth-dev fluid-soundfont-gm abcmidi sox libsox-fmt-base espeak-ng
+    sound-theme-freedesktop libebur128-dev
     openjdk-17-jdk-headless
-    xvfb xauth libcpp-httplib-dev python3 help2man
+    xvfb xauth x11-utils libcpp-httplib-dev python3 help2man
 )
 
 # The libFuzzer targets (fuzz/) need a clang that builds the tree's C++20; only when asked.
 if [ "${QM_FUZZ:-0}" = 1 ]; then
     packages+=(clang-16 libclang-rt-16-dev)
+fi
+
+# CI's check that the sources are as clang-format writes them (scripts/format-check.sh).
+if [ "${QM_FORMAT:-0}" = 1 ]; then
+    packages+=(clang-format)
 fi
 
 # What scripts/bench.sh measures with (/usr/bin/time for peak memory; Xvfb is needed anyway).

@@ -40,7 +40,8 @@ case "$what" in
         (cd "$env_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
         cp "$root/web/test/web_test.mjs" "$env_dir/"
         test=(node "$env_dir/web_test.mjs" --page "$build/page" --desktop "$desktop/app/quillmarr"
-            --promo-sample "$root/tools/promo_server/sample" --serve "$root/web/serve.py")
+            --promo-sample "$root/tools/promo_server/sample" --serve "$root/web/serve.py"
+            --traces "$root/tests/traces")
         if [ "$what" = test ]; then
             exec "${test[@]}" "$@"
         fi

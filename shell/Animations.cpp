@@ -16,8 +16,8 @@
 #include "eng/scene.h"
 #include "eng/shader_program.h"
 #include "eng/sprite.h"
+#include "settings/SettingsKeys.h"
 #include "shell/PixelCollision.h"
-#include "shell/SettingsKeys.h"
 
 namespace {
 

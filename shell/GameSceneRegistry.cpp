@@ -1,80 +1,75 @@
 #include "shell/GameSceneRegistry.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "eng/log.h"
 
 namespace {
 
-constexpr std::array<GameSceneRegistry::Entry, GameSceneRegistry::kSceneCount> kChain = {{
-    {1, "GamePlayScenceClassRoom", "Classroom"},
-    {2, "GamePlayScenceItemMagazine", "Item magazine"},
-    {3, "GamePlayScenceFirstClass", "First class"},
-    {4, "GamePlayScenceHairStyling", "Hair styling"},
-    {5, "GamePlayScenceSpa", "Spa"},
-    {6, "GamePlayScenceMakeUp", "Make-up"},
-    {7, "GamePlayScenceTailorShop", "Tailor shop"},
-    {8, "GamePlayScenceShoeaMaking", "Shoe making"},
-    {9, "GamePlayScenceJewelleryMaking", "Jewellery making"},
-    {10, "GamePlayScenceParty", "Party"},
-}};
+// Sorted by place.
+std::vector<GameSceneRegistry::Entry>& addedEntries() {
+    static std::vector<GameSceneRegistry::Entry> added;
+    return added;
+}
 
 std::array<GameSceneRegistry::SceneFactory, GameSceneRegistry::kSceneCount>& factories() {
     static std::array<GameSceneRegistry::SceneFactory, GameSceneRegistry::kSceneCount> added{};
     return added;
 }
 
+bool inChain(unsigned number) {
+    return number >= 1 && number <= GameSceneRegistry::kSceneCount;
+}
+
 }  // namespace
 
 std::span<const GameSceneRegistry::Entry> GameSceneRegistry::entries() {
-    return kChain;
+    return addedEntries();
 }
 
 const GameSceneRegistry::Entry* GameSceneRegistry::entry(unsigned number) {
-    if (number < 1 || number > kSceneCount) {
-        return nullptr;
-    }
-    return &kChain[number - 1];
-}
-
-const GameSceneRegistry::Entry* GameSceneRegistry::entryNamed(std::string_view className) {
-    for (const Entry& candidate : kChain) {
-        if (candidate.className == className) {
+    for (const Entry& candidate : addedEntries()) {
+        if (candidate.number == number) {
             return &candidate;
         }
     }
     return nullptr;
 }
 
-bool GameSceneRegistry::add(std::string_view className, SceneFactory factory) {
-    const Entry* found = entryNamed(className);
-    if (found == nullptr) {
-        eng::log("scene registry: \"" + std::string(className) +
-                 "\" is not one of the ten gameplay scenes");
+bool GameSceneRegistry::add(const Entry& entry, SceneFactory factory) {
+    if (!inChain(entry.number)) {
+        eng::log("scene registry: \"" + std::string(entry.className) + "\" at place " +
+                 std::to_string(entry.number) + " is outside the chain of " +
+                 std::to_string(kSceneCount));
         return false;
     }
-    factories()[found->number - 1] = factory;
+    std::vector<Entry>& added = addedEntries();
+    auto at = std::lower_bound(added.begin(), added.end(), entry.number,
+                               [](const Entry& e, unsigned number) { return e.number < number; });
+    if (at != added.end() && at->number == entry.number) {
+        *at = entry;
+    } else {
+        added.insert(at, entry);
+    }
+    factories()[entry.number - 1] = factory;
     return true;
 }
 
-bool GameSceneRegistry::isAdded(unsigned number) {
-    return entry(number) != nullptr && factories()[number - 1] != nullptr;
-}
-
 void GameSceneRegistry::clear() {
+    addedEntries().clear();
     factories().fill(nullptr);
 }
 
 eng::Scene* GameSceneRegistry::createScene(unsigned number) {
-    const Entry* found = entry(number);
-    if (found == nullptr) {
+    if (!inChain(number)) {
         return nullptr;
     }
     if (SceneFactory factory = factories()[number - 1]) {
         return factory();
     }
-    eng::log("scene registry: no scene class is added for \"" + std::string(found->className) +
-             "\"");
+    eng::log("scene registry: no scene class is added for place " + std::to_string(number));
     return nullptr;
 }

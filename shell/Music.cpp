@@ -6,7 +6,7 @@
 #include "eng/scene.h"
 #include "eng/settings_store.h"
 #include "eng/sprite.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "shell/loadAd.h"
 
+#include "bridge/BannerSqueeze.h"
 #include "bridge/NDKHelper.h"
 #include "eng/action.h"
 #include "eng/director.h"
@@ -8,7 +9,7 @@
 #include "eng/particle_system.h"
 #include "eng/progress_timer.h"
 #include "eng/sprite.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 
@@ -46,9 +47,8 @@ void loadAd::showImage() {
     textPosition_ = {visible.width * 0.5f, visible.height * 0.5f + visible.height * 13.0f / 100.0f};
 
     settings::isOnLoading.write(true);
-    SendMessageWithParams("hideAd");
     // The squeeze is undone while the overlay covers the screen.
-    hostLayer_->setScaleY(1.0f);
+    undoBannerSqueeze(hostLayer_);
 
     eng::Sprite* background = eng::Sprite::create("Adloading/bg.png");
     background->setPosition(visible.width * 0.5f, visible.height * 0.5f);

@@ -1,8 +1,8 @@
 #include "shell/loadBanner.h"
 
-#include "bridge/DeviceScreen.h"
+#include "bridge/BannerSqueeze.h"
 #include "bridge/NDKHelper.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 const eng::Value& loadBanner::loadAdMobParams() {
     static const eng::Value params(eng::ValueMap{{"bundleid", eng::Value("loadADMob")}});
@@ -22,14 +22,7 @@ void loadBanner::setSceneScale(eng::Layer* layer) {
     const bool heightKnown = settings::scaleY.read(false);
     const bool bannerAllowed = settings::bannerAllowed.read(false);
     if (heightKnown) {
-        SendMessageWithParams("showAd");
-        const BannerSqueeze squeeze = logBannerSqueeze();
-        // Without a screen (no view yet) there is nothing to leave room on.
-        if (layer == nullptr || squeeze.screenHeightPixels <= 0) {
-            return;
-        }
-        layer->setAnchorPoint({0.0f, 0.0f});
-        layer->setScaleY(squeeze.scale);
+        squeezeForBanner(layer);
     } else if (bannerAllowed) {
         bannerLayer_ = layer;
         setScale();

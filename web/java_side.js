@@ -1,6 +1,8 @@
 // The page's Java side: the class net.tavvik.Quillmarr.AndroidNDKHelper of the desktop's Java
 // side, in JavaScript, reached by native code through JNI (engine/src/web/jni_web.cpp). It plays
-// the ad network and the gallery. Nothing here runs by itself: answers wait in a queue ordered by
+// the ad network and the gallery; as on the desktop, the network has nothing to show unless
+// placeholder ads are asked for (a banner of 0 pixels, an interstitial slot that shows nothing
+// yet closes when a card would), so every answer keeps its frame. Nothing here runs by itself: answers wait in a queue ordered by
 // the engine's simulated time and are delivered only from pump(), which native code calls once a
 // frame, so a page run in simulated time replays to the same frames as a desktop run; an answer
 // due D seconds after a message comes exactly ceil(30 D) frames after the frame that sent it.
@@ -14,6 +16,7 @@
     const state = {
         answers: [],
         answersQueued: 0,
+        placeholderAds: false,
         bannerHeight: 50,
         interstitialCloseSeconds: 3.0,
         writableFolder: ".",
@@ -49,6 +52,10 @@
         let out = '{"calling_method_name":' + JSON.stringify(name);
         if (params !== null) out += ',"calling_method_params":' + params;
         return out + "}";
+    }
+
+    function interstitialShowing() {
+        return state.interstitialShowing && state.placeholderAds;
     }
 
     function showInterstitial() {
@@ -100,8 +107,9 @@
             case "loadAdMobBanner":
                 answerLater(BANNER_LOAD_SECONDS, function () {
                     state.bannerLoaded = true;
+                    const height = state.placeholderAds ? state.bannerHeight : 0;
                     return message("returnFromBanner",
-                                   '{"bundleid":' + JSON.stringify(String(state.bannerHeight)) + "}");
+                                   '{"bundleid":' + JSON.stringify(String(height)) + "}");
                 });
                 break;
             case "hideAd": state.bannerVisible = false; break;
@@ -119,9 +127,11 @@
     }
 
     const AndroidNDKHelper = {
-        configure: function (bannerHeightPixels, closeSeconds, galleryFolder, writable) {
+        configure: function (placeholders, bannerHeightPixels, closeSeconds, galleryFolder,
+                             writable) {
             state.answers = [];
             state.lastMessage = "";
+            state.placeholderAds = placeholders;
             state.bannerHeight = bannerHeightPixels;
             state.interstitialCloseSeconds = closeSeconds;
             state.writableFolder = writable;
@@ -155,11 +165,11 @@
             handle(parsed.calling_method_name);
         },
         lastMessage: function () { return state.lastMessage; },
-        isBannerVisible: function () { return state.bannerVisible; },
+        isBannerVisible: function () { return state.bannerVisible && state.placeholderAds; },
         bannerHeight: function () { return state.bannerHeight; },
-        isInterstitialShowing: function () { return state.interstitialShowing; },
+        isInterstitialShowing: interstitialShowing,
         closeInterstitial: function () {
-            if (!state.interstitialShowing) return;
+            if (!interstitialShowing()) return;
             state.interstitialShowing = false;
             ++state.interstitialShowingId;
             const answer = message("onCloseReturn", null);

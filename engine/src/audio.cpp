@@ -100,6 +100,8 @@ void HeadlessAudio::record(Call::Kind kind, const std::string& path, unsigned id
     call.id = id;
     call.params = params;
     calls_.push_back(std::move(call));
+    if (calls_.size() > kRecordedCalls)
+        calls_.pop_front();
 }
 
 void HeadlessAudio::playMusic(const std::string& path, bool loop) {
@@ -123,6 +125,13 @@ void HeadlessAudio::setMusicVolume(float volume) {
 
 void HeadlessAudio::playEffect(unsigned id, const std::string& path, const EffectParams& params) {
     record(Call::Kind::PlayEffect, path, id, params, 0.0f);
+    if (effects_.size() >= kMaxEffects) {
+        // Ids grow with every play, so the first non-looping entry is the oldest one.
+        auto oldest = std::find_if(effects_.begin(), effects_.end(),
+                                   [](const auto& entry) { return !entry.second.params.loop; });
+        if (oldest != effects_.end())
+            effects_.erase(oldest);
+    }
     effects_[id] = Effect{path, params};
 }
 

@@ -10,8 +10,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "eng/background_work.h"
 #include "eng/director.h"
 #include "eng/event_sink.h"
 #include "eng/log.h"
@@ -22,27 +25,30 @@ namespace eng {
 
 namespace {
 
-std::vector<uint8_t> unpremultiplied(const uint8_t* rgba, size_t bytes) {
-    std::vector<uint8_t> out(rgba, rgba + bytes);
+// The frame holds premultiplied colour; a PNG holds straight colour.
+void unpremultiplyRow(const uint8_t* in, size_t bytes, uint8_t* out) {
     for (size_t i = 0; i + 3 < bytes; i += 4) {
-        const unsigned alpha = out[i + 3];
-        if (alpha == 255 || alpha == 0)
+        const unsigned alpha = in[i + 3];
+        if (alpha == 255 || alpha == 0) {
+            std::memcpy(out + i, in + i, 4);
             continue;
-        for (size_t c = 0; c < 3; ++c) {
-            out[i + c] = uint8_t(std::min(255u, (out[i + c] * 255u + alpha / 2) / alpha));
         }
+        for (size_t c = 0; c < 3; ++c)
+            out[i + c] = uint8_t(std::min(255u, (in[i + c] * 255u + alpha / 2) / alpha));
+        out[i + 3] = uint8_t(alpha);
     }
-    return out;
 }
 
-bool writeAll(const std::string& path, const void* data, size_t size) {
+bool writeAll(const std::string& path, const std::vector<std::pair<const void*, size_t>>& parts) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         logf("capture: cannot create %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    bool ok = std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0 &&
-              fsync(fileno(file)) == 0;
+    bool ok = true;
+    for (const auto& [data, size] : parts)
+        ok = ok && std::fwrite(data, 1, size, file) == size;
+    ok = ok && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
     const int writeError = errno;
     if (std::fclose(file) != 0)
         ok = false;
@@ -53,100 +59,157 @@ bool writeAll(const std::string& path, const void* data, size_t size) {
     return ok;
 }
 
-#ifdef ENG_HAVE_LIBDEFLATE
-
 void appendBigEndian(std::vector<uint8_t>& out, uint32_t value) {
     const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8),
                               uint8_t(value)};
     out.insert(out.end(), bytes, bytes + 4);
 }
 
-void appendChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size) {
-    appendBigEndian(out, uint32_t(size));
-    const size_t typeAt = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data, data + size);
-    appendBigEndian(out, libdeflate_crc32(0, out.data() + typeAt, size + 4));
+}  // namespace
+
+// A picture to encode: its rows, top row first, each `stride` bytes after the one before (a
+// negative stride reads a bottom-up frame as it came from GL).
+struct PngEncoder::Rows {
+    int width = 0;
+    int height = 0;
+    const uint8_t* top = nullptr;
+    ptrdiff_t stride = 0;
+
+    const uint8_t* row(int y) const { return top + stride * y; }
+};
+
+#ifdef ENG_HAVE_LIBDEFLATE
+
+// Captures come one after another, each the size of the frame: the buffers stay from one to the
+// next, so a capture costs no fresh memory.
+struct PngEncoder::Buffers {
+    std::vector<uint8_t> straight[2];  // this row and the one above, straight colour
+    std::vector<uint8_t> filtered;
+    std::vector<uint8_t> compressed;
+    std::vector<uint8_t> head, tail;  // the chunks before and after the picture data
+    libdeflate_compressor* deflater = nullptr;
+
+    ~Buffers() {
+        if (deflater != nullptr)
+            libdeflate_free_compressor(deflater);
+    }
+};
+
+namespace {
+
+uint32_t chunkCrc(const char* type, const uint8_t* data, size_t size) {
+    const uint32_t ofType = libdeflate_crc32(0, type, 4);
+    // Given no buffer, libdeflate answers the starting value instead of carrying on.
+    return size == 0 ? ofType : libdeflate_crc32(ofType, data, size);
 }
 
-// A capture is encoded on the engine thread inside a frame, so it is made for speed: every row
-// filtered by the row above, deflated whole by libdeflate at a low level -- several times
-// quicker than libpng's default, in files about as small.
-bool encodePng(int width, int height, const std::vector<uint8_t>& straight,
-               std::vector<uint8_t>* out) {
-    const size_t rowBytes = size_t(width) * 4;
-    std::vector<uint8_t> filtered(size_t(height) * (rowBytes + 1));
-    for (size_t y = 0; y < size_t(height); ++y) {
-        uint8_t* row = filtered.data() + y * (rowBytes + 1);
-        const uint8_t* pixels = straight.data() + y * rowBytes;
+void appendChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size) {
+    appendBigEndian(out, uint32_t(size));
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    appendBigEndian(out, chunkCrc(type, data, size));
+}
+
+}  // namespace
+
+// Made for speed, the picture being the size of the screen: every row filtered by the row
+// above, deflated whole by libdeflate at a low level -- several times quicker than libpng's
+// default, in files about as small.
+bool PngEncoder::write(const std::string& fullPath, const Rows& rows) {
+    Buffers& b = *buffers_;
+    const size_t rowBytes = size_t(rows.width) * 4;
+    b.filtered.resize(size_t(rows.height) * (rowBytes + 1));
+    b.straight[0].resize(rowBytes);
+    b.straight[1].resize(rowBytes);
+    for (int y = 0; y < rows.height; ++y) {
+        uint8_t* out = b.filtered.data() + size_t(y) * (rowBytes + 1);
+        uint8_t* pixels = b.straight[y % 2].data();
+        unpremultiplyRow(rows.row(y), rowBytes, pixels);
         if (y == 0) {
-            row[0] = 0;
-            std::memcpy(row + 1, pixels, rowBytes);
+            out[0] = 0;
+            std::memcpy(out + 1, pixels, rowBytes);
             continue;
         }
-        const uint8_t* above = pixels - rowBytes;
-        row[0] = 2;
+        const uint8_t* above = b.straight[(y + 1) % 2].data();
+        out[0] = 2;
         for (size_t i = 0; i < rowBytes; ++i)
-            row[1 + i] = uint8_t(pixels[i] - above[i]);
+            out[1 + i] = uint8_t(pixels[i] - above[i]);
     }
-    libdeflate_compressor* deflater = libdeflate_alloc_compressor(2);
-    if (deflater == nullptr)
+    if (b.deflater == nullptr)
+        b.deflater = libdeflate_alloc_compressor(2);
+    if (b.deflater == nullptr)
         return false;
-    std::vector<uint8_t> compressed(libdeflate_zlib_compress_bound(deflater, filtered.size()));
+    b.compressed.resize(libdeflate_zlib_compress_bound(b.deflater, b.filtered.size()));
     const size_t compressedSize = libdeflate_zlib_compress(
-        deflater, filtered.data(), filtered.size(), compressed.data(), compressed.size());
-    libdeflate_free_compressor(deflater);
-    if (compressedSize == 0)
+        b.deflater, b.filtered.data(), b.filtered.size(), b.compressed.data(), b.compressed.size());
+    if (compressedSize == 0) {
+        logf("capture: PNG encoding for %s failed", fullPath.c_str());
         return false;
+    }
     static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    out->assign(kSignature, kSignature + 8);
+    b.head.assign(kSignature, kSignature + 8);
     std::vector<uint8_t> header;
-    appendBigEndian(header, uint32_t(width));
-    appendBigEndian(header, uint32_t(height));
+    appendBigEndian(header, uint32_t(rows.width));
+    appendBigEndian(header, uint32_t(rows.height));
     header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, filtered, progressive
-    appendChunk(*out, "IHDR", header.data(), header.size());
-    appendChunk(*out, "IDAT", compressed.data(), compressedSize);
-    appendChunk(*out, "IEND", nullptr, 0);
-    return true;
+    appendChunk(b.head, "IHDR", header.data(), header.size());
+    // The picture data is written from where it was compressed, with its chunk's frame around it.
+    appendBigEndian(b.head, uint32_t(compressedSize));
+    b.head.insert(b.head.end(), {'I', 'D', 'A', 'T'});
+    b.tail.clear();
+    appendBigEndian(b.tail, chunkCrc("IDAT", b.compressed.data(), compressedSize));
+    appendChunk(b.tail, "IEND", nullptr, 0);
+    return writeInPlace(fullPath, {{b.head.data(), b.head.size()},
+                                   {b.compressed.data(), compressedSize},
+                                   {b.tail.data(), b.tail.size()}});
 }
 
 #else
 
-bool encodePng(int width, int height, const std::vector<uint8_t>& straight,
-               std::vector<uint8_t>* out) {
+struct PngEncoder::Buffers {
+    std::vector<uint8_t> straight;
+    std::vector<uint8_t> encoded;
+};
+
+bool PngEncoder::write(const std::string& fullPath, const Rows& rows) {
+    Buffers& b = *buffers_;
+    const size_t rowBytes = size_t(rows.width) * 4;
+    b.straight.resize(rowBytes * size_t(rows.height));
+    for (int y = 0; y < rows.height; ++y)
+        unpremultiplyRow(rows.row(y), rowBytes, b.straight.data() + rowBytes * size_t(y));
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(width);
-    image.height = png_uint_32(height);
+    image.width = png_uint_32(rows.width);
+    image.height = png_uint_32(rows.height);
     image.format = PNG_FORMAT_RGBA;
     png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, straight.data(), 0, nullptr))
+    bool encoded =
+        png_image_write_get_memory_size(image, size, 0, b.straight.data(), 0, nullptr) != 0;
+    if (encoded) {
+        b.encoded.resize(size);
+        encoded = png_image_write_to_memory(&image, b.encoded.data(), &size, 0, b.straight.data(),
+                                            0, nullptr) != 0;
+    }
+    if (!encoded) {
+        logf("capture: PNG encoding for %s failed", fullPath.c_str());
         return false;
-    out->resize(size);
-    if (!png_image_write_to_memory(&image, out->data(), &size, 0, straight.data(), 0, nullptr))
-        return false;
-    out->resize(size);
-    return true;
+    }
+    return writeInPlace(fullPath, {{b.encoded.data(), size}});
 }
 
 #endif
 
-}  // namespace
+PngEncoder::PngEncoder() : buffers_(std::make_unique<Buffers>()) {}
 
-bool writePng(const std::string& fullPath, int width, int height, const uint8_t* rgba) {
-    if (width <= 0 || height <= 0 || rgba == nullptr) {
-        logf("capture: nothing to write to %s (%dx%d)", fullPath.c_str(), width, height);
-        return false;
-    }
-    const std::vector<uint8_t> straight = unpremultiplied(rgba, size_t(width) * size_t(height) * 4);
-    std::vector<uint8_t> encoded;
-    if (!encodePng(width, height, straight, &encoded)) {
-        logf("capture: PNG encoding for %s failed", fullPath.c_str());
-        return false;
-    }
-    const std::string temporary = fullPath + ".part";
-    if (!writeAll(temporary, encoded.data(), encoded.size()))
+PngEncoder::~PngEncoder() = default;
+
+bool PngEncoder::writeInPlace(const std::string& fullPath,
+                              const std::vector<std::pair<const void*, size_t>>& parts) {
+    // A name of this process's own: two processes capturing into one folder must not write
+    // into, or rename away, each other's picture.
+    const std::string temporary = fullPath + ".part-" + std::to_string(::getpid());
+    if (!writeAll(temporary, parts))
         return false;
     if (std::rename(temporary.c_str(), fullPath.c_str()) != 0) {
         logf("capture: cannot move the picture into %s: %s", fullPath.c_str(),
@@ -157,21 +220,78 @@ bool writePng(const std::string& fullPath, int width, int height, const uint8_t*
     return true;
 }
 
+bool PngEncoder::write(const std::string& fullPath, int width, int height, const uint8_t* rgba,
+                       bool bottomUp) {
+    if (width <= 0 || height <= 0 || rgba == nullptr) {
+        logf("capture: nothing to write to %s (%dx%d)", fullPath.c_str(), width, height);
+        return false;
+    }
+    const auto rowBytes = ptrdiff_t(width) * 4;
+    Rows rows{width, height, rgba, rowBytes};
+    if (bottomUp) {
+        rows.top = rgba + rowBytes * (height - 1);
+        rows.stride = -rowBytes;
+    }
+    return write(fullPath, rows);
+}
+
+bool writePng(const std::string& fullPath, int width, int height, const uint8_t* rgba) {
+    PngEncoder encoder;
+    return encoder.write(fullPath, width, height, rgba, false);
+}
+
+namespace {
+
+// What captures keep between one and the next: the read-back buffers (engine thread) and the
+// encoder (the worker's).
+struct CaptureBuffers {
+    std::vector<std::vector<uint8_t>> spare;
+    PngEncoder encoder;
+};
+
+CaptureBuffers& captureBuffers() {
+    static CaptureBuffers* buffers = new CaptureBuffers();
+    return *buffers;
+}
+
+void finish(const CaptureCompletion& completion, const std::string& fullPath, bool ok) {
+    EventSink::emit("capture", {{"file", fullPath}, {"ok", ok}});
+    if (completion)
+        completion(ok, fullPath);
+}
+
+}  // namespace
+
 void captureScreen(CaptureCompletion completion, std::string_view fileName) {
     std::string fullPath = render_files::writableFile(fileName);
     Director::instance().afterNextDraw([completion = std::move(completion),
-                                        fullPath = std::move(fullPath)]() {
-        bool ok = false;
+                                        fullPath = std::move(fullPath)]() mutable {
         Renderer* renderer = Director::instance().renderer();
         if (renderer == nullptr) {
             logf("capture: no renderer attached; %s not written", fullPath.c_str());
-        } else {
-            const std::vector<uint8_t> pixels = renderer->readFrame();
-            ok = writePng(fullPath, renderer->frameWidth(), renderer->frameHeight(), pixels.data());
+            finish(completion, fullPath, false);
+            return;
         }
-        EventSink::emit("capture", {{"file", fullPath}, {"ok", ok}});
-        if (completion)
-            completion(ok, fullPath);
+        // Only the read-back needs the GL context; the encoding and the write (with its fsync)
+        // go to the worker, and the frame goes on.
+        CaptureBuffers& buffers = captureBuffers();
+        auto pixels = std::make_shared<std::vector<uint8_t>>();
+        if (!buffers.spare.empty()) {
+            pixels->swap(buffers.spare.back());
+            buffers.spare.pop_back();
+        }
+        renderer->readFrameBottomUp(*pixels);
+        const int width = renderer->frameWidth();
+        const int height = renderer->frameHeight();
+        auto ok = std::make_shared<bool>(false);
+        BackgroundWork::post(
+            [pixels, width, height, fullPath, ok] {
+                *ok = captureBuffers().encoder.write(fullPath, width, height, pixels->data(), true);
+            },
+            [pixels, fullPath, ok, completion = std::move(completion)] {
+                captureBuffers().spare.push_back(std::move(*pixels));
+                finish(completion, fullPath, *ok);
+            });
     });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "eng/background_work.h"
 #include "eng/event_dispatcher.h"
 #include "eng/event_sink.h"
 #include "eng/log.h"
@@ -94,6 +95,8 @@ Director& Director::instance() {
 
 void Director::reset() {
     Director& d = instance();
+    // What was handed to the worker belongs to the run that ends here.
+    BackgroundWork::drain();
     d.finishFade(false);
     if (d.running_ != nullptr) {
         Scene* scene = d.running_;
@@ -123,6 +126,8 @@ void Director::reset() {
     d.drawRequested_ = false;
     d.drawEveryFrame_ = false;
     d.settlesTransfers_ = false;
+    // And what leaving the scene handed over (a last settings write) is done when reset returns.
+    BackgroundWork::drain();
 }
 
 Scheduler& Director::scheduler() {
@@ -254,6 +259,8 @@ Vec2 Director::visibleOrigin() const {
 // --- time -------------------------------------------------------------------------------------
 
 void Director::stepFrame() {
+    // What the last frame handed to the worker reports back in that frame's time.
+    BackgroundWork::settle();
     ++frame_;
     time_ += interval_;
     // From here on, whatever starts takes its first step on the next frame.

@@ -175,7 +175,17 @@ const std::string& FileUtils::writablePath() {
 }
 
 bool FileUtils::setWritablePath(std::string_view path) {
-    writablePath_ = withTrailingSlash(path.empty() ? std::string_view("./") : path);
+    // Files written there are found again by lookups that take a relative path as one under the
+    // asset root: a relative folder (a relative or missing HOME) is fixed against the working
+    // folder once, here.
+    std::string folder(path.empty() ? std::string_view(".") : path);
+    if (!isAbsolute(folder)) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+        if (!error)
+            folder = absolute.lexically_normal().string();
+    }
+    writablePath_ = withTrailingSlash(folder);
     if (createDirectories(writablePath_))
         return true;
     logf("files: cannot create the writable folder %s", writablePath_.c_str());

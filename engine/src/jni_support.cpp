@@ -214,9 +214,43 @@ bool JniHelper::clearPendingException(JNIEnv* env) {
     if (env == nullptr || !env->ExceptionCheck()) {
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // The page's Java side keeps its exceptions as text, and describes them itself.
     env->ExceptionDescribe();
     env->ExceptionClear();
     return true;
+#else
+    jthrowable fault = env->ExceptionOccurred();
+    env->ExceptionClear();
+    // One line in the engine's log (standard error and the event log): the exception's class
+    // and message, as Throwable.toString gives them.
+    std::string what = "an exception that cannot be described";
+    jclass throwable = env->FindClass("java/lang/Throwable");
+    jmethodID toString = throwable == nullptr
+                             ? nullptr
+                             : env->GetMethodID(throwable, "toString", "()Ljava/lang/String;");
+    auto text = toString == nullptr ? nullptr
+                                    : static_cast<jstring>(env->CallObjectMethod(fault, toString));
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+    } else if (text != nullptr) {
+        const jsize length = env->GetStringLength(text);
+        const jchar* units = env->GetStringChars(text, nullptr);
+        if (units != nullptr) {
+            what = utf16ToUtf8(
+                std::u16string_view(reinterpret_cast<const char16_t*>(units), size_t(length)));
+            env->ReleaseStringChars(text, units);
+        }
+    }
+    env->ExceptionClear();
+    for (jobject local : {static_cast<jobject>(text), static_cast<jobject>(throwable),
+                          static_cast<jobject>(fault)}) {
+        if (local != nullptr)
+            env->DeleteLocalRef(local);
+    }
+    log("java: " + what);
+    return true;
+#endif
 }
 
 bool JavaVm::start(const std::string& classPath) {

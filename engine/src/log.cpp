@@ -1,13 +1,17 @@
 #include "eng/log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
+#include "eng/classic_numbers.h"
 #include "eng/event_sink.h"
 
 namespace eng {
 namespace {
+
+std::atomic<bool> onConsole_{true};
 
 std::string_view withoutTrailingNewlines(std::string_view text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
@@ -36,7 +40,8 @@ void log(std::string_view text) {
 
 void logTagged(std::string_view tag, std::string_view text) {
     std::string_view line = withoutTrailingNewlines(text);
-    writeLine(tag, line);
+    if (onConsole_.load(std::memory_order_relaxed))
+        writeLine(tag, line);
     EventSink::emit("log", {{"text", line}});
 }
 
@@ -44,9 +49,21 @@ void logf(const char* format, ...) {
     char buffer[4096];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    {
+        // "eye position  = 480.000000,320.000000" in every locale.
+        ClassicNumbers classic;
+        std::vsnprintf(buffer, sizeof buffer, format, args);
+    }
     va_end(args);
     log(buffer);
+}
+
+void setLogOnConsole(bool onConsole) {
+    onConsole_.store(onConsole, std::memory_order_relaxed);
+}
+
+bool logOnConsole() {
+    return onConsole_.load(std::memory_order_relaxed);
 }
 
 }  // namespace eng

@@ -3,13 +3,20 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #else
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "eng/event_sink.h"
 #include "eng/log.h"
@@ -56,14 +63,8 @@ bool startOpener(const std::string& url) {
                       url.c_str()) != 0;
 }
 #else
-// Openers are not waited for; those that have finished are collected at the next open.
-void reapFinishedOpeners() {
-    std::vector<pid_t>& openers = urls().openers;
-    std::erase_if(openers, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
-}
-
 bool startOpener(const std::string& url) {
-    reapFinishedOpeners();
+    reapFinishedURLOpeners();
     std::string program = "xdg-open";
     char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
@@ -108,6 +109,13 @@ void clearOpenedURLs() {
     urls().opened.clear();
 }
 
+void reapFinishedURLOpeners() {
+#ifndef __EMSCRIPTEN__
+    std::vector<pid_t>& openers = urls().openers;
+    std::erase_if(openers, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+#endif
+}
+
 void waitForURLOpeners() {
 #ifndef __EMSCRIPTEN__
     for (pid_t pid : urls().openers)
@@ -126,6 +134,34 @@ void seedRandom(uint64_t seed) {
     std::srand(static_cast<unsigned>(seed));
     std::seed_seq sequence{static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32)};
     randomEngine().seed(sequence);
+}
+
+unsigned usableCores() {
+#ifndef __EMSCRIPTEN__
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0)
+        return unsigned(std::max(1, CPU_COUNT(&mask)));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void tuneHeap() {
+#ifdef __GLIBC__
+    // A fixed threshold: glibc otherwise raises it to the size of every large buffer freed, and
+    // the next screen's pictures then come from the heap, where they stay as holes.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+    // The decoders and the driver's threads allocate small things too; a second heap spares
+    // them waiting on the engine thread's, more would each keep pages of their own.
+    mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
+void releaseFreeHeap() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace eng

@@ -5,6 +5,8 @@
 
 #include <jansson.h>
 
+#include "eng/classic_numbers.h"
+
 namespace eng::plist {
 
 Value::Value() = default;
@@ -226,7 +228,7 @@ class Reader {
                 return false;
             char* end = nullptr;
             out.type = Value::Type::Number;
-            out.number = std::strtod(raw.c_str(), &end);
+            out.number = classicStrtod(raw.c_str(), &end);
             while (end != nullptr && *end != '\0' &&
                    std::isspace(static_cast<unsigned char>(*end))) {
                 ++end;

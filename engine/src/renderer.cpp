@@ -54,6 +54,9 @@ struct Step {
     ShaderProgram* program = nullptr;
     BlendFunc blend;
     ColorMask mask;
+    // Every fragment opaque and the blend writing the source as it is: drawn with blending
+    // off, the same pixels for less of the rasteriser's time.
+    bool opaque = false;
     uint32_t first = 0;  // quads: first quad in the group's staging; otherwise as Command
     uint32_t count = 0;
 };
@@ -86,6 +89,18 @@ struct Group {
 };
 
 bool g_skipsUnseen = true;
+bool g_opaqueUnblended = true;
+
+bool isOpaqueColor(const Quad& quad) {
+    return quad.bottomLeft.color.a == 255 && quad.bottomRight.color.a == 255 &&
+           quad.topLeft.color.a == 255 && quad.topRight.color.a == 255;
+}
+
+// With a fully opaque source these blends give the source itself.
+bool writesSourceWhenOpaque(const BlendFunc& blend) {
+    return (blend.src == BlendFactor::One || blend.src == BlendFactor::SrcAlpha) &&
+           (blend.dst == BlendFactor::OneMinusSrcAlpha || blend.dst == BlendFactor::Zero);
+}
 
 bool isTransparent(const Quad& quad) {
     const auto zero = [](const QuadVertex& vertex) {
@@ -118,12 +133,8 @@ bool isOutsideView(const Quad& quad, const std::array<float, 16>& projection) {
 // An axis-aligned quad in a fully opaque colour over the whole view: with an opaque picture,
 // the standard program and a blend that writes the source as it is, it hides all drawn before.
 bool coversView(const Quad& quad, const std::array<float, 16>& projection) {
-    const QuadVertex* corners[4] = {&quad.bottomLeft, &quad.bottomRight, &quad.topLeft,
-                                    &quad.topRight};
-    for (const QuadVertex* corner : corners) {
-        if (corner->color.a != 255)
-            return false;
-    }
+    if (!isOpaqueColor(quad))
+        return false;
     const bool axisAligned = quad.bottomLeft.position.x == quad.topLeft.position.x &&
                              quad.bottomRight.position.x == quad.topRight.position.x &&
                              quad.bottomLeft.position.y == quad.bottomRight.position.y &&
@@ -146,6 +157,14 @@ void Renderer::setSkipsUnseen(bool on) {
 
 bool Renderer::skipsUnseen() {
     return g_skipsUnseen;
+}
+
+void Renderer::setOpaqueUnblended(bool on) {
+    g_opaqueUnblended = on;
+}
+
+bool Renderer::opaqueUnblended() {
+    return g_opaqueUnblended;
 }
 
 struct Renderer::Impl {
@@ -171,6 +190,7 @@ struct Renderer::Impl {
     bool stateKnown = false;
     GLuint boundTexture = 0;
     BlendFunc boundBlend;
+    bool blending = true;
     ColorMask boundMask;
     uint32_t attributesAt = std::numeric_limits<uint32_t>::max();
 
@@ -256,6 +276,7 @@ struct Renderer::Impl {
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_STENCIL_TEST);
         glEnable(GL_BLEND);
+        blending = true;
         glActiveTexture(GL_TEXTURE0);
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
@@ -267,6 +288,14 @@ struct Renderer::Impl {
         glBlendFunc(GLenum(boundBlend.src), GLenum(boundBlend.dst));
         glColorMask(boundMask.red, boundMask.green, boundMask.blue, boundMask.alpha);
         stateKnown = true;
+    }
+
+    // Custom commands and whoever draws after a frame find blending on, as they always have.
+    void blendAsBefore() {
+        if (!blending) {
+            glEnable(GL_BLEND);
+            blending = true;
+        }
     }
 
     void upload(const Group& group) {
@@ -332,16 +361,22 @@ struct Renderer::Impl {
         });
     }
 
+    // Only for the standard program, whose colour is the texture times the vertex colour.
+    bool drawsOpaque(const Command& command) const {
+        const QuadMaterial& material = command.material;
+        const bool opaquePicture = material.texture == nullptr || material.texture->isOpaque();
+        if (!opaquePicture || !writesSourceWhenOpaque(material.blend))
+            return false;
+        const Quad* first = quads.data() + command.first;
+        return std::all_of(first, first + command.count, isOpaqueColor);
+    }
+
     bool hidesAllBelow(const Command& command, const Target& target) const {
         const QuadMaterial& material = command.material;
-        const bool writesSource = (material.blend.src == BlendFactor::One ||
-                                   material.blend.src == BlendFactor::SrcAlpha) &&
-                                  (material.blend.dst == BlendFactor::OneMinusSrcAlpha ||
-                                   material.blend.dst == BlendFactor::Zero);
         const bool standardProgram = material.program == nullptr || material.program == standard;
         const bool opaquePicture = material.texture == nullptr || material.texture->isOpaque();
-        if (command.kind != Kind::Quads || !writesSource || !standardProgram || !opaquePicture ||
-            !(command.mask == ColorMask::all()))
+        if (command.kind != Kind::Quads || !writesSourceWhenOpaque(material.blend) ||
+            !standardProgram || !opaquePicture || !(command.mask == ColorMask::all()))
             return false;
         const Quad* first = quads.data() + command.first;
         return std::any_of(first, first + command.count,
@@ -376,7 +411,7 @@ struct Renderer::Impl {
             const Command& command = group.commands[group.order[position]];
             stats.commands += 1;
             if (command.kind != Kind::Quads) {
-                group.steps.push_back({command.kind, 0, nullptr, {}, {}, command.first, 0});
+                group.steps.push_back({command.kind, 0, nullptr, {}, {}, false, command.first, 0});
                 continue;
             }
             if (position >= hiddenFrom && position < hiddenTo) {
@@ -398,17 +433,21 @@ struct Renderer::Impl {
             const uint32_t first = group.uploadCount();
             appendQuads(group, command);
             stats.quads += command.count;
+            const bool opaque = g_opaqueUnblended && program == standard && drawsOpaque(command);
             if (!group.steps.empty()) {
+                // A run is cut by its state only, never by opacity: a run with a translucent
+                // quad in it keeps blending for all of it, so there are no more draw calls.
                 Step& last = group.steps.back();
                 if (last.kind == Kind::Quads && last.texture == glTexture &&
                     last.program == program && last.blend == command.material.blend &&
                     last.mask == command.mask) {
                     last.count += command.count;
+                    last.opaque = last.opaque && opaque;
                     continue;
                 }
             }
             group.steps.push_back({Kind::Quads, glTexture, program, command.material.blend,
-                                   command.mask, first, command.count});
+                                   command.mask, opaque, first, command.count});
         }
     }
 
@@ -427,6 +466,7 @@ struct Renderer::Impl {
             batch.texture = step.texture;
             batch.standardProgram = step.program == standard;
             batch.blend = step.blend;
+            batch.blending = !step.opaque;
             batch.mask = step.mask;
             const Quad* source =
                 group.contiguous ? quads.data() + group.runStart : group.staging.data();
@@ -439,6 +479,13 @@ struct Renderer::Impl {
         if (boundTexture != step.texture) {
             glBindTexture(GL_TEXTURE_2D, step.texture);
             boundTexture = step.texture;
+        }
+        if (blending == step.opaque) {
+            if (step.opaque)
+                glDisable(GL_BLEND);
+            else
+                glEnable(GL_BLEND);
+            blending = !step.opaque;
         }
         if (!(boundBlend == step.blend)) {
             glBlendFunc(GLenum(step.blend.src), GLenum(step.blend.dst));
@@ -500,6 +547,7 @@ struct Renderer::Impl {
                     drawBatch(group, step);
                     break;
                 case Kind::Custom:
+                    blendAsBefore();
                     customs[step.first]();
                     stateKnown = false;
                     vertexBufferHolds = nullptr;
@@ -595,6 +643,7 @@ void Renderer::render() {
     root.projection = orthographic(designSize_.width, designSize_.height);
     impl.stateKnown = false;
     impl.execute(0);
+    impl.blendAsBefore();
     root.clear = false;
     impl.executing = nullptr;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -637,14 +686,21 @@ void Renderer::readPixels(int x, int y, int width, int height, uint8_t* rgba) co
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
 
-std::vector<uint8_t> Renderer::readFrame() const {
-    const size_t row = size_t(frameWidth_) * 4;
-    std::vector<uint8_t> bottomUp(row * size_t(frameHeight_));
-    if (bottomUp.empty())
-        return bottomUp;
+void Renderer::readFrameBottomUp(std::vector<uint8_t>& rgba) const {
+    rgba.resize(size_t(frameWidth_) * 4 * size_t(frameHeight_));
+    if (rgba.empty())
+        return;
     glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, frameWidth_, frameHeight_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(0, 0, frameWidth_, frameHeight_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+}
+
+std::vector<uint8_t> Renderer::readFrame() const {
+    const size_t row = size_t(frameWidth_) * 4;
+    std::vector<uint8_t> bottomUp;
+    readFrameBottomUp(bottomUp);
+    if (bottomUp.empty())
+        return bottomUp;
     std::vector<uint8_t> topDown(bottomUp.size());
     for (int y = 0; y < frameHeight_; ++y) {
         std::memcpy(&topDown[size_t(y) * row], &bottomUp[size_t(frameHeight_ - 1 - y) * row], row);

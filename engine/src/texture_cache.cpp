@@ -9,6 +9,7 @@
 
 #include "eng/event_sink.h"
 #include "eng/log.h"
+#include "eng/platform.h"
 #include "eng/texture.h"
 #include "render_files.h"
 
@@ -63,8 +64,7 @@ void decodeAll(const std::vector<std::string>& paths, std::vector<Texture::Pixel
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     const size_t workers = 1;
 #else
-    const size_t workers =
-        std::min<size_t>({paths.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+    const size_t workers = std::min<size_t>({paths.size(), usableCores(), 8});
 #endif
     std::atomic<size_t> next{0};
     auto work = [&] {

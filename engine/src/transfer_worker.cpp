@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -186,7 +187,9 @@ void TransferWorker::startQueued() {
             continue;
         }
         if (!a->job.filePath.empty()) {
-            a->tempPath = a->job.filePath + ".part";
+            // A name of this process's own, so two processes downloading into one folder never
+            // write into each other's file.
+            a->tempPath = a->job.filePath + ".part-" + std::to_string(::getpid());
             a->file = std::fopen(a->tempPath.c_str(), "wb");
             if (a->file == nullptr) {
                 a->writeFailed = true;

@@ -36,7 +36,7 @@ struct TransferOutcome {
 struct TransferJob {
     uint64_t sequence = 0;  // given by submit()
     std::string url;
-    // Empty: the body is kept in memory. Otherwise the body goes to filePath + ".part" and is
+    // Empty: the body is kept in memory. Otherwise the body goes to filePath + ".part-PID" and is
     // renamed onto filePath only when the whole body arrived with a 2xx status.
     std::string filePath;
     TransferLimits limits;

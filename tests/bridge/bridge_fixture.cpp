@@ -67,6 +67,8 @@ void BridgeTest::TearDown() {
 
 JavaSideDef BridgeTest::javaDef() const {
     JavaSideDef def;
+    // The plumbing is checked against an ad network that fills: a 50-pixel banner and a card.
+    def.placeholderAds = true;
     def.bannerHeightPixels = 50;
     def.interstitialCloseSeconds = 3.0;
     def.galleryFolder = (folder_ / "gallery").string();

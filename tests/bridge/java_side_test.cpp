@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "bridge/NDKHelper.h"
@@ -209,6 +211,66 @@ TEST_F(JavaSideTest, AnInterstitialThatNeverClosesWaitsForTheCloseButton) {
     EXPECT_EQ(screen->calls, 1);
 }
 
+// A network with nothing to show (the program's default): the banner reports 0 pixels, no card
+// ever shows and no press closes one, and each answer comes in the frame a filled one takes.
+TEST_F(JavaSideTest, WithoutFillEveryAnswerKeepsItsFrameAndNothingShows) {
+    auto* screen = AnswerListener::create();
+    scene_->addChild(screen);
+    NDKHelper::AddSelector("AdSelectors", "onCloseReturn", kOnAnswer, screen);
+    auto run = [&](bool placeholders) {
+        JavaSideDef def = javaDef();
+        def.placeholderAds = placeholders;
+        JavaSide::configure(def);
+        events_.clear();
+        screen->calls = 0;
+        eng::Director& director = eng::Director::instance();
+        std::vector<std::pair<uint64_t, std::string>> answers;
+        auto note = [&] {
+            for (const std::string& text : bridgeTexts("in")) {
+                answers.emplace_back(director.frameIndex(), text);
+            }
+            events_.clear();
+        };
+        SendMessageWithParams("loadAdMobBanner", kLoadAdMob);
+        SendMessageWithParams("requestAdMobInterstitial", kLoadAdMob);
+        for (int frame = 0; frame < 40; ++frame) {
+            director.stepFrame();
+            note();
+        }
+        SendMessageWithParams("showAd");
+        EXPECT_EQ(JavaSide::isBannerVisible(), placeholders);
+        SendMessageWithParams("loadAdMobInterstitial", kLoadAdMob);
+        EXPECT_EQ(JavaSide::isInterstitialShowing(), placeholders);
+        if (!placeholders) {
+            JavaSide::closeInterstitial();  // no card, so no close button to press
+        }
+        for (int frame = 0; frame < 100; ++frame) {
+            director.stepFrame();
+            note();
+        }
+        EXPECT_FALSE(JavaSide::isInterstitialShowing());
+        EXPECT_EQ(screen->calls, 1);
+        return answers;
+    };
+    const auto filled = run(true);
+    const auto empty = run(false);
+    ASSERT_EQ(empty.size(), 3u);
+    ASSERT_EQ(filled.size(), empty.size());
+    for (size_t i = 0; i < empty.size(); ++i) {
+        EXPECT_EQ(empty[i].first - empty.front().first, filled[i].first - filled.front().first)
+            << empty[i].second;
+    }
+    EXPECT_EQ(
+        filled[0].second,
+        R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"50"}})");
+    EXPECT_EQ(
+        empty[0].second,
+        R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"0"}})");
+    EXPECT_EQ(empty[1].second, filled[1].second);
+    EXPECT_EQ(empty[2].second, R"({"calling_method_name":"onCloseReturn"})");
+    EXPECT_EQ(empty[2].second, filled[2].second);
+}
+
 TEST_F(JavaSideTest, SavePhotoCopiesUnderANewNameAndNeverOverwrites) {
     const fs::path gallery = folder_ / "gallery";
     fs::create_directories(gallery);
@@ -233,6 +295,102 @@ TEST_F(JavaSideTest, SavePhotoRefusesALinkAndMissingPictures) {
     const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find("gallery: no picture to save"), std::string::npos) << printed;
     EXPECT_FALSE(fs::exists(gallery / "Quillmarr_0001.png"));
+}
+
+// The default gallery follows the desktop's user-dirs file, as "Bilder" on a German desktop.
+TEST_F(JavaSideTest, TheDefaultGalleryIsThePicturesFolderOfTheUserDirsFile) {
+    struct Case {
+        const char* file;  // nullptr: no file
+        std::string expected;
+    };
+    const std::string home = (folder_ / "home").string();
+    const Case cases[] = {
+        {nullptr, home + "/Pictures"},
+        {"XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         home + "/Bilder"},
+        {"# written by xdg-user-dirs-update\n  XDG_PICTURES_DIR=\"/srv/photos/\"\n", "/srv/photos"},
+        {"XDG_PICTURES_DIR=\"$HOME/My \\\"Photos\\\"\"\n", home + "/My \"Photos\""},
+        {"#XDG_PICTURES_DIR=\"$HOME/Old\"\nXDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/"
+         "B\"\n",
+         home + "/B"},
+        {"XDG_PICTURES_DIR=\"relative/path\"\nXDG_PICTURES_DIR=\"$HOME/unclosed\n",
+         home + "/Pictures"},
+    };
+    std::map<std::string, std::optional<std::string>> saved;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_PICTURES_DIR"}) {
+        const char* value = std::getenv(name);
+        saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_PICTURES_DIR");
+    fs::create_directories(folder_ / "home" / ".config");
+    for (const Case& c : cases) {
+        fs::remove(folder_ / "home" / ".config" / "user-dirs.dirs");
+        if (c.file != nullptr)
+            writeFile(folder_ / "home" / ".config" / "user-dirs.dirs", c.file);
+        EXPECT_EQ(JavaSide::defaultGalleryFolder(), c.expected) << (c.file ? c.file : "none");
+    }
+    // $XDG_CONFIG_HOME moves the file; the variable XDG_PICTURES_DIR still wins over it.
+    fs::create_directories(folder_ / "config");
+    writeFile(folder_ / "config" / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n");
+    ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+    EXPECT_EQ(JavaSide::defaultGalleryFolder(), home + "/Fotos");
+    ::setenv("XDG_PICTURES_DIR", "/elsewhere", 1);
+    EXPECT_EQ(JavaSide::defaultGalleryFolder(), "/elsewhere");
+    for (const auto& [name, value] : saved) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+}
+
+// A gallery that cannot be made says why, once, after its name.
+TEST_F(JavaSideTest, AGalleryThatCannotBeMadeGivesTheReason) {
+    writeFile(folder_ / "in-the-way", "a file");
+    writeFile(folder_ / "GalleryImageName.png", "capture");
+    JavaSideDef def = javaDef();
+    def.galleryFolder = (folder_ / "in-the-way" / "photos").string();
+    JavaSide::configure(def);
+    ::testing::internal::CaptureStderr();
+    SendMessageWithParams("savePhoto");
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    const std::string said = "gallery: cannot create " + def.galleryFolder + ": ";
+    ASSERT_EQ(printed.find(said), 0u) << printed;
+    const std::string reason = printed.substr(said.size());
+    EXPECT_EQ(reason.find(folder_.string()), std::string::npos) << printed;
+    EXPECT_GT(reason.size(), 4u) << printed;
+}
+
+// What goes wrong on the Java side is a line of the engine's log, so a run's event log shows it
+// and not standard error alone.
+TEST_F(JavaSideTest, GalleryFaultsAndJavaExceptionsAreLinesOfTheLog) {
+    writeFile(folder_ / "GalleryImageName.png", "capture");
+    const fs::path gallery = folder_ / "gallery";
+    writeFile(gallery, "a file where the gallery folder should be");
+    events_.clear();
+    ::testing::internal::CaptureStderr();
+    SendMessageWithParams("savePhoto");
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(logLines().size(), 1u) << printed;
+    EXPECT_EQ(logLines()[0].rfind("gallery: cannot create " + gallery.string() + ": ", 0), 0u)
+        << logLines()[0];
+
+    events_.clear();
+    JNIEnv* env = eng::JniHelper::env();
+    jclass integer = env->FindClass("java/lang/Integer");
+    jmethodID parse = env->GetStaticMethodID(integer, "parseInt", "(Ljava/lang/String;)I");
+    jstring text = env->NewStringUTF("x");
+    ::testing::internal::CaptureStderr();
+    env->CallStaticIntMethod(integer, parse, text);
+    EXPECT_TRUE(eng::JniHelper::clearPendingException(env));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(env->ExceptionCheck());
+    EXPECT_EQ(logLines(), std::vector<std::string>{
+                              R"(java: java.lang.NumberFormatException: For input string: "x")"});
+    env->DeleteLocalRef(text);
+    env->DeleteLocalRef(integer);
 }
 
 TEST_F(JavaSideTest, ScriptMessagesAreDeliveredAsTheJavaSideDeliversThem) {

@@ -4,10 +4,12 @@
 #include <jansson.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "bridge_fixture.h"
 #include "eng/director.h"
+#include "eng/jni_support.h"
 #include "eng/settings_store.h"
 
 namespace {
@@ -352,6 +354,57 @@ TEST_F(NDKHelperTest, NestingIsBoundedAtTheLineWhereItGoesTooDeep) {
         EXPECT_EQ(logLines(), std::vector<std::string>{line});
         EXPECT_EQ(listener->calls, dispatched);
     }
+}
+
+// A message longer than the bridge takes is dropped unread, from a script's "raw" as from the
+// Java side over JNI, where it is refused before it is copied out of the Java string.
+TEST_F(NDKHelperTest, MessagesLongerThanTheLimitAreRefusedBeforeParsing) {
+    auto* listener = AnswerListener::create();
+    scene_->addChild(listener);
+    NDKHelper::AddSelector("AdSelectors", "returnFromAD", kOnAnswer, listener);
+    auto messageOf = [](size_t bytes) {
+        const std::string head =
+            R"({"calling_method_name":"returnFromAD","calling_method_params":{"pad":")";
+        const std::string tail = R"("}})";
+        return head + std::string(bytes - head.size() - tail.size(), 'x') + tail;
+    };
+    const std::string refusal =
+        "error: message of " + std::to_string(NDKHelper::kMaxMessageBytes + 1) +
+        " bytes is longer than the " + std::to_string(NDKHelper::kMaxMessageBytes) + " accepted";
+
+    JNIEnv* env = eng::JniHelper::env();
+    ASSERT_NE(env, nullptr);
+    jclass helper = env->FindClass("net/tavvik/Quillmarr/AndroidNDKHelper");
+    ASSERT_NE(helper, nullptr);
+    jmethodID entry =
+        env->GetStaticMethodID(helper, "CPPNativeCallHandler", "(Ljava/lang/String;)V");
+    ASSERT_NE(entry, nullptr);
+    const auto overJni = [&](const std::string& text) {
+        jstring javaText = eng::JniHelper::utf8ToJstring(env, text);
+        env->CallStaticVoidMethod(helper, entry, javaText);
+        env->DeleteLocalRef(javaText);
+    };
+    const auto fromScript = [](const std::string& text) { JavaSide::deliverText(text); };
+
+    for (const auto& deliver : {std::function<void(const std::string&)>(fromScript),
+                                std::function<void(const std::string&)>(overJni)}) {
+        const int before = listener->calls;
+        events_.clear();
+        ::testing::internal::CaptureStderr();
+        deliver(messageOf(NDKHelper::kMaxMessageBytes + 1));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), refusal + "\n");
+        EXPECT_EQ(logLines(), std::vector<std::string>{refusal});
+        EXPECT_TRUE(bridgeTexts("in").empty()) << "the text is not copied into the event log";
+        eng::Director::instance().stepFrame();
+        EXPECT_EQ(listener->calls, before);
+
+        events_.clear();
+        deliver(messageOf(NDKHelper::kMaxMessageBytes));
+        eng::Director::instance().stepFrame();
+        EXPECT_EQ(listener->calls, before + 1) << "a message of the limit itself is taken";
+        EXPECT_TRUE(logLines().empty());
+    }
+    env->DeleteLocalRef(helper);
 }
 
 }  // namespace

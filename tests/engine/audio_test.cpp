@@ -126,6 +126,30 @@ TEST_F(AudioTest, HeadlessBackendRecordsEveryCallInOrder) {
     EXPECT_EQ(headless().calls()[1].id, id);
 }
 
+// A headless run plays sounds for as long as it lasts: what the backend keeps stays bounded.
+// Like a mixer out of channels, it ends the oldest non-looping effect, never a looping one.
+TEST_F(AudioTest, HeadlessBackendKeepsABoundedRecordAndEndsTheOldestEffects) {
+    const unsigned looping = audio.playEffect("rub.mp3", true);
+    const unsigned first = audio.playEffect("selection.mp3");
+    unsigned last = 0;
+    for (size_t i = 0; i < HeadlessAudio::kRecordedCalls; ++i)
+        last = audio.playEffect("selection.mp3");
+    audio.stopEffect(last);
+
+    EXPECT_EQ(headless().effects().size(), HeadlessAudio::kMaxEffects - 1) << "one was stopped";
+    EXPECT_TRUE(headless().isEffectPlaying(looping));
+    EXPECT_FALSE(headless().isEffectPlaying(first));
+    EXPECT_TRUE(headless().isEffectPlaying(last - 1));
+    EXPECT_FALSE(headless().isEffectPlaying(last - HeadlessAudio::kMaxEffects + 1))
+        << "the looping effect holds one of the places";
+
+    ASSERT_EQ(headless().calls().size(), HeadlessAudio::kRecordedCalls);
+    EXPECT_EQ(headless().calls().back().kind, Kind::StopEffect);
+    EXPECT_EQ(headless().calls().back().id, last);
+    EXPECT_EQ(headless().calls().front().id, last - HeadlessAudio::kRecordedCalls + 2)
+        << "the oldest calls are the ones let go";
+}
+
 TEST_F(AudioTest, MissingSoundIsReportedAndTheCallGoesOn) {
     EventRecorder events;
     unsigned id = audio.playEffect("sounds/nothing.mp3");

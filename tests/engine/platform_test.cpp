@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <set>
 
@@ -62,6 +64,21 @@ TEST_F(OpenURLTest, OpenerGetsTheLinkAsOneArgumentUntouchedByAnyShell) {
     eng::waitForURLOpeners();
     EXPECT_EQ(bin.read("calls"), "1\n" + hostile + "\n");
     EXPECT_FALSE(bin.exists("pwned"));
+}
+
+// An opener that has exited is collected when asked, not left a zombie until the next link.
+TEST_F(OpenURLTest, AnOpenerThatHasExitedIsReaped) {
+    installFakeOpener();
+    eng::setURLOpenerEnabled(true);
+    ASSERT_TRUE(eng::openURL("https://example.invalid/privacy"));
+    siginfo_t info{};
+    // Blocks until the opener has exited, leaving it unreaped.
+    ASSERT_EQ(::waitid(P_ALL, 0, &info, WEXITED | WNOWAIT), 0);
+    eng::reapFinishedURLOpeners();
+    errno = 0;
+    info = {};
+    EXPECT_EQ(::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT), -1);
+    EXPECT_EQ(errno, ECHILD) << "a child is left";
 }
 
 TEST_F(OpenURLTest, LinksOfOtherKindsAreRecordedButNeverReachTheOpener) {

@@ -101,8 +101,8 @@ int storedCounter(const TempFolder& folder) {
 }
 
 // Killed at random instants of its writes, 80 times over, the store comes back with the last
-// write that returned or the one after it (finished, but not yet reported), and its main file
-// is never missing; the store once fell back to its backup, an older value, from between its
+// write that reached the disk or the one after it (finished, but not yet reported), and its main
+// file is never missing; the store once fell back to its backup, an older value, from between its
 // two renames.
 TEST(SettingsStoreProcessTest, KilledAtAnyInstantItHoldsTheLastWriteOrTheOneBefore) {
     TempFolder folder;
@@ -128,6 +128,26 @@ TEST(SettingsStoreProcessTest, KilledAtAnyInstantItHoldsTheLastWriteOrTheOneBefo
         ASSERT_TRUE(counter == reported || counter == reported + 1)
             << "kill " << kill << ": " << counter << " stored, " << reported << " reported";
     }
+}
+
+// Two processes writing one store at once (a program that opens it beside a running game): each
+// writes under temporary names of its own, so neither renames or truncates the other's file.
+TEST(SettingsStoreProcessTest, TwoProcessesWritingOneFolderNeverShareATemporaryFile) {
+    TempFolder folder;
+    Child first("count", folder.path());
+    Child second("count", folder.path());
+    ASSERT_TRUE(first.started() && second.started());
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_FALSE(first.line().empty());
+        ASSERT_FALSE(second.line().empty());
+    }
+    first.kill();
+    second.kill();
+    for (Child* child : {&first, &second}) {
+        const std::string errors = child->errors();
+        EXPECT_EQ(errors.find("cannot"), std::string::npos) << errors;
+    }
+    EXPECT_GT(storedCounter(folder), 0);
 }
 
 // A settings file the game may not read is said to be so, not taken for a corrupt one.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -24,7 +27,10 @@ class SettingsStoreTest : public ::testing::Test {
         FileUtils::instance().setWritablePath(folder.path());
         store.reloadFromDisk();
     }
-    void TearDown() override { FileUtils::reset(); }
+    void TearDown() override {
+        store.flush();  // the test's writes land in its own folder, before the folder goes
+        FileUtils::reset();
+    }
 
     // What a new run of the program sees.
     void restart() { store.reloadFromDisk(); }
@@ -89,6 +95,7 @@ TEST_F(SettingsStoreTest, EveryWriteIsASetEventWithItsTypedValue) {
 
 TEST_F(SettingsStoreTest, LeftoverTemporaryFileOfATornWriteKeepsThePreviousValue) {
     store.setInt("load", 5);
+    store.flush();  // the files are looked at once the writes are on disk
     folder.write("settings.json.tmp", "{\"load\": 9");
     restart();
     EXPECT_EQ(store.getInt("load"), 5);
@@ -98,6 +105,7 @@ TEST_F(SettingsStoreTest, LeftoverTemporaryFileOfATornWriteKeepsThePreviousValue
 TEST_F(SettingsStoreTest, TruncatedMainFileFallsBackToTheValueBeforeTheLastWrite) {
     store.setInt("show", 1);
     store.setInt("show", 3);
+    store.flush();  // the files are looked at once the writes are on disk
     std::string whole = folder.read("settings.json");
     folder.write("settings.json", whole.substr(0, whole.size() / 2));
     EventRecorder events;
@@ -136,10 +144,13 @@ TEST_F(SettingsStoreTest, StoreThatIsNotAnObjectCountsAsCorrupt) {
 TEST_F(SettingsStoreTest, UnchangedWriteDoesNotRewriteTheFile) {
     store.setInt("a", 1);
     store.setInt("b", 2);
+    store.flush();  // the files are looked at once the writes are on disk
     std::string backup = folder.read("settings.json.bak");
     store.setInt("b", 2);
+    store.flush();
     EXPECT_EQ(folder.read("settings.json.bak"), backup);
     store.setInt("b", 3);
+    store.flush();
     EXPECT_NE(folder.read("settings.json.bak"), backup);
 }
 
@@ -171,6 +182,7 @@ TEST_F(SettingsStoreTest, WriteThatCannotReachTheDiskKeepsTheValueAndRetries) {
 
 TEST_F(SettingsStoreTest, FolderRemovedUnderTheGameIsMadeAgainOnTheNextWrite) {
     store.setInt("currentLevel", 0);
+    store.flush();  // the files are looked at once the writes are on disk
     std::filesystem::remove_all(folder.path());
     store.setInt("currentLevel", 1);
     EXPECT_TRUE(store.isSavedToDisk());
@@ -206,6 +218,7 @@ TEST_F(SettingsStoreTest, FilesThatAreNoRegularFilesAreMovedAsideSayingWhy) {
         SCOPED_TRACE(c.what);
         store.setInt("show", 4);
         store.setInt("show", 5);
+        store.flush();
         const std::string main = folder / "settings.json";
         std::filesystem::remove(main);
         c.make(main);
@@ -224,6 +237,7 @@ TEST_F(SettingsStoreTest, FilesThatAreNoRegularFilesAreMovedAsideSayingWhy) {
 TEST_F(SettingsStoreTest, AWholeTemporaryFileWinsOverTheBackupWhenTheMainFileIsUnusable) {
     store.setInt("load", 1);
     store.setInt("load", 2);
+    store.flush();  // the files are looked at once the writes are on disk
     folder.write("settings.json.tmp", "{\"load\": 3}\n");
     folder.write("settings.json", "{\"lo");
     EventRecorder events;
@@ -235,11 +249,45 @@ TEST_F(SettingsStoreTest, AWholeTemporaryFileWinsOverTheBackupWhenTheMainFileIsU
     EXPECT_EQ(store.getInt("load"), 3);
     // Torn, it is dropped and the backup holds what the write before left.
     store.setInt("load", 4);
+    store.flush();
     folder.write("settings.json.tmp", "{\"load\": 5");
     std::filesystem::remove(folder / "settings.json");
     restart();
     EXPECT_EQ(store.getInt("load"), 3);
     EXPECT_FALSE(folder.exists("settings.json.tmp"));
+}
+
+// Temporary files carry the writing process's id. Of those a process that is gone left, the one
+// written last wins over a missing main file and the rest are dropped; a running process's file
+// is its write in progress and is left alone.
+TEST_F(SettingsStoreTest, LeftoversOfProcessesGoneAreRecoveredOrDroppedAndLiveOnesKept) {
+    pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string ofGone = "settings.json.tmp-" + std::to_string(gone);
+    const std::string ofLive = "settings.json.tmp-" + std::to_string(getppid());
+    folder.write("settings.json.tmp", "{\"load\": 6}\n");
+    folder.write(ofGone, "{\"load\": 7}\n");
+    folder.write(ofLive, "{\"load\": 8}\n");
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(folder / "settings.json.tmp", now - std::chrono::seconds(9));
+    std::filesystem::last_write_time(folder / ofGone, now - std::chrono::seconds(5));
+    std::filesystem::remove(folder / "settings.json");
+    restart();
+    EXPECT_EQ(store.getInt("load"), 7) << "the newest whole write of a process gone";
+    EXPECT_FALSE(folder.exists("settings.json.tmp"));
+    EXPECT_FALSE(folder.exists(ofGone));
+    EXPECT_TRUE(folder.exists(ofLive)) << "another process's write in progress";
+
+    store.setInt("load", 9);
+    store.flush();
+    folder.write(ofGone, "{\"load\": 10}\n");
+    restart();
+    EXPECT_EQ(store.getInt("load"), 9) << "a readable main file wins";
+    EXPECT_FALSE(folder.exists(ofGone));
+    EXPECT_TRUE(folder.exists(ofLive));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "bridge/DeviceScreen.h"
+#include "bridge/BannerSqueeze.h"
 #include "bridge/JavaSide.h"
 #include "bridge/NDKHelper.h"
 #include "eng/director.h"
@@ -37,6 +37,7 @@ class AdViewTest : public ::testing::Test {
         eng::FileUtils::instance().setWritablePath(folder_.string());
         eng::Director::instance().setView(std::make_unique<eng::View>("test", eng::Size(960, 640)));
         JavaSideDef def;
+        def.placeholderAds = true;  // what is drawn of them
         def.galleryFolder = (folder_ / "gallery").string();
         ASSERT_TRUE(JavaSide::start(def));
         renderer_.setFrameTarget(context_->framebuffer(), 960, 640);
@@ -105,6 +106,23 @@ TEST_F(AdViewTest, ShownInterstitialCoversTheFrameAndClosesOnlyByItsButton) {
     EXPECT_TRUE(JavaSide::isInterstitialShowing());
     EXPECT_TRUE(app::AdView::takePress({960 - 48, 48}));
     EXPECT_FALSE(JavaSide::isInterstitialShowing());
+}
+
+// A network with nothing to show: the same messages come and go, and the frame stays the game's.
+TEST_F(AdViewTest, WithoutFillNeitherBannerNorCardIsDrawn) {
+    JavaSideDef def;
+    def.galleryFolder = (folder_ / "gallery").string();
+    JavaSide::configure(def);
+    SendMessageWithParams("loadAdMobBanner", kLoadAdMob);
+    SendMessageWithParams("requestAdMobInterstitial", kLoadAdMob);
+    eng::Director::instance().stepSeconds(1.5);
+    SendMessageWithParams("showAd");
+    SendMessageWithParams("loadAdMobInterstitial", kLoadAdMob);
+    const std::vector<uint8_t> frame = drawFrame();
+    for (auto [x, y] : {std::pair{20, 10}, {480, 320}, {10, 630}, {960 - 48, 48}}) {
+        EXPECT_EQ(pixel(frame, x, y), (eng::Color4B{0, 0, 0, 255})) << x << "," << y;
+    }
+    EXPECT_FALSE(app::AdView::takePress({960 - 48, 48})) << "the game gets every press";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ class HostRunTest : public ::testing::Test {
         options.screenWidth = 1280;
         options.screenHeight = 720;
         options.dataDir = (folder / "data").string();
+        options.galleryDir = (folder / "gallery").string();
         options.eventsPath = (folder / "events.jsonl").string();
         options.scriptPath = (folder / "run.script").string();
         options.demo = true;
@@ -172,6 +173,18 @@ TEST_F(HostRunTest, AutoplayWithoutDisplayRunsHeadlessAndShoots) {
 
 // --frame-times writes a header and one line a frame, numbered from 1; with --draw-every-frame
 // every frame is drawn and counts its quads.
+// Frame times that cannot be written (a full disk) are said at once, not left silently empty.
+TEST_F(HostRunTest, FrameTimesThatCannotBeWrittenEndTheRunAtStart) {
+    options.frameTimesPath = "/dev/full";
+    writeScript("frames 3\nquit\n");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app::Host(options).run(), 2);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("quillmarr: cannot write the frame times /dev/full: "),
+              std::string::npos)
+        << printed;
+}
+
 TEST_F(HostRunTest, FrameTimesHaveALineForEveryFrame) {
     options.frameTimesPath = (folder / "frames.tsv").string();
     options.drawEveryFrame = true;
@@ -350,4 +363,39 @@ TEST_F(HostRunTest, GameAutoplayPlaysFromTheLaunchBackToTheMainMenu) {
     }
     ASSERT_GE(screens.size(), 2u);
     EXPECT_EQ(screens[screens.size() - 2], "MainMenu");
+}
+
+// Folders given relative to the working folder: the photo screen shows the captured photo and
+// "savePhoto" stores it with its picture, not black.
+TEST_F(HostRunTest, RelativeFoldersKeepThePhotoScreensPicture) {
+    const fs::path started = fs::current_path();
+    fs::current_path(folder);
+    options.demo = false;
+    options.headless = true;
+    options.scriptPath.clear();
+    options.autoplay = true;
+    options.dataDir = "data/";
+    options.galleryDir = "./photos";
+    const int status = app::Host(options).run();
+    fs::current_path(started);
+    ASSERT_EQ(status, 0);
+
+    for (json_t* event : events()) {
+        EXPECT_STRNE(json_string_value(json_object_get(event, "ev")), "missing")
+            << json_dumps(event, 0);
+        json_decref(event);
+    }
+    const fs::path photo = folder / "photos" / "Quillmarr_0001.png";
+    ASSERT_TRUE(fs::exists(photo));
+    eng::Texture* saved = eng::Texture::createFromPngFile(photo.string());
+    ASSERT_NE(saved, nullptr);
+    int lit = 0;
+    for (int y = 0; y < 640; y += 32) {
+        for (int x = 0; x < 960; x += 32) {
+            const eng::Color4B pixel = saved->pixelAt(x, y);
+            lit += (pixel.r + pixel.g + pixel.b > 60) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 100) << "the saved photo is black";
+    eng::AutoreleasePool::drain();
 }

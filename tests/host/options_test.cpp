@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "options.h"
 
@@ -27,6 +28,7 @@ TEST(Options, EveryOptionIsStored) {
                                                               "--privacy-url",
                                                               "https://example.org/privacy",
                                                               "--no-java",
+                                                              "--placeholder-ads",
                                                               "--banner-height",
                                                               "50",
                                                               "--interstitial-close",
@@ -49,6 +51,7 @@ TEST(Options, EveryOptionIsStored) {
     EXPECT_EQ(o.promoServer, "localhost:8080");
     EXPECT_EQ(o.privacyUrl, "https://example.org/privacy");
     EXPECT_TRUE(o.noJava);
+    EXPECT_TRUE(o.placeholderAds);
     EXPECT_EQ(o.bannerHeight, 50);
     EXPECT_EQ(o.interstitialCloseSeconds, 2.5);
     EXPECT_EQ(o.galleryDir, "/g");
@@ -61,6 +64,9 @@ TEST(Options, EveryOptionIsStored) {
     EXPECT_TRUE(demo.options.autoplay);
     EXPECT_EQ(demo.options.shotsDir, "/s");
     EXPECT_TRUE(demo.options.demo);
+    CommandLine soak = parseCommandLine(std::vector<std::string>{"--autoplay", "--plays=24"});
+    ASSERT_EQ(soak.action, CommandLine::Action::Run) << soak.error;
+    EXPECT_EQ(soak.options.plays, 24);
 }
 
 TEST(Options, DefaultsWithoutArguments) {
@@ -79,24 +85,55 @@ TEST(Options, NeverClosingInterstitial) {
     EXPECT_TRUE(std::isinf(*c.options.interstitialCloseSeconds));
 }
 
+// No line of the help is wider than a terminal's 80 columns.
+TEST(Options, HelpFitsATerminal) {
+    std::istringstream lines(app::helpText());
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 79u) << line;
+}
+
 TEST(Options, HelpAndVersion) {
     EXPECT_EQ(parseCommandLine(std::vector<std::string>{"--screen", "2x2", "--help"}).action,
               CommandLine::Action::Help);
     EXPECT_EQ(parseCommandLine(std::vector<std::string>{"--version"}).action,
               CommandLine::Action::Version);
     EXPECT_NE(app::versionText().find("quillmarr 0."), std::string::npos);
-    for (const char* option :
-         {"--headless", "--screen", "--data-dir", "--assets", "--script", "--events", "--seed",
-          "--promo-server", "--privacy-url", "--no-java", "--banner-height", "--interstitial-close",
-          "--gallery", "--draw-every-frame", "--autoplay", "--shots", "--frame-times",
-          "--version"}) {
+    for (const char* option : {"--headless",
+                               "--screen",
+                               "--data-dir",
+                               "--assets",
+                               "--script",
+                               "--events",
+                               "--seed",
+                               "--promo-server",
+                               "--privacy-url",
+                               "--no-java",
+                               "--placeholder-ads",
+                               "--banner-height",
+                               "--interstitial-close",
+                               "--gallery",
+                               "--draw-every-frame",
+                               "--autoplay",
+                               "--plays",
+                               "--shots",
+                               "--frame-times",
+                               "--version"}) {
         EXPECT_NE(app::helpText().find(option), std::string::npos) << option;
     }
 }
 
-// The help says what the demo plays, that it ends, and at what pace, as the README does.
+// The help says what the demo plays, that it ends, and at what pace, as the README does. Its
+// lines are broken to fit a terminal, so the phrases are looked for across the breaks.
 TEST(Options, HelpTellsWhatTheDemoPlays) {
-    const std::string help = app::helpText();
+    std::string help;
+    for (char c : app::helpText()) {
+        if (c == '\n' || c == ' ') {
+            if (help.empty() || help.back() != ' ')
+                help += ' ';
+        } else {
+            help += c;
+        }
+    }
     for (const char* said : {"from the launch through every scene and the photo screen back to "
                              "the main menu, then end (the demo)",
                              "headless as fast as it can, in a window at the game's pace",
@@ -121,6 +158,7 @@ TEST(Options, BadCommandLinesNameTheProblem) {
         {{"--seed", "-1"}, "--seed"},
         {{"--seed", "12abc"}, "--seed"},
         {{"--banner-height", "-5"}, "--banner-height"},
+        {{"--banner-height", "50"}, "--banner-height works only with --placeholder-ads"},
         {{"--interstitial-close", "soon"}, "--interstitial-close"},
         {{"--interstitial-close", "-1"}, "--interstitial-close"},
         {{"--promo-server", "host/path"}, "--promo-server"},
@@ -133,6 +171,14 @@ TEST(Options, BadCommandLinesNameTheProblem) {
         {{"--script="}, "--script"},
         {{"--shots", "/s"}, "--shots"},
         {{"--frame-times="}, "--frame-times"},
+        {{"--autoplay", "--plays", "0"}, "--plays needs a whole number from 1 to 1000"},
+        {{"--promo-server", std::string(100000, 'a')},
+         "--promo-server needs an address of at most 259 characters, got 100000"},
+        {{"--privacy-url", "https://" + std::string(100000, 'a')},
+         "--privacy-url needs an address of at most 2048 characters, got 100008"},
+        {{"--autoplay", "--plays", "1001"}, "--plays"},
+        {{"--plays", "2"}, "--plays works only with --autoplay"},
+        {{"--autoplay", "--demo", "--plays", "2"}, "--plays works only with --autoplay"},
         {{"--autoplay", "--script", "s.txt"}, "--autoplay and --script"},
         {{"--script", "a.txt", "--script=b.txt"}, "--script is given twice"},
         {{"--headless", "--screen", "2x2", "--headless"}, "--headless is given twice"},
@@ -142,11 +188,16 @@ TEST(Options, BadCommandLinesNameTheProblem) {
         CommandLine result = parseCommandLine(c.arguments);
         EXPECT_EQ(result.action, CommandLine::Action::Error) << c.arguments[0];
         EXPECT_NE(result.error.find(c.mentioned), std::string::npos) << result.error;
+        EXPECT_LT(result.error.size(), 300u) << "a long value is named, not echoed whole";
     }
 }
 
 TEST(Options, ServerAddressForms) {
-    for (const char* good : {"promo.example.com", "10.0.0.2:80", "[::1]:8080", "[fe80::1]"}) {
+    // The longest name DNS allows, four labels of up to 63 characters, with a port.
+    const std::string longest = std::string(63, 'a') + "." + std::string(63, 'b') + "." +
+                                std::string(63, 'c') + "." + std::string(61, 'd') + ":65535";
+    for (const std::string& good : {std::string("promo.example.com"), std::string("10.0.0.2:80"),
+                                    std::string("[::1]:8080"), std::string("[fe80::1]"), longest}) {
         CommandLine c = parseCommandLine(std::vector<std::string>{"--promo-server", good});
         EXPECT_EQ(c.action, CommandLine::Action::Run) << good << ": " << c.error;
     }

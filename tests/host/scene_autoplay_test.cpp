@@ -46,7 +46,7 @@ class SceneAutoplayTest : public ::testing::TestWithParam<SceneRun> {
     void writeScript(int number) {
         std::ofstream script(options.scriptPath);
         script << "wait 8\ntapnode Play\nwait 2\ntapnode btn" << number << "\nwait 0.6\n";
-        std::istringstream steps{std::string(gamePlaySceneAutoplay(number))};
+        std::istringstream steps{std::string(gamePlayScenes()[number - 1].autoplaySteps())};
         for (std::string line; std::getline(steps, line);) {
             if (!line.starts_with("shot "))
                 script << line << '\n';
@@ -59,7 +59,7 @@ class SceneAutoplayTest : public ::testing::TestWithParam<SceneRun> {
 };
 
 TEST_P(SceneAutoplayTest, TheStepsReachTheLevelCompletePopupOrTheNextScene) {
-    ASSERT_FALSE(gamePlaySceneAutoplay(GetParam().number).empty());
+    ASSERT_FALSE(gamePlayScenes()[GetParam().number - 1].autoplaySteps().empty());
     writeScript(GetParam().number);
     EXPECT_EQ(app::Host(options).run(), 0);
     const EventLogSummary run = summariseEventLog(options.eventsPath);

@@ -33,9 +33,12 @@ TEST(ScriptParser, CommandsCommentsAndBlankLines) {
         "raw {not json\n"
         "shot out dir/frame one.png\n"
         "tree -\n"
+        "checkpoint  the popup, open \n"
+        "watch\n"
+        "watch off\n"
         "quit\n");
     const auto& c = script.commands();
-    ASSERT_EQ(c.size(), 15u);
+    ASSERT_EQ(c.size(), 18u);
     EXPECT_EQ(c[0].op, ScriptOp::Wait);
     EXPECT_EQ(c[0].line, 3);
     EXPECT_DOUBLE_EQ(c[0].seconds, 0.5);
@@ -57,11 +60,25 @@ TEST(ScriptParser, CommandsCommentsAndBlankLines) {
     EXPECT_EQ(c[11].text, "{not json");
     EXPECT_EQ(c[12].text, "out dir/frame one.png");
     EXPECT_EQ(c[13].text, "-");
-    EXPECT_EQ(c[14].op, ScriptOp::Quit);
-    EXPECT_EQ(c[14].line, 17);
+    EXPECT_EQ(c[14].op, ScriptOp::Checkpoint);
+    EXPECT_EQ(c[14].text, "the popup, open");
+    EXPECT_EQ(c[15].op, ScriptOp::Watch);
+    EXPECT_EQ(c[15].count, 1);
+    EXPECT_EQ(c[16].count, 0);
+    EXPECT_EQ(c[17].op, ScriptOp::Quit);
+    EXPECT_EQ(c[17].line, 20);
+    // The `step` event's text: the command as written, without the blanks around it.
+    EXPECT_EQ(c[1].source, "frames 3");
+    EXPECT_EQ(c[14].source, "checkpoint  the popup, open");
 }
 
 // Every malformed line fails the whole script, naming its line.
+// A day of frames is the most a command may advance; a key code is not a count of frames.
+TEST(ScriptParser, CountsGoUpToADayOfFramesAndKeyCodesAnywhere) {
+    Script script = parsed("frames 2592000\nrub a b 2592000\nkey 2147483647\n");
+    EXPECT_EQ(script.commands().size(), 3u);
+}
+
 TEST(ScriptParser, ErrorsNameTheLine) {
     struct Case {
         const char* line;
@@ -77,6 +94,10 @@ TEST(ScriptParser, ErrorsNameTheLine) {
         {"wait nan", "'nan'"},
         {"wait 100000", "'100000'"},
         {"frames 2.5", "'2.5'"},
+        {"frames 2147483647", "'2147483647' frames are more than a day of simulated time"},
+        {"frames 2592001", "N at most 2592000"},
+        {"drag 1 2 3 4 2592001", "N at most 2592000"},
+        {"rub a b 2592001", "N at most 2592000"},
         {"drag 1 2 3 4", "drag X1 Y1 X2 Y2 N"},
         {"tapnode", "tapnode PATH"},
         {"dragnode a b", "dragnode FROM TO N"},
@@ -85,6 +106,8 @@ TEST(ScriptParser, ErrorsNameTheLine) {
         {"java", "java NAME"},
         {"java name {broken", "not JSON"},
         {"shot", "shot FILE"},
+        {"checkpoint", "checkpoint LABEL"},
+        {"watch on", "watch [off]"},
     };
     for (const Case& c : cases) {
         std::string text = std::string("frames 1\n# comment\n") + c.line + "\nframes 1\n";

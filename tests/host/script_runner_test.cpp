@@ -214,6 +214,60 @@ TEST_F(ScriptRunnerTest, KeysHooksAndJavaMessages) {
     EXPECT_NE(logs[0].text("text").find("no bridge"), std::string::npos);
 }
 
+// Each command is logged as the step it is, and a checkpoint lists what is drawn as visible, one
+// node a line with its path, box and opacity; a hidden node and everything under it are left out.
+TEST_F(ScriptRunnerTest, StepsAndCheckpointsReachTheEventLog) {
+    startScene(960, 640);
+    eng::Node* shown = addBox("shown", {100, 100});
+    eng::Node* tagged = eng::Node::create();
+    tagged->setTag(7);
+    tagged->setOpacity(128);
+    shown->addChild(tagged);
+    eng::Node* hidden = addBox("hidden", {300, 300});
+    hidden->setVisible(false);
+    addBox("under", {300, 300}, hidden);
+    eng::EventRecorder recorder;
+    ASSERT_EQ(run("frames 1\n  checkpoint after a frame  \n").status, 0);
+
+    std::vector<std::string> seenEvents;
+    for (const eng::Event& event : recorder.events()) {
+        std::string line = event.name;
+        for (const char* key : {"cmd", "label", "path", "box"}) {
+            if (event.field(key) != nullptr)
+                line += " " + event.text(key);
+        }
+        if (event.name == "node")
+            line += " " + std::to_string(std::get<int64_t>(*event.field("opacity")));
+        seenEvents.push_back(line);
+    }
+    EXPECT_EQ(seenEvents, (std::vector<std::string>{
+                              "step frames 1",
+                              "step checkpoint after a frame",
+                              "checkpoint after a frame",
+                              "node (Scene) 0.0 0.0 960.0 640.0 255",
+                              "node (Scene)/shown 50.0 70.0 100.0 60.0 255",
+                              "node (Scene)/shown/#7 50.0 70.0 0.0 0.0 128",
+                          }));
+    ASSERT_FALSE(recorder.named("step").empty());
+    EXPECT_EQ(std::get<int64_t>(*recorder.named("step").back().field("line")), 2);
+}
+
+// `watch` logs what is on screen at once and then after each frame where it changed, until off.
+TEST_F(ScriptRunnerTest, WatchLogsTheViewWhenItChanges) {
+    startScene(960, 640);
+    eng::Node* box = addBox("box", {100, 100});
+    scene->scheduleOnce([box] { box->setVisible(false); }, 0.05f, "hide");
+    scene->scheduleOnce([box] { box->setVisible(true); }, 0.2f, "show");
+    eng::EventRecorder recorder;
+    ASSERT_EQ(run("watch\nframes 4\nwatch off\nframes 4\n").status, 0);
+    const std::vector<eng::Event> views = recorder.named("view");
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_EQ(std::get<int64_t>(*views[0].field("nodes")), 2);
+    EXPECT_EQ(std::get<int64_t>(*views[1].field("nodes")), 1);
+    EXPECT_EQ(views[0].text("digest").size(), 16u);
+    EXPECT_NE(views[0].text("digest"), views[1].text("digest"));
+}
+
 TEST_F(ScriptRunnerTest, ShotWithoutPixelsIsAnError) {
     startScene(960, 640);
     app::ScriptOutcome outcome = run("frames 1\nshot x.png\n");

@@ -13,34 +13,41 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Leaving out quads that cannot change a pixel changes no pixel: the whole demo shot with and
-// without them gives the same bytes at every step.
+// Leaving out quads that cannot change a pixel, and drawing opaque ones without blending, change
+// no pixel: the whole demo shot with the defaults gives the same bytes at every step as with
+// every quad drawn, and as with every quad blended.
 TEST(UnseenQuadsTest, DemoShotsAreByteEqualWithAndWithoutTheUnseenQuads) {
     const fs::path folder =
         fs::temp_directory_path() / ("unseen_quads." + std::to_string(::getpid()));
     fs::remove_all(folder);
-    auto playDemo = [&](const std::string& name, bool skipsUnseen) {
+    auto playDemo = [&](const std::string& name, bool skipsUnseen, bool opaqueUnblended) {
         eng::Renderer::setSkipsUnseen(skipsUnseen);
+        eng::Renderer::setOpaqueUnblended(opaqueUnblended);
         app::Options options;
         options.headless = true;
         options.autoplay = true;
         options.noJava = true;
         options.seed = 7;
         options.dataDir = (folder / (name + "-data")).string();
+        options.galleryDir = (folder / (name + "-gallery")).string();
         options.shotsDir = (folder / name).string();
         EXPECT_EQ(app::Host(options).run(), 0);
     };
-    playDemo("all", false);
-    playDemo("seen", true);
+    playDemo("all", false, true);
+    playDemo("blended", true, false);
+    playDemo("seen", true, true);
 
-    size_t compared = 0;
-    for (const fs::directory_entry& shot : fs::directory_iterator(folder / "all")) {
-        const fs::path name = shot.path().filename();
-        ASSERT_TRUE(fs::exists(folder / "seen" / name)) << name;
-        EXPECT_TRUE(fileBytes(shot.path()) == fileBytes(folder / "seen" / name)) << name;
-        ++compared;
+    for (const char* other : {"all", "blended"}) {
+        size_t compared = 0;
+        for (const fs::directory_entry& shot : fs::directory_iterator(folder / other)) {
+            const fs::path name = shot.path().filename();
+            ASSERT_TRUE(fs::exists(folder / "seen" / name)) << other << "/" << name;
+            EXPECT_TRUE(fileBytes(shot.path()) == fileBytes(folder / "seen" / name))
+                << other << "/" << name;
+            ++compared;
+        }
+        EXPECT_GE(compared, 8u) << other;
     }
-    EXPECT_GE(compared, 8u);
     fs::remove_all(folder);
 }
 

@@ -86,10 +86,10 @@ TEST_F(WholeGameAutoplayTest, PlaysEverySceneToThePhotoScreenSavesItAndGoesHome)
     std::vector<std::string> expected = {
         "Policy", "Splash", "MainMenu", "mainAd", "GamePlaySceneSelection", "exitMenu"};
     std::vector<int> levels;
-    for (const GameSceneRegistry::Entry& scene : GameSceneRegistry::entries()) {
-        ASSERT_FALSE(gamePlaySceneAutoplay(int(scene.number)).empty()) << scene.className;
-        expected.insert(expected.end(), {std::string(scene.className), "exitMenu"});
-        const int level = gamePlaySceneSettings(GamePlaySceneId(scene.number - 1)).levelNumber;
+    for (const GamePlaySceneRow& scene : gamePlayScenes()) {
+        ASSERT_FALSE(scene.autoplaySteps().empty()) << scene.frame.className;
+        expected.insert(expected.end(), {std::string(scene.frame.className), "exitMenu"});
+        const int level = scene.frame.levelNumber;
         if (level != 0) {
             expected.push_back("LevelUp");
             levels.push_back(level);

@@ -17,6 +17,7 @@
 #include "eng/scene.h"
 #include "host.h"
 #include "window_view.h"
+#include "x11_window.h"
 
 namespace {
 
@@ -236,3 +237,64 @@ TEST_F(WindowTest, HostRunsAScriptInAWindow) {
 }
 
 }  // namespace
+
+// What the desktop sees of the window: its class is the menu entry's ID, so a dock links the
+// two, and it carries the entry's icon. F11 and Alt+Enter switch to the whole screen and back;
+// Enter alone does not.
+TEST_F(WindowTest, TheWindowCarriesTheEntrysClassAndIconAndGoesFullScreen) {
+    if (!onPath("xprop"))
+        GTEST_SKIP() << "xprop is not installed";
+    const char* savedClass = std::getenv("SDL_VIDEO_X11_WMCLASS");
+    const std::optional<std::string> userClass =
+        savedClass ? std::optional<std::string>(savedClass) : std::nullopt;
+    ::unsetenv("SDL_VIDEO_X11_WMCLASS");
+    eng::Director::reset();
+    eng::Director& director = eng::Director::instance();
+    director.setView(std::make_unique<eng::View>("window", eng::Size{480, 320}));
+    std::string reason;
+    auto window = app::WindowView::open("quillmarr-class-test", 480, 320,
+                                        director.view()->surfaceAttributes(), &reason);
+    ASSERT_TRUE(window) << reason;
+    window->pumpEvents(nullptr);
+
+    const unsigned long id = x11WindowId(window->sdlWindow());
+    ASSERT_NE(id, 0u) << "an X11 window";
+    const std::string command = "xprop -id " + std::to_string(id) + " WM_CLASS _NET_WM_ICON";
+    std::string said;
+    if (FILE* xprop = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, xprop)) > 0 && said.size() < 65536)
+            said.append(buffer, got);
+        ::pclose(xprop);
+    }
+    EXPECT_NE(said.find(R"(WM_CLASS(STRING) = "net.tavvik.Quillmarr", "net.tavvik.Quillmarr")"),
+              std::string::npos)
+        << said.substr(0, 300);
+    EXPECT_NE(said.find("_NET_WM_ICON(CARDINAL) = 	Icon (64 x 64)"), std::string::npos)
+        << said.substr(0, 300);
+
+    auto press = [&](SDL_Keycode key, Uint16 modifiers) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = key;
+        event.key.keysym.mod = modifiers;
+        SDL_PushEvent(&event);
+        window->pumpEvents(nullptr);
+    };
+    EXPECT_FALSE(window->isFullscreen());
+    press(SDLK_F11, KMOD_NONE);
+    EXPECT_TRUE(window->isFullscreen());
+    press(SDLK_F11, KMOD_NONE);
+    EXPECT_FALSE(window->isFullscreen());
+    press(SDLK_RETURN, KMOD_NONE);
+    EXPECT_FALSE(window->isFullscreen());
+    press(SDLK_RETURN, KMOD_LALT);
+    EXPECT_TRUE(window->isFullscreen());
+    press(SDLK_KP_ENTER, KMOD_RALT);
+    EXPECT_FALSE(window->isFullscreen());
+    window.reset();
+    eng::Director::reset();
+    if (userClass)
+        ::setenv("SDL_VIDEO_X11_WMCLASS", userClass->c_str(), 1);
+}

@@ -13,8 +13,8 @@
 #include "eng/timeline.h"
 #include "menu/menu_fixture.h"
 #include "promo/mainAd.h"
-#include "shell/GamePlaySceneSelection.h"
-#include "shell/MainMenu.h"
+#include "screens/GamePlaySceneSelection.h"
+#include "screens/MainMenu.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "engine/test_pictures.h"
 #include "promo/PromotionServer.h"
 #include "promo_server.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 #include "support/game_stage.h"
 
 namespace menu_testing {

@@ -383,6 +383,29 @@ TEST_F(PromotionLayerTest, TheNoButtonClosesTheDialogAndTheScreenTakesTouchesHal
     EXPECT_TRUE(gateOpen());
 }
 
+// While it slides out, or under a tall banner, a closed dialog's buttons may be on screen.
+TEST_F(PromotionLayerTest, ButtonsOfAClosedExitDialogDoNothing) {
+    mainAd* layer = enter();
+    stepSeconds(1);
+    back();  // takes the privacy popup out
+    stepSeconds(1);
+    const auto tapEveryButton = [&] {
+        recorder->clear();
+        tap(worldCentre(layer->exitButton("no")));
+        tap(worldCentre(layer->exitButton("yes")));
+        EXPECT_FALSE(director().hasEnded());
+        EXPECT_FALSE(playedAnim("exitMenu:exitOut"));
+    };
+    tapEveryButton();  // never opened
+
+    back();
+    stepSeconds(1);
+    back();
+    stepFrames(3);  // on its way out
+    ASSERT_FALSE(layer->isExitOpen());
+    tapEveryButton();
+}
+
 // The two popups share one timeline: the privacy popup comes in over a shown ad and leaves it
 // in place, and the ad then slides out through "adOutGoing" leaving the privacy popup in.
 TEST_F(PromotionLayerTest, ThePrivacyPopupComesInOverTheAdAndLeavesItInPlace) {

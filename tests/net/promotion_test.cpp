@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "eng/downloader.h"
 #include "eng/event_sink.h"
 #include "eng/file_utils.h"
 #include "eng/http_client.h"
@@ -11,7 +14,7 @@
 #include "network_steps.h"
 #include "promo/PromotionServer.h"
 #include "promo_server.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 using net_testing::settle;
 using qmtools::PromoFault;
@@ -319,3 +322,53 @@ TEST_F(PromotionTest, AFailedPictureIsNotRetriedButItsRulesAreFetchedAgain) {
 }
 
 }  // namespace
+
+// The error rule tells the failed picture by the number of finished events alone: the error that
+// is the first finished event resets the exit rules, the one that is the second the main rules,
+// and any later one nothing, whichever pictures succeeded before it.
+TEST_F(PromotionTest, TheErrorCounterPicksTheRulesByTheOrderOfFinishedEvents) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> finished;  // a batch id for a success, "error" for an error
+        bool exitRulesReset, mainRulesReset, exitComplete, adComplete;
+    };
+    const Case cases[] = {
+        {"error first", {"error"}, true, false, false, false},
+        {"error second", {"exitLoader", "error"}, false, true, true, false},
+        {"error second after the ad picture",
+         {"promotionLoader", "error"},
+         false,
+         true,
+         false,
+         false},
+        {"two errors", {"error", "error"}, true, true, false, false},
+        {"error third", {"exitLoader", "promotionLoader", "error"}, false, false, true, true},
+        {"error after an error and a success",
+         {"error", "thumbLoader", "error"},
+         true,
+         false,
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Promotion::destroyInstance();
+        settings::rulesExitMetaResponce.write("exit rules");
+        settings::rulesMetaResponce.write("main rules");
+        settings::downloadExitImageComplete.write(false);
+        settings::downloadAdImageComplete.write(false);
+        Promotion* promotion = Promotion::instance();
+        for (const char* event : c.finished) {
+            if (std::string(event) == "error") {
+                promotion->errorCallback(eng::DownloadError{});
+            } else {
+                promotion->successCallback("http://promo/picture.png", data / "picture.png", event);
+            }
+        }
+        EXPECT_EQ(promotion->finishedDownloads(), int(c.finished.size()));
+        EXPECT_EQ(settings::rulesExitMetaResponce.read(), c.exitRulesReset ? "NULL" : "exit rules");
+        EXPECT_EQ(settings::rulesMetaResponce.read(), c.mainRulesReset ? "NULL" : "main rules");
+        EXPECT_EQ(settings::downloadExitImageComplete.read(), c.exitComplete);
+        EXPECT_EQ(settings::downloadAdImageComplete.read(), c.adComplete);
+    }
+}

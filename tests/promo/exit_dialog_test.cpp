@@ -30,7 +30,7 @@
 #include "promo/Promotion.h"
 #include "promo/PromotionServer.h"
 #include "promo_server.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 #include "support/generated_assets.h"
 
 namespace {
@@ -85,6 +85,7 @@ class ExitDialogTest : public ::testing::Test {
 
         NDKHelper::selectorList.clear();
         JavaSideDef def;
+        def.placeholderAds = true;
         def.bannerHeightPixels = kBannerHeight;
         def.writableFolder = (folder_ / "data").string();
         JavaSide::configure(def);
@@ -328,18 +329,21 @@ TEST_F(ExitDialogTest, AnInvalidStoreIdOpensNothing) {
     pictureArrived("x&y=1,bad id,c,d");
     exitMenu* dialog = addDialog();
     ASSERT_TRUE(dialog->isPromotion());
-    for (int opening = 0; opening < 4; ++opening) {
-        back();
-        slide();
-        if (dialog->iconRow() == 0)
-            break;
-        back();
+    // Each app closes the dialog, so it is opened on the top row for each.
+    for (const char* app : {"exitAd_0", "exitAd_1"}) {
+        for (int opening = 0; opening < 8; ++opening) {
+            back();
+            slide();
+            if (dialog->iconRow() == 0)
+                break;
+            back();
+            slide();
+        }
+        ASSERT_EQ(dialog->iconRow(), 0);
+        touch(dialog, button(dialog, app));
+        eng::Director::instance().stepFrame();
         slide();
     }
-    ASSERT_EQ(dialog->iconRow(), 0);
-    touch(dialog, button(dialog, "exitAd_0"));
-    touch(dialog, button(dialog, "exitAd_1"));
-    eng::Director::instance().stepFrame();
     EXPECT_TRUE(eng::openedURLs().empty());
     int refusals = 0;
     for (const eng::Event& e : events_.named("log")) {
@@ -357,6 +361,28 @@ TEST_F(ExitDialogTest, YesEndsTheApplicationAtOnceWithStatusZero) {
     EXPECT_TRUE(eng::Director::instance().hasEnded());
     EXPECT_EQ(eng::Director::instance().exitStatus(), 0);
     EXPECT_TRUE(animations().empty()) << "no closing animation";
+}
+
+// A closed dialog's buttons can still be on screen: while it slides out, or under a banner tall
+// enough to push its rest position into view. None of them may act then.
+TEST_F(ExitDialogTest, ButtonsOfAClosedDialogDoNothing) {
+    exitMenu* dialog = addDialog();
+    const auto touchEveryButton = [&] {
+        events_.clear();
+        touch(dialog, button(dialog, "no"));
+        touch(dialog, button(dialog, "yes"));
+        EXPECT_FALSE(eng::Director::instance().hasEnded());
+        EXPECT_TRUE(animations().empty());
+        EXPECT_TRUE(sent().empty());
+    };
+    touchEveryButton();  // never opened
+
+    back();
+    slide();
+    back();
+    eng::Director::instance().stepFrames(7);  // a quarter of the way out
+    ASSERT_FALSE(dialog->isOpen());
+    touchEveryButton();
 }
 
 TEST_F(ExitDialogTest, AnswerForADialogThatIsGoneIsDropped) {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "eng/animate.h"
 #include "eng/capture.h"
@@ -74,6 +77,39 @@ TEST_F(DirectorRenderTest, CaptureWritesThePictureOfTheScreenAndCallsBackOnce) {
     ASSERT_EQ(captures.size(), 1u);
     EXPECT_EQ(captures[0].text("file"), path);
     EXPECT_EQ(std::get<bool>(*captures[0].field("ok")), true);
+}
+
+// The PNG check value, bit by bit: slow, and plainly the one the format defines.
+uint32_t crc32Of(const std::string& bytes, size_t from, size_t size) {
+    uint32_t crc = 0xffffffffu;
+    for (size_t i = from; i < from + size; ++i) {
+        crc ^= uint8_t(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// Every chunk of a capture carries its right check value, the empty end chunk's included:
+// a strict reader refuses a picture with one wrong.
+TEST_F(DirectorRenderTest, CaptureIsAPngWhoseChunksAllCheck) {
+    eng::captureScreen(nullptr, "checked.png");
+    Director::instance().stepFrames(2);
+    const std::string bytes = data.read("checked.png");
+    ASSERT_GT(bytes.size(), 8u);
+    auto bigEndian = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+               uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    std::vector<std::string> chunks;
+    for (size_t at = 8; at + 12 <= bytes.size();) {
+        const uint32_t size = bigEndian(at);
+        ASSERT_LE(at + 12 + size, bytes.size());
+        chunks.push_back(bytes.substr(at + 4, 4));
+        EXPECT_EQ(bigEndian(at + 8 + size), crc32Of(bytes, at + 4, size + 4)) << chunks.back();
+        at += 12 + size;
+    }
+    EXPECT_EQ(chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
 }
 
 TEST_F(DirectorRenderTest, CaptureIntoAnUnwritableFolderReportsFalseAndLeavesNoFile) {

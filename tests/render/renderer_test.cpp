@@ -378,6 +378,59 @@ TEST_F(RendererTest, QuadsHiddenUnderAnOpaqueQuadOverTheViewAreLeftOut) {
     seeThrough->release();
 }
 
+// Opaque pictures in opaque colours go with blending off, and the frame is the same to the byte;
+// a run that holds one translucent quad keeps blending for all of it, in one draw call.
+TEST_F(RendererTest, OpaqueRunsGoWithoutBlendingAndDrawTheSamePixels) {
+    eng::Texture* opaque = eng::Texture::createWithPixels(2, 1, {0, 0, 255, 255, 0, 255, 0, 255});
+    eng::Texture* seeThrough = eng::Texture::createWithPixels(2, 1, {0, 0, 255, 255, 0, 0, 0, 0});
+    opaque->retain();
+    seeThrough->retain();
+    const Color4B translucent{0, 0, 100, 128};
+    struct Case {
+        const char* what;
+        eng::Texture* texture;
+        Color4B first, second;  // two quads of one run
+        BlendFunc blend;
+        bool blending;
+    };
+    const Case cases[] = {
+        {"opaque picture", opaque, kRed, kGreen, {}, false},
+        {"solid colour", nullptr, kRed, kBlue, {}, false},
+        {"source-alpha blend",
+         opaque,
+         kRed,
+         kRed,
+         {eng::BlendFactor::SrcAlpha, eng::BlendFactor::OneMinusSrcAlpha},
+         false},
+        {"one translucent quad in the run", opaque, kRed, translucent, {}, true},
+        {"picture with a hole", seeThrough, kRed, kRed, {}, true},
+        {"additive", opaque, kRed, kRed, BlendFunc::additive(), true},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> pictures[2];
+        for (bool unblended : {false, true}) {
+            eng::Renderer::setOpaqueUnblended(unblended);
+            std::vector<eng::Renderer::Batch> batches;
+            renderer->recordBatches(&batches);
+            const Quad below = solidQuad(0, 0, 960, 640, translucent);
+            const Quad run[2] = {solidQuad(100, 100, 300, 200, c.first),
+                                 solidQuad(250, 150, 300, 200, c.second)};
+            renderer->addQuads({nullptr, nullptr, BlendFunc::opaque()}, 0, &below, 1);
+            renderer->addQuads({c.texture, nullptr, c.blend}, 1, run, 2);
+            renderer->renderFrame(nullptr, 0);
+            renderer->recordBatches(nullptr);
+            ASSERT_EQ(batches.size(), 3u) << c.what;
+            EXPECT_EQ(batches[2].blending, !unblended || c.blending) << c.what;
+            EXPECT_EQ(renderer->lastStats().drawCalls, 2u) << c.what;
+            pictures[unblended] = renderer->readFrame();
+        }
+        EXPECT_TRUE(pictures[0] == pictures[1]) << c.what;
+    }
+    eng::Renderer::setOpaqueUnblended(true);
+    opaque->release();
+    seeThrough->release();
+}
+
 // A recorded frame holds the target's clear and then each batch as it was sent, with its quads.
 TEST_F(RendererTest, RecordedBatchesAreWhatTheFrameSent) {
     std::vector<eng::Renderer::Batch> batches;

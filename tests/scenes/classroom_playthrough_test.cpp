@@ -5,7 +5,7 @@
 #include "eng/timeline.h"
 #include "scenes/GamePlayScenceClassRoom.h"
 #include "scenes_fixture.h"
-#include "shell/LevelUp.h"
+#include "screens/LevelUp.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "eng/particle_system.h"
 #include "eng/sprite.h"
 #include "helper_scene.h"
-#include "shell/GamePlaySceneSelection.h"
+#include "screens/GamePlaySceneSelection.h"
 
 namespace {
 

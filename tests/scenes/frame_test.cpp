@@ -11,8 +11,8 @@
 #include "scenes/GamePlayScenceClassRoom.h"
 #include "scenes/GamePlayScenceItemMagazine.h"
 #include "scenes_fixture.h"
-#include "shell/GamePlaySceneSelection.h"
-#include "shell/LevelUp.h"
+#include "screens/GamePlaySceneSelection.h"
+#include "screens/LevelUp.h"
 #include "shell/loadAd.h"
 
 namespace {

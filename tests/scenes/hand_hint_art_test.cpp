@@ -8,7 +8,7 @@
 #include "eng/sprite.h"
 #include "scenes/GamePlayScenceClassRoom.h"
 #include "scenes_fixture.h"
-#include "shell/GamePlaySceneSelection.h"
+#include "screens/GamePlaySceneSelection.h"
 
 namespace {
 

@@ -12,20 +12,17 @@
 #include "scenes/ItemGrid.h"
 #include "scenes_fixture.h"
 
-inline constexpr GamePlaySceneSettings kHelperSceneSettings{"HelperScene",
-                                                            "HelperScene.csb",
-                                                            "",
-                                                            "TickBook/1.png",
-                                                            1,
-                                                            2,
-                                                            {40, 580},
-                                                            {210, 580},
-                                                            {130, 580},
-                                                            CameraButton::Shown,
-                                                            {350, 580},
-                                                            0,
-                                                            {},
-                                                            1};
+inline constexpr GamePlaySceneSettings kHelperSceneSettings{.className = "HelperScene",
+                                                            .mainLayout = "HelperScene.csb",
+                                                            .tickImage = "TickBook/1.png",
+                                                            .levelNumber = 1,
+                                                            .nextScene = 2,
+                                                            .home = {40, 580},
+                                                            .next = {210, 580},
+                                                            .soundButton = {130, 580},
+                                                            .camera = CameraButton::Shown,
+                                                            .cameraAt = {350, 580},
+                                                            .mainLayoutZ = 1};
 
 class HelperScene : public GamePlayScene {
   public:

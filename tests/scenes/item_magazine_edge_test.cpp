@@ -2,7 +2,7 @@
 
 #include "scenes/GamePlayScenceItemMagazine.h"
 #include "scenes_fixture.h"
-#include "shell/LevelUp.h"
+#include "screens/LevelUp.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "eng/sprite.h"
 #include "scenes/GamePlayScenceItemMagazine.h"
 #include "scenes_fixture.h"
-#include "shell/LevelUp.h"
+#include "screens/LevelUp.h"
 
 namespace {
 

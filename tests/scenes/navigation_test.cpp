@@ -7,8 +7,8 @@
 #include "eng/ui_button.h"
 #include "scenes/GamePlayScenceClassRoom.h"
 #include "scenes_fixture.h"
-#include "shell/GamePlaySceneSelection.h"
-#include "shell/LevelUp.h"
+#include "screens/GamePlaySceneSelection.h"
+#include "screens/LevelUp.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "eng/sprite.h"
 #include "scenes/GamePlayScenceParty.h"
 #include "scenes_fixture.h"
-#include "shell/GamePlaySceneSelection.h"
-#include "shell/GamePlaySceneSnapShot.h"
+#include "screens/GamePlaySceneSelection.h"
+#include "screens/GamePlaySceneSnapShot.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -32,9 +33,9 @@
 #include "scenes/GamePlayScene.h"
 #include "scenes/GamePlayScenes.h"
 #include "scenes/ItemGrid.h"
+#include "screens/LevelUp.h"
+#include "settings/SettingsKeys.h"
 #include "shell/GameSceneRegistry.h"
-#include "shell/LevelUp.h"
-#include "shell/SettingsKeys.h"
 #include "support/game_stage.h"
 
 class ScenesTest : public ::testing::Test {
@@ -50,6 +51,7 @@ class ScenesTest : public ::testing::Test {
     }
 
     void TearDown() override {
+        frameWatchers_.clear();
         recorder_.reset();
         eng::Director::reset();
         eng::AutoreleasePool::drain();
@@ -74,13 +76,52 @@ class ScenesTest : public ::testing::Test {
         return dynamic_cast<T*>(scene->children()[0]);
     }
 
-    static void stepSeconds(double seconds) { eng::Director::instance().stepSeconds(seconds); }
-    static void stepFrames(int count) { eng::Director::instance().stepFrames(count); }
+    // Every frame of a test goes through here, so that a watcher (BeatLog) sees each one.
+    static void stepFrame() {
+        eng::Director::instance().stepFrame();
+        for (const std::function<void()>& watch : frameWatchers_) {
+            watch();
+        }
+    }
+    static void stepFrames(int count) {
+        for (int i = 0; i < count; ++i) {
+            stepFrame();
+        }
+    }
     static int64_t frame() { return int64_t(eng::Director::instance().frameIndex()); }
+    static void stepSeconds(double seconds) { stepFrames(framesOf(seconds)); }
+    // A delay of D seconds lasts exactly ceil(30 D) frames; a chain's beats add up their own.
+    static int framesOf(double seconds) { return int(std::ceil(seconds * 30.0 - 1e-6)); }
+    static int framesOf(std::initializer_list<double> beats) {
+        int frames = 0;
+        for (const double seconds : beats) {
+            frames += framesOf(seconds);
+        }
+        return frames;
+    }
+    // Steps to the frame before `from + frames`, where `happened` must not hold yet, and on to
+    // that frame, where it must; true when both held.
+    static bool expectOnFrame(int64_t from, int frames, const std::function<bool()>& happened,
+                              std::string_view what = "the beat") {
+        const int64_t due = from + frames;
+        if (frame() >= due) {
+            ADD_FAILURE() << what << " is due on frame " << due << ", and frame " << frame()
+                          << " has passed";
+            return false;
+        }
+        stepFrames(int(due - 1 - frame()));
+        const bool early = happened();
+        EXPECT_FALSE(early) << what << " already on the frame before frame " << frames << " after "
+                            << from;
+        stepFrame();
+        const bool onTime = happened();
+        EXPECT_TRUE(onTime) << what << " not yet on frame " << frames << " after " << from;
+        return !early && onTime;
+    }
     // Steps frames until `reached` holds; the frames since `from`, or -1 after 400 frames.
     static int64_t framesUntil(int64_t from, const std::function<bool()>& reached) {
         for (int i = 0; i < 400 && !reached(); ++i) {
-            eng::Director::instance().stepFrame();
+            stepFrame();
         }
         return reached() ? frame() - from : -1;
     }
@@ -98,7 +139,7 @@ class ScenesTest : public ::testing::Test {
     // One finger, as the host queues it: view pixels, origin top left.
     static void queue(eng::TouchPhase phase, eng::Vec2 point) {
         eng::Director::instance().eventDispatcher().queueTouch(phase, 0, {point.x, 640 - point.y});
-        eng::Director::instance().stepFrame();
+        stepFrame();
     }
     static void press(eng::Vec2 point) { queue(eng::TouchPhase::Began, point); }
     static void moveTo(eng::Vec2 point) { queue(eng::TouchPhase::Moved, point); }
@@ -112,6 +153,14 @@ class ScenesTest : public ::testing::Test {
         return node->parent()->convertToWorldSpace(node->boundingBox().center());
     }
     static void tap(eng::Node* node) { tap(centre(node)); }
+    // A tap that hands back the frame of its press, which its step's beats count from.
+    static int64_t tapAt(eng::Vec2 point) {
+        press(point);
+        const int64_t pressed = frame();
+        release(point);
+        return pressed;
+    }
+    static int64_t tapAt(eng::Node* node) { return tapAt(centre(node)); }
     // The centre of an item grid's slot; categories are numbered from 1.
     static eng::Vec2 itemCentre(const ItemGrid& grid, int category, int page, int slot) {
         return centre(grid.item(category - 1, page, slot));
@@ -241,4 +290,5 @@ class ScenesTest : public ::testing::Test {
 
     std::string dataDir_;
     std::unique_ptr<eng::EventRecorder> recorder_;
+    static inline std::vector<std::function<void()>> frameWatchers_;
 };

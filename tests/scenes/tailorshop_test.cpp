@@ -8,7 +8,7 @@
 #include "eng/timeline.h"
 #include "photo_fixture.h"
 #include "scenes/GamePlayScenceTailorShop.h"
-#include "shell/LevelUp.h"
+#include "screens/LevelUp.h"
 
 namespace {
 

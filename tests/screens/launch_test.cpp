@@ -16,11 +16,11 @@
 #include "promo/Promotion.h"
 #include "promo/PromotionServer.h"
 #include "promo_server.h"
+#include "screens/AppDelegate.h"
+#include "screens/MainMenu.h"
+#include "screens/Splash.h"
 #include "screens_fixture.h"
-#include "shell/AppDelegate.h"
-#include "shell/MainMenu.h"
-#include "shell/SettingsKeys.h"
-#include "shell/Splash.h"
+#include "settings/SettingsKeys.h"
 
 namespace fs = std::filesystem;
 
@@ -155,8 +155,7 @@ TEST_P(LaunchTimelineTest, OfANormalStart) {
     EXPECT_EQ(runningScreen<MainMenu>(), nullptr);
     stepSecondsAsTheGame(1.4, waitForTransfers);
 
-    EXPECT_EQ(screensBuilt(),
-              (std::vector<std::string>{"Policy", "Splash", "MainMenu", "mainAd"}));
+    EXPECT_EQ(screensBuilt(), (std::vector<std::string>{"Policy", "Splash", "MainMenu", "mainAd"}));
     ASSERT_NE(runningScreen<MainMenu>(), nullptr);
 
     // The start screen runs at once and writes the launch defaults, in order; the splash its
@@ -206,8 +205,7 @@ TEST_F(LaunchTest, WithoutAnyAssetTheStartStillReachesTheMainMenu) {
     stepSecondsAsTheGame(7.0, true);
     EXPECT_FALSE(timed("missing").empty());
     EXPECT_NEAR(timeOf("log", "text", "load next scene crash"), 5.4, kTolerance);
-    EXPECT_EQ(screensBuilt(),
-              (std::vector<std::string>{"Policy", "Splash", "MainMenu", "mainAd"}));
+    EXPECT_EQ(screensBuilt(), (std::vector<std::string>{"Policy", "Splash", "MainMenu", "mainAd"}));
     EXPECT_NE(runningScreen<MainMenu>(), nullptr);
 }
 

@@ -11,10 +11,10 @@
 #include "eng/scene.h"
 #include "eng/sprite.h"
 #include "promo/exitMenu.h"
+#include "screens/LevelUp.h"
 #include "screens_fixture.h"
+#include "settings/SettingsKeys.h"
 #include "shell/GameSceneRegistry.h"
-#include "shell/LevelUp.h"
-#include "shell/SettingsKeys.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ eng::Scene* buildClassRoom() {
 
 TEST_F(LevelUpTest, TheSceneClassAddedLastIsTheOneBuilt) {
     g_classRoomBuilds = 0;
-    ASSERT_TRUE(GameSceneRegistry::add("GamePlayScenceClassRoom", &buildClassRoom));
+    ASSERT_TRUE(GameSceneRegistry::add({1, "GamePlayScenceClassRoom"}, &buildClassRoom));
     LevelUp* popup = openPopup(1);
     showAndSettle(popup);
     tap(worldCentre(popup->refreshButton()));

@@ -3,13 +3,14 @@
 #include <utility>
 
 #include "eng/scene.h"
+#include "scenes/GamePlayScenes.h"
 #include "shell/ScreenFactory.h"
 
 namespace {
 
 template <unsigned Number>
 eng::Scene* createDouble() {
-    const GameSceneRegistry::Entry& scene = *GameSceneRegistry::entry(Number);
+    const GameSceneRegistry::Entry scene = {Number, gamePlayScenes()[Number - 1].frame.className};
     eng::Scene* root = eng::Scene::create();
     if (SceneDouble* screen = makeScreenReportedAs<SceneDouble>(scene.className, scene)) {
         root->addChild(screen, 0);
@@ -19,7 +20,7 @@ eng::Scene* createDouble() {
 
 template <unsigned... Numbers>
 void addDoubles(std::integer_sequence<unsigned, Numbers...>) {
-    (GameSceneRegistry::add(GameSceneRegistry::entry(Numbers + 1)->className,
+    (GameSceneRegistry::add({Numbers + 1, gamePlayScenes()[Numbers].frame.className},
                             &createDouble<Numbers + 1>),
      ...);
 }
@@ -30,7 +31,7 @@ bool SceneDouble::init(const GameSceneRegistry::Entry& scene) {
     if (!loadAd::init()) {
         return false;
     }
-    scene_ = &scene;
+    scene_ = scene;
     setName(scene.className);
     return true;
 }

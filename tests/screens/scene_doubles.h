@@ -1,6 +1,7 @@
 #pragma once
-// The screen tests do not link the gameplay scenes: each of the ten places gets a plain screen
-// reported under its scene's class name instead, so a test sees which scene a button started.
+// The screen tests build no gameplay scene: each of the ten places of the scene table gets a plain
+// screen reported under its scene's class name instead, so a test sees which scene a button
+// started.
 
 #include "shell/GameSceneRegistry.h"
 #include "shell/loadAd.h"
@@ -12,10 +13,10 @@ class SceneDouble : public loadAd {
     using loadAd::init;
     virtual bool init(const GameSceneRegistry::Entry& scene);
 
-    const GameSceneRegistry::Entry* standsFor() const { return scene_; }
+    const GameSceneRegistry::Entry& standsFor() const { return scene_; }
 
   private:
-    const GameSceneRegistry::Entry* scene_ = nullptr;
+    GameSceneRegistry::Entry scene_{};
 };
 
 // Adds a double for every place of the chain.

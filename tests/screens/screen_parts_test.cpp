@@ -14,13 +14,13 @@
 #include "eng/texture_cache.h"
 #include "eng/ui_button.h"
 #include "promo/exitMenu.h"
+#include "screens/GamePlaySceneSelection.h"
+#include "screens/GamePlaySceneSnapShot.h"
+#include "screens/MainMenu.h"
+#include "screens/Policy.h"
+#include "screens/Splash.h"
 #include "screens_fixture.h"
-#include "shell/GamePlaySceneSelection.h"
-#include "shell/GamePlaySceneSnapShot.h"
 #include "shell/GameSceneRegistry.h"
-#include "shell/MainMenu.h"
-#include "shell/Policy.h"
-#include "shell/Splash.h"
 
 namespace {
 
@@ -131,27 +131,39 @@ TEST_F(SceneRegistryTest, APlaceWithoutItsSceneClassBuildsNothingAndSaysSo) {
     GameSceneRegistry::clear();
     EXPECT_EQ(GameSceneRegistry::createScene(4), nullptr);
     const std::vector<std::string> lines = logLines();
-    EXPECT_NE(
-        std::find(lines.begin(), lines.end(),
-                  "scene registry: no scene class is added for \"GamePlayScenceHairStyling\""),
-        lines.end());
-    EXPECT_FALSE(GameSceneRegistry::isAdded(4));
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "scene registry: no scene class is added for place 4"),
+              lines.end());
+    EXPECT_EQ(GameSceneRegistry::entry(4), nullptr);
 }
 
-TEST_F(SceneRegistryTest, OnlyTheTenSceneClassesCanBeHookedIn) {
+TEST_F(SceneRegistryTest, OnlyThePlacesOfTheChainCanBeFilled) {
     GameSceneRegistry::clear();
     EXPECT_FALSE(
-        GameSceneRegistry::add("GamePlayScenceNowhere", [] { return eng::Scene::create(); }));
+        GameSceneRegistry::add({11, "GamePlayScenceNowhere"}, [] { return eng::Scene::create(); }));
+    EXPECT_FALSE(
+        GameSceneRegistry::add({0, "GamePlayScenceNowhere"}, [] { return eng::Scene::create(); }));
     const std::vector<std::string> lines = logLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "scene registry: \"GamePlayScenceNowhere\" is not one of the ten gameplay "
-                        "scenes"),
+                        "scene registry: \"GamePlayScenceNowhere\" at place 11 is outside the "
+                        "chain of 10"),
               lines.end());
-    for (unsigned number = 1; number <= GameSceneRegistry::kSceneCount; ++number) {
-        EXPECT_FALSE(GameSceneRegistry::isAdded(number)) << number;
-    }
+    EXPECT_TRUE(GameSceneRegistry::entries().empty());
     EXPECT_EQ(GameSceneRegistry::createScene(0), nullptr);
     EXPECT_EQ(GameSceneRegistry::createScene(11), nullptr);
+}
+
+// A second add for a place replaces the first; the places stay in chain order.
+TEST_F(SceneRegistryTest, PlacesStayInChainOrderAndASecondAddReplaces) {
+    GameSceneRegistry::clear();
+    auto scene = [] { return eng::Scene::create(); };
+    ASSERT_TRUE(GameSceneRegistry::add({7, "Seventh"}, scene));
+    ASSERT_TRUE(GameSceneRegistry::add({2, "Second"}, scene));
+    ASSERT_TRUE(GameSceneRegistry::add({7, "SeventhAgain"}, scene));
+    ASSERT_EQ(GameSceneRegistry::entries().size(), 2u);
+    EXPECT_EQ(GameSceneRegistry::entries()[0].className, "Second");
+    EXPECT_EQ(GameSceneRegistry::entries()[1].className, "SeventhAgain");
+    EXPECT_NE(GameSceneRegistry::createScene(7), nullptr);
 }
 
 // --- the start screen and the splash

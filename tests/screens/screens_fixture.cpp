@@ -16,8 +16,8 @@
 #include "eng/texture_cache.h"
 #include "promo/Promotion.h"
 #include "scene_doubles.h"
+#include "settings/SettingsKeys.h"
 #include "shell/GameSceneRegistry.h"
-#include "shell/SettingsKeys.h"
 #include "support/game_stage.h"
 
 eng::Scene* runningScene() {

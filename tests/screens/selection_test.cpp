@@ -11,11 +11,11 @@
 #include "eng/ui_button.h"
 #include "promo/exitMenu.h"
 #include "scene_doubles.h"
+#include "screens/GamePlaySceneSelection.h"
+#include "screens/MainMenu.h"
 #include "screens_fixture.h"
-#include "shell/GamePlaySceneSelection.h"
+#include "settings/SettingsKeys.h"
 #include "shell/GameSceneRegistry.h"
-#include "shell/MainMenu.h"
-#include "shell/SettingsKeys.h"
 
 namespace {
 
@@ -74,8 +74,8 @@ TEST_P(SelectionButtonTest, StartsItsSceneOnTheFirstVisit) {
     stepSeconds(0.6);
     SceneDouble* started = runningScreen<SceneDouble>();
     ASSERT_NE(started, nullptr);
-    EXPECT_EQ(started->standsFor()->className, kSceneOfButton[index]);
-    EXPECT_EQ(started->standsFor()->number, unsigned(index) + 1);
+    EXPECT_EQ(started->standsFor().className, kSceneOfButton[index]);
+    EXPECT_EQ(started->standsFor().number, unsigned(index) + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryButton, SelectionButtonTest, ::testing::Range(0, 10));
@@ -96,7 +96,7 @@ TEST_F(SelectionTest, ASecondButtonDuringTheFadeChangesNothing) {
     EXPECT_EQ(screen->selectedIndex(), 2);
     stepSeconds(0.6);
     ASSERT_NE(runningScreen<SceneDouble>(), nullptr);
-    EXPECT_EQ(runningScreen<SceneDouble>()->standsFor()->number, 3u);
+    EXPECT_EQ(runningScreen<SceneDouble>()->standsFor().number, 3u);
 }
 
 TEST_F(SelectionTest, WithTheGateClosedAButtonRecordsItsIndexAndStartsNothing) {
@@ -139,7 +139,7 @@ TEST_F(SelectionTest, WhileTheExitDialogIsOpenAButtonStartsNothing) {
 TEST_F(SelectionTest, AnAddedSceneClassIsStartedByItsButton) {
     static int partyBuilds = 0;
     partyBuilds = 0;
-    GameSceneRegistry::add("GamePlayScenceParty", [] {
+    GameSceneRegistry::add({10, "GamePlayScenceParty"}, [] {
         ++partyBuilds;
         return eng::Scene::create();
     });

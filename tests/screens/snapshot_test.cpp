@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bridge/JavaSide.h"
+#include "eng/background_work.h"
 #include "eng/capture.h"
 #include "eng/director.h"
 #include "eng/gl_context.h"
@@ -14,9 +15,9 @@
 #include "eng/sprite.h"
 #include "eng/texture.h"
 #include "promo/exitMenu.h"
+#include "screens/GamePlaySceneSnapShot.h"
+#include "screens/MainMenu.h"
 #include "screens_fixture.h"
-#include "shell/GamePlaySceneSnapShot.h"
-#include "shell/MainMenu.h"
 #include "support/photo_stage.h"
 
 namespace fs = std::filesystem;
@@ -99,6 +100,8 @@ TEST_F(SnapShotTest, SaveCapturesThePhotoWithoutTheButtonsAndSendsSavePhotoOnce)
               (std::vector<std::string>{"sounds/selection.mp3", "sounds/camera.mp3"}));
     EXPECT_TRUE(bridgeMessagesOut().empty()) << "only once the capture has finished";
     eng::Director::instance().stepFrame();
+    EXPECT_TRUE(bridgeMessagesOut().empty()) << "the picture is written after the frame";
+    eng::BackgroundWork::settle();
 
     ASSERT_EQ(captures(), 1u);
     EXPECT_EQ(timed("capture")[0].event.field("ok") != nullptr &&
@@ -176,6 +179,7 @@ TEST_F(SnapShotTest, WithoutAPhotoTheScreenStillWorks) {
     events_.clear();
     tap(worldCentre(screen->saveButton()));
     eng::Director::instance().stepFrame();
+    eng::BackgroundWork::settle();
     EXPECT_EQ(bridgeMessagesOut(), std::vector<std::string>{kSavePhotoMessage});
     EXPECT_TRUE(fs::is_regular_file(photoPath()));
 }

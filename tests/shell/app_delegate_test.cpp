@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "eng/scene.h"
-#include "shell/AppDelegate.h"
-#include "shell/Policy.h"
-#include "shell/SettingsKeys.h"
+#include "screens/AppDelegate.h"
+#include "screens/Policy.h"
+#include "settings/SettingsKeys.h"
 #include "shell_test_support.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "eng/menu.h"
 #include "eng/scene.h"
 #include "eng/sprite.h"
+#include "settings/SettingsKeys.h"
 #include "shell/Music.h"
-#include "shell/SettingsKeys.h"
 #include "shell_test_support.h"
 
 namespace {

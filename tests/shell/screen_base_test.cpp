@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "eng/scene.h"
+#include "settings/SettingsKeys.h"
 #include "shell/PixelCollision.h"
 #include "shell/ScreenFactory.h"
-#include "shell/SettingsKeys.h"
 #include "shell/loadAd.h"
 #include "shell_test_support.h"
 

@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppDelegate.h"
-#include "shell/SettingsKeys.h"
+#include "screens/AppDelegate.h"
+#include "settings/SettingsKeys.h"
 #include "shell_test_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "eng/sprite.h"
 #include "eng/texture.h"
 #include "eng/texture_cache.h"
+#include "settings/SettingsKeys.h"
 #include "shell/ScreenFactory.h"
-#include "shell/SettingsKeys.h"
 #include "shell/loadAd.h"
 #include "shell_test_support.h"
 

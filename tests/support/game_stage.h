@@ -12,7 +12,7 @@
 #include "eng/file_utils.h"
 #include "eng/settings_store.h"
 #include "eng/texture_cache.h"
-#include "shell/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 #include "support/generated_assets.h"
 
 namespace testing_support {

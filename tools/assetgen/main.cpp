@@ -1,6 +1,6 @@
-// qm_assetgen --src assets/src --out build/assets --font FONT.ttf
+// qm_assetgen --src assets/src --out build/assets --font FONT.ttf [--font FALLBACK.ttf]...
 // Generates the asset tree from the authored sources (assets/README.md describes them): layout
-// files, placeholder pictures, particle files, sound clips, and copies hand-written files
+// files, pictures rendered from SVG, particle files, sound clips, and copies hand-written files
 // (shaders) as they are. Exits 1 with "file:line: message" lines when a source is wrong.
 
 #include <jansson.h>
@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "layout_compiler.h"
-#include "picture_painter.h"
-#include "sound_synth.h"
+#include "picture_renderer.h"
+#include "sound_renderer.h"
 #include "source_text.h"
 
 namespace fs = std::filesystem;
@@ -58,154 +58,30 @@ std::vector<SourceLine> manifestLines(const std::string& name, Diagnostics& diag
     return splitSourceLines(*text, name, diagnostics);
 }
 
-const std::map<std::string, ShapeKind> kShapeKinds = {
-    {"rect", ShapeKind::Rect},   {"round", ShapeKind::Round},     {"ellipse", ShapeKind::Ellipse},
-    {"star", ShapeKind::Star},   {"diamond", ShapeKind::Diamond}, {"tri", ShapeKind::Triangle},
-    {"arrow", ShapeKind::Arrow}, {"label", ShapeKind::Label}};
+// An SVG picture source, or the stand-in for a picture that no source draws.
+struct PictureSource {
+    std::string svg;
+    std::string declaredAt;  // the SVG file or the first layout using the picture
+};
 
-// PATH WxH ITEM [| ITEM]...   ITEM: KIND #colour [x,y,w,h] [line=N] [flat]
-//                                   label "TEXT" [#colour] [x,y,w,h] [size=N]
-void readPictureManifest(const fs::path& file, std::map<std::string, PictureSpec>& pictures,
-                         Diagnostics& diagnostics) {
-    std::string name = file.string();
-    for (const SourceLine& line : manifestLines(name, diagnostics)) {
-        auto fail = [&](const std::string& message) {
-            diagnostics.error(name, line.number, message);
-        };
-        PictureSpec spec;
-        spec.path = line.tokens[0];
-        spec.declaredAt = name + ":" + std::to_string(line.number);
-        float size[2];
-        if (line.tokens.size() < 3 || line.tokens[1].find('x') == std::string::npos) {
-            fail("a picture line wants: PATH WxH SHAPES...");
+// Every SVG below `dir` is the picture of the same path with ".png" for ".svg"; any other file
+// there is a mistake (a picture saved in another format would silently be missing).
+void readPictureSources(const fs::path& dir, std::map<std::string, PictureSource>& pictures,
+                        Diagnostics& diagnostics) {
+    for (const fs::path& file : filesBelow(dir, "")) {
+        const std::string name = file.string();
+        if (file.extension() != ".svg") {
+            diagnostics.error(name, 0, "a picture source must be an .svg file");
             continue;
         }
-        std::string dims = line.tokens[1];
-        dims[dims.find('x')] = ',';
-        if (!parseNumbers(dims, 2, size) || size[0] < 1 || size[1] < 1 || size[0] > 4096 ||
-            size[1] > 4096) {
-            fail("bad picture size '" + line.tokens[1] + "'");
+        std::optional<std::string> svg = readFile(name);
+        if (!svg) {
+            diagnostics.error(name, 0, "cannot be read");
             continue;
         }
-        spec.width = int(size[0]);
-        spec.height = int(size[1]);
-        bool ok = true;
-        for (size_t i = 2; i < line.tokens.size() && ok; ++i) {
-            const std::string& token = line.tokens[i];
-            if (token == "|")
-                continue;
-            auto kind = kShapeKinds.find(token);
-            if (kind == kShapeKinds.end()) {
-                fail("unknown shape '" + token + "'");
-                ok = false;
-                break;
-            }
-            Shape shape;
-            shape.kind = kind->second;
-            if (shape.kind == ShapeKind::Label) {
-                if (++i >= line.tokens.size()) {
-                    fail("label wants a text");
-                    ok = false;
-                    break;
-                }
-                shape.text = line.tokens[i];
-            }
-            bool colored = false;
-            for (++i; i < line.tokens.size() && line.tokens[i] != "|"; ++i) {
-                const std::string& option = line.tokens[i];
-                float box[4];
-                std::string key, value;
-                if (option[0] == '#') {
-                    if (!parseColor(option, shape.rgba)) {
-                        fail("bad colour '" + option + "'");
-                        ok = false;
-                    }
-                    colored = true;
-                } else if (parseNumbers(option, 4, box)) {
-                    shape.x = box[0];
-                    shape.y = box[1];
-                    shape.w = box[2];
-                    shape.h = box[3];
-                } else if (option == "flat") {
-                    shape.flat = true;
-                } else if (splitKeyValue(option, key, value) && (key == "line" || key == "size") &&
-                           parseNumber(value, key == "line" ? shape.line : shape.textSize)) {
-                } else {
-                    fail("unknown shape option '" + option + "'");
-                    ok = false;
-                }
-            }
-            if (!colored && shape.kind != ShapeKind::Label) {
-                fail("shape '" + token + "' wants a #colour");
-                ok = false;
-            }
-            spec.shapes.push_back(shape);
-        }
-        if (!ok)
-            continue;
-        if (pictures.count(spec.path)) {
-            fail("picture '" + spec.path + "' is declared twice");
-            continue;
-        }
-        pictures[spec.path] = std::move(spec);
-    }
-}
-
-// PATH SECONDS [sine|square|saw|noise|bell] NOTE... [gain=G]   NOTE: HZ, HZ~HZ (a glide), 0 (a
-// rest)
-void readSoundManifest(const fs::path& file, std::map<std::string, SoundSpec>& sounds,
-                       Diagnostics& diagnostics) {
-    std::string name = file.string();
-    static const std::map<std::string, Wave> waves = {{"sine", Wave::Sine},
-                                                      {"square", Wave::Square},
-                                                      {"saw", Wave::Saw},
-                                                      {"noise", Wave::Noise},
-                                                      {"bell", Wave::Bell}};
-    for (const SourceLine& line : manifestLines(name, diagnostics)) {
-        auto fail = [&](const std::string& message) {
-            diagnostics.error(name, line.number, message);
-        };
-        SoundSpec spec;
-        spec.path = line.tokens[0];
-        spec.declaredAt = name + ":" + std::to_string(line.number);
-        if (line.tokens.size() < 2 || !parseNumber(line.tokens[1], spec.seconds) ||
-            spec.seconds <= 0 || spec.seconds > 30) {
-            fail("a sound line wants: PATH SECONDS [WAVE] NOTES...");
-            continue;
-        }
-        bool ok = true;
-        for (size_t i = 2; i < line.tokens.size(); ++i) {
-            const std::string& token = line.tokens[i];
-            std::string key, value;
-            float glide[2];
-            if (auto wave = waves.find(token); wave != waves.end()) {
-                spec.wave = wave->second;
-            } else if (splitKeyValue(token, key, value)) {
-                if (key != "gain" || !parseNumber(value, spec.gain)) {
-                    fail("unknown sound option '" + token + "'");
-                    ok = false;
-                }
-            } else if (std::string t = token; t.find('~') != std::string::npos) {
-                t[t.find('~')] = ',';
-                if (!parseNumbers(t, 2, glide)) {
-                    fail("bad glide '" + token + "'");
-                    ok = false;
-                }
-                spec.notes.push_back({glide[0], glide[1]});
-            } else if (parseNumber(token, glide[0]) && glide[0] >= 0) {
-                spec.notes.push_back({glide[0], glide[0]});
-            } else {
-                fail("bad note '" + token + "'");
-                ok = false;
-            }
-        }
-        if (!ok)
-            continue;
-        if (sounds.count(spec.path)) {
-            fail("sound '" + spec.path + "' is declared twice");
-            continue;
-        }
-        sounds[spec.path] = std::move(spec);
+        std::string path = relativeName(file, dir);
+        path.replace(path.size() - 4, 4, ".png");
+        pictures[path] = {std::move(*svg), name};
     }
 }
 
@@ -234,18 +110,7 @@ std::string plistValue(const std::string& key, const std::string& value) {
             return "<integer>" + std::to_string(int(number)) + "</integer>";
         return real(number);
     }
-    std::string escaped;
-    for (char c : value) {
-        if (c == '&')
-            escaped += "&amp;";
-        else if (c == '<')
-            escaped += "&lt;";
-        else if (c == '>')
-            escaped += "&gt;";
-        else
-            escaped += c;
-    }
-    return "<string>" + escaped + "</string>";
+    return "<string>" + escapeXml(value) + "</string>";
 }
 
 void readParticleManifest(const fs::path& file, std::map<std::string, std::string>& particles,
@@ -302,17 +167,27 @@ std::string resolve(const Map& outputs, const std::string& name) {
 
 int main(int argc, char** argv) {
     fs::path source, output;
-    std::string font;
+    std::vector<std::string> fonts;
+    std::string soundReport;
+    SoundTools soundTools{QM_SOUNDFONT, QM_SOUND_THEME};
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--src") == 0)
             source = argv[i + 1];
         else if (std::strcmp(argv[i], "--out") == 0)
             output = argv[i + 1];
         else if (std::strcmp(argv[i], "--font") == 0)
-            font = argv[i + 1];
+            fonts.push_back(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--soundfont") == 0)
+            soundTools.soundfont = argv[i + 1];
+        else if (std::strcmp(argv[i], "--sound-theme") == 0)
+            soundTools.themeFolder = argv[i + 1];
+        else if (std::strcmp(argv[i], "--sound-report") == 0)
+            soundReport = argv[i + 1];
     }
-    if (source.empty() || output.empty() || font.empty()) {
-        std::fprintf(stderr, "usage: qm_assetgen --src DIR --out DIR --font FONT.ttf\n");
+    if (source.empty() || output.empty() || fonts.empty()) {
+        std::fprintf(stderr,
+                     "usage: qm_assetgen --src DIR --out DIR --font FONT.ttf [--font FONT.ttf]..."
+                     " [--soundfont SF2] [--sound-theme DIR] [--sound-report FILE.tsv]\n");
         return 2;
     }
     Diagnostics diagnostics;
@@ -331,29 +206,57 @@ int main(int argc, char** argv) {
     }
     checkTrackPaths(layouts, diagnostics);
 
-    std::map<std::string, PictureSpec> pictures;
-    for (const fs::path& file : filesBelow(source / "pictures", ".txt")) {
-        readPictureManifest(file, pictures, diagnostics);
-    }
-    std::map<std::string, SoundSpec> sounds;
+    std::map<std::string, PictureSource> pictures;
+    readPictureSources(source / "pictures", pictures, diagnostics);
+    std::map<std::string, SoundRecipe> sounds;
     for (const fs::path& file : filesBelow(source / "sounds", ".txt")) {
-        readSoundManifest(file, sounds, diagnostics);
+        readSoundRecipes(file.string(), sounds, diagnostics);
     }
     std::map<std::string, std::string> particles;
     for (const fs::path& file : filesBelow(source / "particles", ".txt")) {
         readParticleManifest(file, particles, diagnostics);
     }
 
-    // Pictures the layouts name but no manifest declares get a labelled placeholder tile.
+    // Pictures the layouts name but no source draws get a labelled placeholder tile.
     for (const CompiledLayout& layout : layouts) {
         for (const PictureUse& use : layout.pictures) {
             if (!resolve(pictures, use.name).empty())
                 continue;
             std::string path = use.folder.empty() ? use.name : use.folder + "/" + use.name;
-            PictureSpec spec = placeholderPicture(path, use.name, use.width, use.height);
-            spec.declaredAt = use.usedBy;
-            pictures[path] = std::move(spec);
+            pictures[path] = {placeholderSvg(use.name, use.width, use.height), use.usedBy};
         }
+    }
+    if (std::string unloadable; !useOnlyFonts(fonts, unloadable))
+        diagnostics.error(unloadable, 0, "the picture font cannot be loaded");
+    // Rendering is most of the generator's time; the pictures are independent of each other.
+    std::vector<std::pair<const std::string*, const PictureSource*>> sources;
+    for (const auto& [path, picture] : pictures)
+        sources.emplace_back(&path, &picture);
+    std::vector<RenderedPicture> rendered(sources.size());
+    std::atomic<size_t> nextPicture{0};
+    std::vector<std::thread> renderers;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    for (unsigned t = 0; t < threads; ++t) {
+        renderers.emplace_back([&] {
+            for (size_t i = nextPicture++; i < sources.size(); i = nextPicture++)
+                rendered[i] = renderSvg(sources[i].second->svg);
+        });
+    }
+    for (std::thread& renderer : renderers)
+        renderer.join();
+    for (size_t i = 0; i < sources.size(); ++i) {
+        if (rendered[i].png.empty())
+            diagnostics.error(sources[i].second->declaredAt, 0, rendered[i].error);
+    }
+    std::vector<const SoundRecipe*> recipes;
+    for (const auto& entry : sounds)
+        recipes.push_back(&entry.second);
+    const std::vector<RenderedSound> clips = diagnostics.count() > 0
+                                                 ? std::vector<RenderedSound>()
+                                                 : renderSounds(recipes, soundTools, threads);
+    for (size_t i = 0; i < clips.size(); ++i) {
+        if (!clips[i].error.empty())
+            diagnostics.error(recipes[i]->declaredAt, 0, clips[i].error);
     }
     if (diagnostics.count() > 0) {
         std::fprintf(stderr, "qm_assetgen: %d error(s); nothing written\n", diagnostics.count());
@@ -374,35 +277,26 @@ int main(int argc, char** argv) {
         write(layout.outputName, dumped ? std::string(dumped) + "\n" : "", layout.source);
         std::free(dumped);
     }
-    if (!PicturePainter(font).fontLoaded())
-        diagnostics.error(font, 0, "the label font cannot be loaded");
-    // Painting is most of the generator's time; every thread paints with a font face of its own.
-    std::vector<const PictureSpec*> specs;
-    for (const auto& entry : pictures)
-        specs.push_back(&entry.second);
-    std::vector<std::vector<uint8_t>> pngs(specs.size());
-    std::atomic<size_t> nextPicture{0};
-    std::vector<std::thread> painters;
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    for (unsigned t = 0; t < threads; ++t) {
-        painters.emplace_back([&] {
-            PicturePainter painter(font);
-            for (size_t i = nextPicture++; i < specs.size(); i = nextPicture++)
-                pngs[i] = painter.paint(*specs[i]);
-        });
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const std::vector<uint8_t>& png = rendered[i].png;
+        write(*sources[i].first,
+              std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+              sources[i].second->declaredAt);
     }
-    for (std::thread& painter : painters)
-        painter.join();
-    for (size_t i = 0; i < specs.size(); ++i) {
-        write(specs[i]->path,
-              std::string_view(reinterpret_cast<const char*>(pngs[i].data()), pngs[i].size()),
-              specs[i]->declaredAt);
+    std::string report = "path\tseconds\tlufs\tpeak_db\tpeak_limited\tbytes\n";
+    for (size_t i = 0; i < recipes.size(); ++i) {
+        const RenderedSound& clip = clips[i];
+        write(recipes[i]->path,
+              std::string_view(reinterpret_cast<const char*>(clip.mp3.data()), clip.mp3.size()),
+              recipes[i]->declaredAt);
+        char row[512];
+        std::snprintf(row, sizeof row, "%s\t%.3f\t%.1f\t%.1f\t%s\t%zu\n", recipes[i]->path.c_str(),
+                      clip.seconds, clip.loudnessLufs, clip.peakDb, clip.peakLimited ? "yes" : "no",
+                      clip.mp3.size());
+        report += row;
     }
-    for (const auto& [path, spec] : sounds) {
-        std::vector<uint8_t> mp3 = synthesiseMp3(spec);
-        write(path, std::string_view(reinterpret_cast<const char*>(mp3.data()), mp3.size()),
-              spec.declaredAt);
-    }
+    if (!soundReport.empty() && !writeFile(soundReport, report))
+        diagnostics.error(soundReport, 0, "cannot be written");
     for (const auto& [path, json] : particles)
         write(path, json, path);
     const fs::path verbatim = source / "files";

@@ -8,24 +8,27 @@
 //   3. the launch against a promotion server on the page's own origin (the sample of
 //      tools/promo_server/, served here) fetches and downloads what the desktop's does, in the
 //      same frames;
-//   4. the page's server (web/serve.py) gives out the page's own files only, gzipped to a
+//   4. with --traces DIR (tests/traces), the golden traces replayed in the page: each script's
+//      log is its trace, line for line (--trace-names A,B for some of them);
+//   5. the page's server (web/serve.py) gives out the page's own files only, gzipped to a
 //      browser that takes it;
-//   5. the installed app: no installability errors, the manifest and its icons; the service
+//   6. the installed app: no installability errors, the manifest and its icons; the service
 //      worker keeps every file, the page reloads and plays a scene with the network and the
 //      server gone, and a new build's worker drops the old cache;
-//   6. loading: the progress bar on a 4 Mbit/s link, a clear message without WebGL or
+//   7. loading: the progress bar on a 4 Mbit/s link, a clear message without WebGL or
 //      WebAssembly;
-//   7. on a phone (landscape and portrait, touch, 3 pixels a CSS pixel): the canvas fills the
+//   8. on a phone (landscape and portrait, touch, 3 pixels a CSS pixel): the canvas fills the
 //      screen, upright the page asks to turn the phone and the game is in the background, the
 //      page neither scrolls nor zooms nor selects nor opens a menu, a second finger leaves the
 //      first one's press alone, and the sound starts with the first tap;
-//   8. a hidden page sends the game to the background and holds its sound, shown again it
+//   9. a hidden page sends the game to the background and holds its sound, shown again it
 //      brings it back;
-//   9. the figures: page load to first frame, download and transfer size, first frame on the
+//  10. the figures: page load to first frame, download and transfer size, first frame on the
 //      4 Mbit/s link and, with --figures FILE (written as JSON there), each frame's time of the
-//      demo drawing every frame.
+//      demo drawing every frame, beside the desktop's.
 // Usage: node web_test.mjs --page build-web/page --desktop build/app/quillmarr
-//            --promo-sample tools/promo_server/sample --serve web/serve.py [--figures FILE]
+//            --promo-sample tools/promo_server/sample --serve web/serve.py [--traces DIR]
+//            [--figures FILE [--runs N]] [--only PART,...]
 // Chromium is the one on the PATH (or $CHROMIUM); nothing is downloaded. Runs on Node.js 18.
 
 import {execFile, execFileSync, spawn, spawnSync} from "node:child_process";
@@ -162,10 +165,12 @@ function rawGet(port, target, headers = {}, method = "GET") {
 
 // --- the desktop reference ------------------------------------------------------------------
 
+// The demo is compared with the placeholder ads on both sides, so that the banner's squeeze runs
+// through both; the other runs compare the default, an ad network with nothing to show.
 function desktopAutoplay() {
     const out = path.join(scratch, "desktop");
     fs.mkdirSync(out, {recursive: true});
-    execFileSync(desktop, ["--headless", "--autoplay", "--seed", String(SEED),
+    execFileSync(desktop, ["--headless", "--autoplay", "--placeholder-ads", "--seed", String(SEED),
                            "--data-dir", path.join(out, "data"), "--gallery", path.join(out, "gallery"),
                            "--shots", path.join(out, "shots"), "--events", path.join(out, "events.jsonl")],
                  {stdio: ["ignore", "ignore", "pipe"]});
@@ -304,7 +309,8 @@ const reachedSceneSelection = `window.quillmarr.events.some(line => line.include
 // The demo in a headless page, as fast as it can, drawing only the shots' frames.
 async function autoplayTest(browser, base, reference, figures) {
     const page = await openPage(browser,
-                                `${base}/quillmarr.html?autoplay&headless&seed=${SEED}&shots=/shots`);
+                                `${base}/quillmarr.html?autoplay&headless&placeholder-ads&seed=${SEED}` +
+                                `&shots=/shots`);
     const downloads = [];
     page.on("download", download => downloads.push(download));
     await waitFor(page, FIRST_FRAME, FIRST_FRAME_DEADLINE_MS);
@@ -830,27 +836,83 @@ async function hiddenTest(browser, base) {
     await page.context().close();
 }
 
+// --- the golden traces, replayed in the page ---------------------------------------------------
+
+const tracesDir = option("--traces", "");
+const traceNames = option("--trace-names", "");
+const TRACE_DEADLINE_MS = 20 * 60 * 1000;
+
+// The options of a trace run as the desktop's trace test gives them: pinned-options.txt, then
+// the script's "# trace:" lines replacing them by name or added after them.
+function traceOptions(script) {
+    const options = new Map();
+    const take = words => {
+        for (let i = 0; i < words.length; i++) {
+            const name = words[i];
+            options.set(name, i + 1 < words.length && !words[i + 1].startsWith("--") ? words[++i] : "");
+        }
+    };
+    const words = (text, keep) => text.split("\n").filter(keep).join(" ").split(/\s+/).filter(Boolean);
+    take(words(fs.readFileSync(path.join(tracesDir, "pinned-options.txt"), "utf8"),
+               line => !line.startsWith("#")));
+    take(words(script, line => line.startsWith("# trace:")).filter(word => word !== "#" && word !== "trace:"));
+    return options;
+}
+
+// Each trace whose run the page can make: not the demo (compared above with the desktop's run)
+// nor one with a misbehaving promotion server (this test's server behaves).
+async function traceReplays(browser, base, port) {
+    const wanted = traceNames ? traceNames.split(",") : null;
+    for (const file of fs.readdirSync(tracesDir).filter(name => name.endsWith(".script")).sort()) {
+        const name = file.slice(0, -".script".length);
+        if (wanted && !wanted.includes(name)) continue;
+        const script = fs.readFileSync(path.join(tracesDir, file), "utf8");
+        const options = traceOptions(script);
+        if (options.has("--autoplay") || options.has("--sample-fault")) {
+            console.log(`skipped: the trace ${name} (its run needs the desktop)`);
+            continue;
+        }
+        const server = `127.0.0.1:${port}`;
+        if (options.get("--promo-server") === "sample") options.set("--promo-server", server);
+        const query = [`script=${testScript(`trace-${name}.script`, script)}`, "headless"];
+        for (const [option, value] of options)
+            query.push(option.slice(2) + (value ? "=" + encodeURIComponent(value) : ""));
+        const page = await openPage(browser, `${base}/quillmarr.html?${query.join("&")}`);
+        await waitFor(page, "window.quillmarr && window.quillmarr.exitStatus !== null", TRACE_DEADLINE_MS);
+        // Why a transfer had no answer is said in the network library's own words.
+        const reasonless = line => line.replace(/("text":"http: no answer from [^ ]+): [^"]*"/, '$1"');
+        const got = (await page.evaluate("window.quillmarr.events"))
+            .map(line => reasonless(line.split('"/data/').join('"<data>/').split(server).join("<server>")));
+        const expected = fs.readFileSync(path.join(tracesDir, `${name}.trace`), "utf8").trimEnd()
+            .split("\n").map(reasonless);
+        check(difference(expected, got) === "", `the page replays the trace ${name} (${expected.length} lines)`,
+              difference(expected, got).split("desktop:").join("trace:"));
+        await page.context().close();
+    }
+}
+
 const server = await serve(pageDir);
 const base = `http://127.0.0.1:${server.address().port}`;
 const browser = await launch();
 const figures = {downloadBytes: downloadSize()};
 // The parts of the test, by name (`--only NAME,...` runs some of them).
 const only = option("--only", "");
-const wanted = name => only === "" || only.split(",").includes(name);
+const chosen = name => only === "" || only.split(",").includes(name);
 try {
     const reference = desktopAutoplay();
-    if (wanted("server")) await serverTest();
-    if (wanted("click")) {
+    if (chosen("server")) await serverTest();
+    if (chosen("click")) {
         await clickTest(browser, base, "click");
         await clickTest(browser, base, "tap");
         await clickTest(browser, base, "key");
     }
-    if (wanted("phone")) await phoneTest(browser, base);
-    if (wanted("hidden")) await hiddenTest(browser, base);
-    if (wanted("loading")) await loadingTest(browser, figures);
-    if (wanted("app")) await appTest(reference);
-    if (wanted("promotion")) await promotionTest(browser, base, server.address().port);
-    if (wanted("autoplay")) await autoplayTest(browser, base, reference, figures);
+    if (chosen("phone")) await phoneTest(browser, base);
+    if (chosen("hidden")) await hiddenTest(browser, base);
+    if (chosen("loading")) await loadingTest(browser, figures);
+    if (chosen("app")) await appTest(reference);
+    if (chosen("promotion")) await promotionTest(browser, base, server.address().port);
+    if (chosen("autoplay")) await autoplayTest(browser, base, reference, figures);
+    if (tracesDir && chosen("traces")) await traceReplays(browser, base, server.address().port);
     if (figuresFile) {
         desktopDrawing(figures);
         for (let run = 0; run < Number(option("--runs", "2")); run++) await drawingAutoplay(browser, base, figures);

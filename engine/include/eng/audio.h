@@ -9,11 +9,11 @@
 // Engine thread only.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace eng {
 
@@ -81,7 +81,9 @@ class AudioEngine {
 };
 
 // Plays nothing. Non-looping effects stay alive until stopped, because without decoding there is
-// no length to end them by.
+// no length to end them by; as on a mixer with a fixed number of channels, once kMaxEffects play
+// a new effect ends the oldest non-looping one. The record of calls keeps the last
+// kRecordedCalls, so a headless run of any length keeps a bounded amount of both.
 class HeadlessAudio : public AudioBackend {
   public:
     // One entry per call that reached the backend, in order.
@@ -105,6 +107,8 @@ class HeadlessAudio : public AudioBackend {
         std::string path;
         EffectParams params;
     };
+    static constexpr size_t kMaxEffects = 256;
+    static constexpr size_t kRecordedCalls = 4096;
 
     void playMusic(const std::string& path, bool loop) override;
     void stopMusic() override;
@@ -121,7 +125,8 @@ class HeadlessAudio : public AudioBackend {
     // Effects playing now, by id.
     const std::map<unsigned, Effect>& effects() const { return effects_; }
     bool isEffectPlaying(unsigned id) const { return effects_.count(id) != 0; }
-    const std::vector<Call>& calls() const { return calls_; }
+    // The last kRecordedCalls calls, oldest first.
+    const std::deque<Call>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
 
   private:
@@ -133,7 +138,7 @@ class HeadlessAudio : public AudioBackend {
     bool musicPlaying_ = false;
     float musicVolume_ = 1.0f;
     std::map<unsigned, Effect> effects_;
-    std::vector<Call> calls_;
+    std::deque<Call> calls_;
 };
 
 }  // namespace eng

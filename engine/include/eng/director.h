@@ -1,5 +1,7 @@
 #pragma once
 // The director owns the running scene and the frame. One frame, in this order:
+//   0. what the last frame handed to the worker (eng::BackgroundWork) reports back, still in
+//      the last frame's time
 //   1. input: queued touches and keys are delivered
 //   2. pickup, at one fixed point: when transfers settle (simulated time), the frame first waits
 //      until no network transfer is in flight; then the work posted from other threads

@@ -1,7 +1,8 @@
 #pragma once
-// Batches of file downloads on libcurl. Each file is written to "<storage path>.part" and renamed
-// onto its storage path only when its whole body arrived with a 2xx status, so a reader never
-// sees half a file; a failed file leaves nothing behind. The bounds of the HTTP client apply
+// Batches of file downloads on libcurl. Each file is written to "<storage path>.part-PID" (a name
+// of the downloading process's own) and renamed onto its storage path only when its whole body
+// arrived with a 2xx status, so a reader never sees half a file; a failed file leaves nothing
+// behind. The bounds of the HTTP client apply
 // (http and https only, 3 redirects, 16 MiB, silence as long as the connect timeout).
 //
 // Callbacks run on the engine thread at the start of a later frame, never inside

@@ -41,7 +41,7 @@ struct Event {
 };
 
 class EventSink {
-public:
+  public:
     using Subscriber = std::function<void(const Event&)>;
 
     static int subscribe(Subscriber subscriber);
@@ -52,7 +52,7 @@ public:
 
 // Keeps every event emitted while it lives; the tests' way to watch the engine.
 class EventRecorder {
-public:
+  public:
     EventRecorder();
     ~EventRecorder();
     EventRecorder(const EventRecorder&) = delete;
@@ -62,7 +62,7 @@ public:
     std::vector<Event> named(std::string_view name) const;
     void clear() { events_.clear(); }
 
-private:
+  private:
     int id_;
     std::vector<Event> events_;
 };

@@ -27,7 +27,7 @@ class Scene;
 inline constexpr int kInvalidTag = -1;
 
 class Node : public Ref {
-public:
+  public:
     Node();
     ~Node() override;
     static Node* create() { return eng::create<Node>(); }
@@ -158,10 +158,10 @@ public:
     // whoever caches a drawing order knows when to rebuild it.
     static uint64_t treeVersion();
 
-protected:
+  protected:
     void sortChildrenIfNeeded();
 
-private:
+  private:
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, bool cleanup);
     void markTransformDirty();

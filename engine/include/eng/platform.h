@@ -1,6 +1,6 @@
 #pragma once
-// What the engine asks of the machine it runs on: opening links and seeding randomness.
-// Engine thread only.
+// What the engine asks of the machine it runs on: opening links, seeding randomness, the cores
+// and the heap. Engine thread only, except usableCores().
 
 #include <cstdint>
 #include <random>
@@ -21,6 +21,9 @@ bool isURLOpenerEnabled();
 // Every link asked for since the start or the last clear, in order.
 const std::vector<std::string>& openedURLs();
 void clearOpenedURLs();
+// Openers are not waited for: this collects those that have exited, so none lingers as a zombie.
+// Cheap enough for every frame of a window run.
+void reapFinishedURLOpeners();
 // Waits until every opener started so far has exited; for tests that look at what it did.
 void waitForURLOpeners();
 
@@ -30,5 +33,19 @@ void waitForURLOpeners();
 // randomEngine(), so one seed reproduces the whole run.
 void seedRandom(uint64_t seed);
 std::mt19937& randomEngine();
+
+// The cores this process may run on (its affinity mask, as `taskset` sets it), at least 1: what
+// worker threads are sized by. The machine's core count overstates it under a mask.
+unsigned usableCores();
+
+// Sets the C heap up for a game whose large buffers (decoded pictures, frame read-backs) come
+// and go with every screen: each large buffer gets pages of its own that go back to the system
+// when it is freed, so one play after another cannot fragment the heap into a larger peak, and
+// the threads share few heaps. Once, before any thread starts. Nothing where the C library has
+// no such settings.
+void tuneHeap();
+// Gives the heap's free pages back to the system (after a screen change, when the last
+// screen's nodes and pictures are gone).
+void releaseFreeHeap();
 
 }  // namespace eng

@@ -9,7 +9,7 @@
 namespace eng {
 
 class Ref {
-public:
+  public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
 
@@ -23,11 +23,11 @@ public:
     // A token that expires the moment this object is destroyed.
     std::weak_ptr<const void> lifeToken() const { return alive_; }
 
-protected:
+  protected:
     Ref();
     virtual ~Ref();
 
-private:
+  private:
     int refs_ = 1;
     std::shared_ptr<const void> alive_;
 };
@@ -35,15 +35,16 @@ private:
 // A non-owning handle that knows when its object is gone. Never dereferences freed memory.
 template <class T>
 class WeakRef {
-public:
+  public:
     WeakRef() = default;
-    explicit WeakRef(T* object) : object_(object), token_(object ? object->lifeToken() : std::weak_ptr<const void>{}) {}
+    explicit WeakRef(T* object)
+        : object_(object), token_(object ? object->lifeToken() : std::weak_ptr<const void>{}) {}
 
     T* get() const { return token_.expired() ? nullptr : object_; }
     explicit operator bool() const { return get() != nullptr; }
     bool expired() const { return token_.expired(); }
 
-private:
+  private:
     T* object_ = nullptr;
     std::weak_ptr<const void> token_;
 };
@@ -51,7 +52,7 @@ private:
 // Objects handed to `autorelease` are released when the director drains the pool at the end of
 // every frame (tests drain it with each stepped frame too).
 class AutoreleasePool {
-public:
+  public:
     static void add(Ref* object);
     static void drain();
     static size_t size();
@@ -62,7 +63,8 @@ public:
 template <class T, class... Args>
 T* create(Args&&... args) {
     T* object = new (std::nothrow) T();
-    if (object == nullptr) return nullptr;
+    if (object == nullptr)
+        return nullptr;
     if (!object->init(std::forward<Args>(args)...)) {
         object->release();
         return nullptr;

@@ -4,6 +4,9 @@
 //   2. sort: commands are ordered by global z-order, ties keeping scene order;
 //   3. execute: consecutive quads sharing texture, program, blend and colour mask become one
 //      draw call; custom commands run where they sit in the order; the fade overlay comes last.
+//      A draw call whose quads are all opaque pictures in opaque colours, with a blend that then
+//      writes the source as it is, goes with blending off: the same pixels, far cheaper to fill
+//      for a software rasteriser.
 // Commands queued between beginTarget and endTarget draw into an off-screen target; the whole
 // group executes at its place in the parent's order. render() executes what is queued now,
 // outside a frame (a pixel test draws and reads back synchronously this way).
@@ -125,6 +128,9 @@ class Renderer {
     void readPixels(int x, int y, int width, int height, uint8_t* rgba) const;
     // The whole last frame, top row first.
     std::vector<uint8_t> readFrame() const;
+    // The whole last frame into `rgba` (resized to fit, its memory reused), rows from the bottom
+    // up as GL stores them.
+    void readFrameBottomUp(std::vector<uint8_t>& rgba) const;
 
     // The projection of the target being drawn into (column-major 4x4), for custom commands
     // that draw with programs of their own.
@@ -149,6 +155,10 @@ class Renderer {
     // comparisons.
     static void setSkipsUnseen(bool on);
     static bool skipsUnseen();
+    // On by default: a draw call of opaque quads goes with blending off (see above). Off blends
+    // everything, for comparisons.
+    static void setOpaqueUnblended(bool on);
+    static bool opaqueUnblended();
     // What a frame sends to GL, in order, so a benchmark can send the same with raw GL: each
     // target's clear and each batch of quads with its state. Custom commands are not recorded.
     struct Batch {
@@ -160,6 +170,7 @@ class Renderer {
         uint32_t texture = 0;  // GL name
         bool standardProgram = true;
         BlendFunc blend;
+        bool blending = true;  // false: every fragment opaque, drawn with blending off
         ColorMask mask;
         std::vector<Quad> quads;
     };

@@ -1,6 +1,6 @@
 // A program of its own for the settings store tests that need a process of the game's:
 //   settings_child count FOLDER   writes "counter" for ever, one more than the store held each
-//                                 time, and prints every value once its write has returned
+//                                 time, and prints every value once its write is on disk
 //   settings_child read FOLDER    prints the store's "counter" (-1 without one); run as root, it
 //                                 first becomes the unprivileged user "nobody"
 #include <unistd.h>
@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
         return 2;
     for (counter = counter < 0 ? 0 : counter;;) {
         store.setInt("counter", ++counter);
+        store.flush();
         std::printf("%d\n", counter);
         std::fflush(stdout);
     }

@@ -8,9 +8,15 @@ import java.util.PriorityQueue;
  * The Java side of the bridge on the desktop. Native code hands every message to
  * {@link #RecieveCppMessage}; the answers go back through {@link #CPPNativeCallHandler}.
  *
- * It plays the ad network and the gallery. Nothing here runs on a thread of its own: answers
- * wait in a queue ordered by simulated time and are delivered only from {@link #pump}, which the
- * host calls once a frame on the rendering thread, so a run in simulated time is reproducible
+ * It plays the ad network and the gallery. A desktop has no ad network, so by default it answers
+ * as a device whose network has nothing to show: the banner loads with a height of 0 pixels (no
+ * strip, no squeeze) and an interstitial slot shows nothing, yet every answer comes as and when a
+ * filled one would, so the game's loading overlay keeps its timing. With placeholder ads (for
+ * tests and automation) the network fills: a banner strip and an interstitial card, drawn by the
+ * host. Nothing of it runs on a thread of its own (the gallery only warms up its library calls on
+ * one, touching no state): answers wait in a queue ordered by simulated time and are delivered
+ * only from {@link #pump}, which the host calls once a frame on the rendering thread, so a run in
+ * simulated time is reproducible
  * and native code is only ever entered on the thread that owns the scene. Time is the engine's
  * own ({@link #CPPSimulatedSeconds}): an answer due D seconds after a message comes exactly
  * ceil(30 D) frames after the frame that sent it, wherever in the frame that was.
@@ -36,12 +42,14 @@ public final class AndroidNDKHelper {
     });
     private static long answersQueued;
 
+    private static boolean placeholderAds;
     private static int bannerHeight = 50;
     private static double interstitialCloseSeconds = 3.0;
     private static Gallery gallery = new Gallery(Path.of("."));
     private static Path writableFolder = Path.of(".");
 
     private static String lastMessage = "";
+    private static boolean galleryWarmedUp;
 
     private static boolean bannerLoaded;
     private static boolean bannerVisible;
@@ -58,19 +66,37 @@ public final class AndroidNDKHelper {
     /** The engine's simulated time of the frame being run, in seconds. Implemented by the host. */
     public static native double CPPSimulatedSeconds();
 
+    /** A line of the engine's log: standard error and the event log. Implemented by the host. */
+    public static native void CPPLog(String line);
+
+    /** Reports a fault where a run's log shows it; standard error when no host has linked in. */
+    static void report(String line) {
+        try {
+            CPPLog(line);
+        } catch (UnsatisfiedLinkError noHost) {
+            System.err.println(line);
+        }
+    }
+
     /**
      * Starts afresh with these settings: no banner, no interstitial, no pending answer.
-     * `closeSeconds` below zero means a shown interstitial is never closed by
-     * itself (only {@link #closeInterstitial} closes it).
+     * `placeholders` makes the ad network fill (a banner of `bannerHeightPixels`, an
+     * interstitial card); without it nothing ever shows. `closeSeconds` below zero means a shown
+     * interstitial is never closed by itself (only {@link #closeInterstitial} closes it).
      */
-    public static void configure(int bannerHeightPixels, double closeSeconds, String galleryFolder,
-            String writable) {
+    public static void configure(boolean placeholders, int bannerHeightPixels, double closeSeconds,
+            String galleryFolder, String writable) {
         answers.clear();
         lastMessage = "";
+        placeholderAds = placeholders;
         bannerHeight = bannerHeightPixels;
         interstitialCloseSeconds = closeSeconds;
         gallery = new Gallery(Path.of(galleryFolder));
         writableFolder = Path.of(writable);
+        if (!galleryWarmedUp) {
+            galleryWarmedUp = true;
+            Gallery.warmUpInBackground();
+        }
         bannerLoaded = false;
         bannerVisible = false;
         interstitialLoaded = false;
@@ -96,12 +122,12 @@ public final class AndroidNDKHelper {
             Object parsed = Json.parse(message);
             if (!(parsed instanceof Map<?, ?> map)
                     || !(map.get("calling_method_name") instanceof String name)) {
-                System.err.println("java: message without a name: " + message);
+                report("java: message without a name: " + message);
                 return;
             }
             handle(name);
         } catch (RuntimeException fault) {
-            System.err.println("java: cannot read message " + message + ": " + fault.getMessage());
+            report("java: cannot read message " + message + ": " + fault);
         }
     }
 
@@ -111,20 +137,21 @@ public final class AndroidNDKHelper {
     }
 
     public static boolean isBannerVisible() {
-        return bannerVisible;
+        return bannerVisible && placeholderAds;
     }
 
     public static int bannerHeight() {
         return bannerHeight;
     }
 
+    /** Whether an interstitial card covers the game (never while the network has no fill). */
     public static boolean isInterstitialShowing() {
-        return interstitialShowing;
+        return interstitialShowing && placeholderAds;
     }
 
     /** The player closed the shown interstitial (the host's close button). */
     public static void closeInterstitial() {
-        if (interstitialShowing) {
+        if (isInterstitialShowing()) {
             interstitialClosed();
         }
     }
@@ -133,8 +160,9 @@ public final class AndroidNDKHelper {
         switch (name) {
             case "loadAdMobBanner" -> answerLater(BANNER_LOAD_SECONDS, () -> {
                 bannerLoaded = true;
+                int height = placeholderAds ? bannerHeight : 0;
                 return message("returnFromBanner",
-                        "{\"bundleid\":" + Json.quote(Integer.toString(bannerHeight)) + "}");
+                        "{\"bundleid\":" + Json.quote(Integer.toString(height)) + "}");
             });
             case "hideAd" -> bannerVisible = false;
             case "showAd" -> bannerVisible = bannerLoaded;
@@ -144,10 +172,14 @@ public final class AndroidNDKHelper {
             });
             case "loadAdMobInterstitial" -> showInterstitial();
             case "savePhoto" -> gallery.savePhoto(writableFolder);
-            default -> System.err.println("java: unknown message " + name);
+            default -> report("java: unknown message " + name);
         }
     }
 
+    /**
+     * Without fill the slot is held, showing nothing, for as long as a card would show, so the
+     * close comes in the same frame either way.
+     */
     private static void showInterstitial() {
         if (!interstitialLoaded || interstitialShowing) {
             return;
