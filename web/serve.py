@@ -75,8 +75,12 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         if with_body:
             with open(sent, "rb") as body:
-                while chunk := body.read(1 << 16):
-                    self.wfile.write(chunk)
+                try:
+                    while chunk := body.read(1 << 16):
+                        self.wfile.write(chunk)
+                except (BrokenPipeError, ConnectionResetError):
+                    # The browser went away (a closed tab, a cancelled download).
+                    self.close_connection = True
 
 
 def main():

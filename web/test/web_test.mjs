@@ -602,7 +602,7 @@ async function appTest(reference) {
         await cdp.send("Network.emulateNetworkConditions", {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
         const failed = [];
         page.on("requestfailed", request => failed.push(request.url()));
-        await page.goto(`${origin}/quillmarr.html?autoplay&headless&seed=${SEED}&shots=/shots`);
+        await page.goto(`${origin}/quillmarr.html?autoplay&headless&placeholder-ads&seed=${SEED}&shots=/shots`);
         const levelUp = `window.quillmarr.events.some(line => line.includes('"name":"LevelUp"'))`;
         await waitFor(page, levelUp, 5 * 60 * 1000).catch(() => {});
         const events = (await page.evaluate("window.quillmarr.events")).map(line => normalise(line, "/data", "/shots"));
