@@ -89,7 +89,6 @@ class ScenesTest : public ::testing::Test {
         }
     }
     static int64_t frame() { return int64_t(eng::Director::instance().frameIndex()); }
-    static void stepSeconds(double seconds) { stepFrames(framesOf(seconds)); }
     // A delay of D seconds lasts exactly ceil(30 D) frames; a chain's beats add up their own.
     static int framesOf(double seconds) { return int(std::ceil(seconds * 30.0 - 1e-6)); }
     static int framesOf(std::initializer_list<double> beats) {

@@ -165,14 +165,16 @@ function rawGet(port, target, headers = {}, method = "GET") {
 
 // --- the desktop reference ------------------------------------------------------------------
 
-// The demo is compared with the placeholder ads on both sides, so that the banner's squeeze runs
-// through both; the other runs compare the default, an ad network with nothing to show.
-function desktopAutoplay() {
-    const out = path.join(scratch, "desktop");
+// The demo with its shots is compared with the placeholder ads on both sides, so that the
+// banner's squeeze runs through both; `noFillAutoplayTest` compares the default, an ad network
+// with nothing to show, without shots.
+function desktopAutoplay(name = "desktop", extra = ["--placeholder-ads", "--shots"]) {
+    const out = path.join(scratch, name);
     fs.mkdirSync(out, {recursive: true});
-    execFileSync(desktop, ["--headless", "--autoplay", "--placeholder-ads", "--seed", String(SEED),
+    const shots = extra.includes("--shots") ? [path.join(out, "shots")] : [];
+    execFileSync(desktop, ["--headless", "--autoplay", "--seed", String(SEED),
                            "--data-dir", path.join(out, "data"), "--gallery", path.join(out, "gallery"),
-                           "--shots", path.join(out, "shots"), "--events", path.join(out, "events.jsonl")],
+                           "--events", path.join(out, "events.jsonl"), ...extra, ...shots],
                  {stdio: ["ignore", "ignore", "pipe"]});
     return {events: fs.readFileSync(path.join(out, "events.jsonl"), "utf8").trim().split("\n"),
             shots: path.join(out, "shots"), dataDir: path.join(out, "data")};
@@ -390,6 +392,23 @@ async function autoplayTest(browser, base, reference, figures) {
 
     figures.firstFrameMs = firstFrameMs;
     figures.headlessAutoplaySeconds = playMs / 1000;
+    await page.context().close();
+}
+
+// The demo with the default ad network, which has nothing to show: a banner of 0 pixels and no
+// card, yet every answer of the page's Java side comes in the desktop's frame.
+async function noFillAutoplayTest(browser, base) {
+    const reference = desktopAutoplay("desktop-no-fill", []);
+    const page = await openPage(browser, `${base}/quillmarr.html?autoplay&headless&seed=${SEED}`);
+    await waitFor(page, "window.quillmarr && window.quillmarr.exitStatus !== null",
+                  AUTOPLAY_DEADLINE_MS);
+    const got = (await page.evaluate("window.quillmarr.events")).map(line => normalise(line, "/data", "/shots"));
+    const expected = reference.events.map(line => normalise(line, reference.dataDir, "/shots"));
+    check(expected.some(line => line.includes('\\"bundleid\\":\\"0\\"')),
+          "by default the desktop's banner reply is 0 pixels high");
+    check(difference(expected, got) === "",
+          `with nothing to show, the page's event log is the desktop's (${expected.length} lines)`,
+          difference(expected, got));
     await page.context().close();
 }
 
@@ -911,7 +930,10 @@ try {
     if (chosen("loading")) await loadingTest(browser, figures);
     if (chosen("app")) await appTest(reference);
     if (chosen("promotion")) await promotionTest(browser, base, server.address().port);
-    if (chosen("autoplay")) await autoplayTest(browser, base, reference, figures);
+    if (chosen("autoplay")) {
+        await autoplayTest(browser, base, reference, figures);
+        await noFillAutoplayTest(browser, base);
+    }
     if (tracesDir && chosen("traces")) await traceReplays(browser, base, server.address().port);
     if (figuresFile) {
         desktopDrawing(figures);
