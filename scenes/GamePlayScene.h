@@ -315,3 +315,16 @@ class GamePlayScene : public loadAd {
     std::vector<Pupil> pupils_;
     bool levelComplete_ = false;
 };
+
+// What every scene class of the table has the same: its screen factory, its scene factory and its
+// row of the settings, so that a scene class names itself and its row once:
+//   class GamePlayScenceSpa : public GamePlaySceneOf<GamePlayScenceSpa, GamePlaySceneId::Spa>
+template <class SceneClass, GamePlaySceneId Id>
+class GamePlaySceneOf : public GamePlayScene {
+  public:
+    static SceneClass* create(eng::PhysicsWorld* world) { return makeScreen<SceneClass>(world); }
+    static eng::Scene* createScene() { return createSceneWithWorld<SceneClass>(); }
+
+  protected:
+    GamePlaySceneOf() : GamePlayScene(Id) {}
+};
