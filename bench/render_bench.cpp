@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,37 @@ void operator delete(void* p, size_t) noexcept {
 #pragma GCC diagnostic pop
 
 namespace {
+
+// The calling thread's CPU time: the renderer's own work (and the driver's on this thread), which
+// wall time hides behind the rasteriser's threads.
+double threadCpuMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+// Main-thread CPU a frame, as a counter beside the wall time.
+class MainThreadCpu {
+  public:
+    explicit MainThreadCpu(benchmark::State& state) : state_(state) {}
+    void start() { began_ = threadCpuMicroseconds(); }
+    void stop() {
+        state_.counters["mainThreadCpuUs"] =
+            benchmark::Counter((threadCpuMicroseconds() - began_) / double(state_.iterations()));
+    }
+
+  private:
+    benchmark::State& state_;
+    double began_ = 0;
+};
+
+// One timed frame, in a function of its own, so that the frames alone can be counted in
+// instructions, which load does not change (valgrind --tool=callgrind
+// --toggle-collect='*timedFrame*'; one instance of it for each side).
+template <class Frame>
+[[gnu::noinline]] void timedFrame(const Frame& frame) {
+    frame();
+}
 
 constexpr int kTextures = 8;
 constexpr int kTextureSize = 32;
@@ -121,10 +153,15 @@ void rendererFrame(benchmark::State& state) {
     renderer.renderFrame(scene.root, 0);  // first frame uploads the textures
     glFinish();
     const size_t allocationsBefore = allocations.load();
+    MainThreadCpu cpu(state);
+    cpu.start();
     for (auto _ : state) {
-        renderer.renderFrame(scene.root, 0);
-        glFinish();
+        timedFrame([&] {
+            renderer.renderFrame(scene.root, 0);
+            glFinish();
+        });
     }
+    cpu.stop();
     state.counters["drawCalls"] = double(renderer.lastStats().drawCalls);
     state.counters["allocationsPerFrame"] =
         double(allocations.load() - allocationsBefore) / double(state.iterations());
@@ -220,8 +257,11 @@ void rawGlesFrame(benchmark::State& state) {
     glViewport(0, 0, 960, 640);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glActiveTexture(GL_TEXTURE0);
+    MainThreadCpu cpu(state);
+    cpu.start();
     for (auto _ : state)
-        drawFrame();
+        timedFrame(drawFrame);
+    cpu.stop();
     glDeleteBuffers(2, buffers);
     glDeleteProgram(program);
     scene.root->release();

@@ -8,12 +8,9 @@
 
 #include "scenes/GamePlayScene.h"
 
-class GamePlayScenceClassRoom : public GamePlayScene {
+class GamePlayScenceClassRoom
+    : public GamePlaySceneOf<GamePlayScenceClassRoom, GamePlaySceneId::ClassRoom> {
   public:
-    static GamePlayScenceClassRoom* create(eng::PhysicsWorld* world) {
-        return makeScreen<GamePlayScenceClassRoom>(world);
-    }
-    static eng::Scene* createScene() { return createSceneWithWorld<GamePlayScenceClassRoom>(); }
     // The script that plays the scene by itself (see GamePlayScenes.h).
     static std::string_view autoplaySteps();
 
@@ -21,9 +18,6 @@ class GamePlayScenceClassRoom : public GamePlayScene {
     static constexpr int kWorkingItemCount = 4;
     // Where the duster lies on the board's tray.
     static constexpr eng::Vec2 kDusterHome{594.16f, 94.59f};
-
-    GamePlayScenceClassRoom() : GamePlayScene(GamePlaySceneId::ClassRoom) {}
-    ~GamePlayScenceClassRoom() override = default;
 
     bool boardArmed = false;
     bool calendarArmed = false;

@@ -11,12 +11,8 @@
 
 #include "scenes/GamePlayScene.h"
 
-class GamePlayScenceParty : public GamePlayScene {
+class GamePlayScenceParty : public GamePlaySceneOf<GamePlayScenceParty, GamePlaySceneId::Party> {
   public:
-    static GamePlayScenceParty* create(eng::PhysicsWorld* world) {
-        return makeScreen<GamePlayScenceParty>(world);
-    }
-    static eng::Scene* createScene() { return createSceneWithWorld<GamePlayScenceParty>(); }
     // The script that plays the scene by itself (see GamePlayScenes.h), up to the camera.
     static std::string_view autoplaySteps();
 
@@ -27,9 +23,6 @@ class GamePlayScenceParty : public GamePlayScene {
     static constexpr eng::Vec2 kHandStart{446.44f, 664.88f};
     static constexpr float kHandRotation = 120.13f;
     static constexpr float kPhotoFadeSeconds = 0.8f;
-
-    GamePlayScenceParty() : GamePlayScene(GamePlaySceneId::Party) {}
-    ~GamePlayScenceParty() override = default;
 
     bool stageGirlArmed[kGirlCount] = {};
     bool working1Armed = false;

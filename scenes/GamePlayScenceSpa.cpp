@@ -203,7 +203,7 @@ void GamePlayScenceSpa::onStepTouchBegan(eng::Vec2 point) {
 
 void GamePlayScenceSpa::pickUpStep(int panel, int item, int restFrame) {
     stopAt(panelTimelines_[panel - 1], restFrame);
-    GamePlayScene::pickUp(items_[panel - 1][item - 1]);
+    ::pickUp(items_[panel - 1][item - 1]);
     dragging(panel, item) = true;
 }
 

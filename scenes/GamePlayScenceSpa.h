@@ -13,12 +13,8 @@
 
 #include "scenes/GamePlayScene.h"
 
-class GamePlayScenceSpa : public GamePlayScene {
+class GamePlayScenceSpa : public GamePlaySceneOf<GamePlayScenceSpa, GamePlaySceneId::Spa> {
   public:
-    static GamePlayScenceSpa* create(eng::PhysicsWorld* world) {
-        return makeScreen<GamePlayScenceSpa>(world);
-    }
-    static eng::Scene* createScene() { return createSceneWithWorld<GamePlayScenceSpa>(); }
     // The script that plays the scene by itself (see GamePlayScenes.h).
     static std::string_view autoplaySteps();
 
@@ -34,9 +30,6 @@ class GamePlayScenceSpa : public GamePlayScene {
     // The rubbing items, in the order a move rubs them: panel 1 item 1, panel 1 item 3, panel 2
     // item 1, panel 2 item 3, panel 3 item 1.
     static constexpr int kRubbingCount = 5;
-
-    GamePlayScenceSpa() : GamePlayScene(GamePlaySceneId::Spa) {}
-    ~GamePlayScenceSpa() override = default;
 
     std::array<std::array<bool, kItemCount>, kPanelCount> itemArmed{};
     std::array<std::array<bool, kItemCount>, kPanelCount> itemDragging{};

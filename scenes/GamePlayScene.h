@@ -28,6 +28,10 @@
 #include "eng/math.h"
 #include "eng/scene.h"
 #include "scenes/GamePlaySceneSettings.h"
+#include "scenes/HandHints.h"
+#include "scenes/HeldItems.h"
+#include "scenes/NodeTweens.h"
+#include "scenes/Rubbing.h"
 #include "shell/ScreenFactory.h"
 #include "shell/loadAd.h"
 
@@ -101,9 +105,9 @@ class GamePlayScene : public loadAd {
     eng::Sprite* blackStrip() const { return blackStrip_; }
     exitMenu* exitDialog() const { return exitDialog_; }
     // The first hand hint; null in a scene without one.
-    eng::Node* handHint() const { return hands_.empty() ? nullptr : hands_.front().node; }
+    eng::Node* handHint() const { return hands_.first(); }
     // The hint of that name; null, with a log line, when there is none.
-    eng::Node* handHint(std::string_view name) const;
+    eng::Node* handHint(std::string_view name) const { return hands_.find(name); }
     eng::ParticleSystem* explosion() const { return explosion_; }
     eng::ParticleSystem* touchBurst() const { return touchBurst_; }
     eng::ParticleSystem* dressBurst() const { return dressBurst_; }
@@ -217,21 +221,22 @@ class GamePlayScene : public loadAd {
     void runIdleLoop(eng::Node* girl, eng::Timeline* timeline, float timeSpeed,
                      std::initializer_list<IdleBeat> beats);
 
-    // --- hand hints -----------------------------------------------------------------------------
-    // A hint taps ("HandAni", looping) from the start and is hidden. Hints are known by name;
-    // the functions without a name act on the first one (a scene's only or main hint). A name
-    // no hint has, or a scene without hints, gets a log line and nothing happens.
+    // --- hand hints (scenes/HandHints.h) --------------------------------------------------------
     // The main layout's hint at `path`, known by that path.
     void loadHandHint(std::string_view path, std::string_view file);
     // Any node as a hint, on the timeline already run on it (a second root's, or a hand of the
     // scene's own added with addLayout).
-    void addHandHint(std::string_view name, eng::Node* hand, eng::Timeline* timeline);
-    void showHandHint(std::string_view name = {});
-    void hideHandHint(std::string_view name = {});
-    void moveHandHint(eng::Vec2 position) { moveHandHint({}, position); }
-    void moveHandHint(std::string_view name, eng::Vec2 position);
-    void hideHandHintAt(eng::Vec2 position) { hideHandHintAt({}, position); }
-    void hideHandHintAt(std::string_view name, eng::Vec2 position);
+    void addHandHint(std::string_view name, eng::Node* hand, eng::Timeline* timeline) {
+        hands_.add(name, hand, timeline);
+    }
+    void showHandHint(std::string_view name = {}) { hands_.show(name); }
+    void hideHandHint(std::string_view name = {}) { hands_.hide(name); }
+    void moveHandHint(eng::Vec2 position) { hands_.move({}, position); }
+    void moveHandHint(std::string_view name, eng::Vec2 position) { hands_.move(name, position); }
+    void hideHandHintAt(eng::Vec2 position) { hands_.hideAt({}, position); }
+    void hideHandHintAt(std::string_view name, eng::Vec2 position) {
+        hands_.hideAt(name, position);
+    }
 
     // Bursts the explosion emitter again.
     void explode();
@@ -243,68 +248,10 @@ class GamePlayScene : public loadAd {
     // ...until its time is up: every effect stops, the explosion bursts and the tool is back.
     void doneWorking(eng::Node* tool);
 
-    // --- node tweens (on the node itself: home does not stop them) ------------------------------
-    // Waits `after`, then fades the node in or out in `seconds`.
-    static void fadeIn(eng::Node* node, float seconds, float after = 0);
-    static void fadeOut(eng::Node* node, float seconds, float after = 0);
-    // Moves in `seconds`; `arrived` runs when it is there.
-    static void moveTo(eng::Node* node, eng::Vec2 position, float seconds,
-                       std::function<void()> arrived = {});
-    static void moveBy(eng::Node* node, eng::Vec2 delta, float seconds);
-    // Flies `item` onto `target` (its place carried into the item's parent) while scaling it
-    // to 1, cubic eased in and out; `arrived` runs when it lands.
-    static void flyTo(eng::Node* item, eng::Node* target, float seconds,
-                      std::function<void()> arrived = {});
-
-    // --- drag items -----------------------------------------------------------------------------
-    // Picking one up stops its way home; dropping it sends it home in `seconds` (0.3 s unless a
-    // scene says otherwise) and `afterHome` runs when it arrives.
-    static constexpr float kDropBackSeconds = 0.3f;
-    static void pickUp(eng::Node* item);
-    static void dragTo(eng::Node* item, eng::Vec2 point);
-    static void sendHome(eng::Node* item, eng::Vec2 home, std::function<void()> afterHome = {},
-                         float seconds = kDropBackSeconds);
-
-    // --- the comb -------------------------------------------------------------------------------
-    // The comb of the first class and the hair styling is held by its middle and lies on its tray
-    // by its handle, each way with a picture of its own.
-    static void holdComb(eng::Sprite* comb);
-    static void layDownComb(eng::Sprite* comb);
-
-    // --- rubbing --------------------------------------------------------------------------------
-    // One counted move changes the target's opacity by 1 (and the nodes that go with it); the
-    // sound plays at every 40th counted move. A rub is done at opacity 20 or less when removing,
-    // 240 or more when applying: the move that finds it there counts nothing and changes nothing,
-    // so a target already at its limit is done on the first move.
-    static constexpr int kRubSoundEvery = 40;
-    static constexpr int kRubRemovedOpacity = 20;
-    static constexpr int kRubAppliedOpacity = 240;
-    enum class Rub { Remove, Apply };
-    //   RubDef comb(hairfull1, Rub::Remove, "sounds/comb-sound.mp3");
-    //   comb.alongside = {hairfull2, hairfull3};
-    //   comb.appearing = {hairfull4};
-    struct RubDef {
-        RubDef(eng::Node* target, Rub direction, std::string_view sound)
-            : target(target), direction(direction), sound(sound) {}
-        eng::Node* target;
-        Rub direction;
-        std::string_view sound;
-        // Change with the target, the same way (the other old-hair nodes).
-        std::vector<eng::Node*> alongside;
-        // Change the other way: the new layer that comes in as the old one goes.
-        std::vector<eng::Node*> appearing;
-        // With every sound: restart an emitter, show a paint drop.
-        std::function<void()> onSound;
-        // Done on the counted move that reaches the limit rather than on the move after it
-        // (the hair styling's and the spa's rubs).
-        bool doneOnReaching = false;
-    };
-    // True when the rub is done (see above). Several spots may share one counter.
+    // --- rubbing (scenes/Rubbing.h) -------------------------------------------------------------
+    // One counted move of a rub with the scene's effect sound; true when the rub is done.
     bool rub(const RubDef& rubbing, int& moveCount);
     bool rub(eng::Node* target, Rub direction, int& moveCount, std::string_view sound);
-    // The end of a rub: the target and what goes with it at 0, what appears at 255 (the other
-    // way round when applying).
-    static void settleRub(const RubDef& rubbing);
     // settleRub after stopping every effect, with the counter back at 0.
     void finishRub(const RubDef& rubbing, int& moveCount);
 
@@ -318,10 +265,6 @@ class GamePlayScene : public loadAd {
     void capturePhoto(std::vector<eng::Node*> hidden, std::vector<eng::Node*> keptHidden);
 
   private:
-    struct HandHint {
-        std::string name;
-        eng::Node* node;
-    };
     struct RootFile {
         eng::Node* root;
         std::string file;
@@ -359,7 +302,7 @@ class GamePlayScene : public loadAd {
     eng::Sprite* photoFrame_ = nullptr;
     eng::Sprite* blackStrip_ = nullptr;
     exitMenu* exitDialog_ = nullptr;
-    std::vector<HandHint> hands_;
+    HandHints hands_;
     // Every layout root placed by the frame, for the diagnostics of lookups below it.
     std::vector<RootFile> roots_;
     std::vector<eng::Node*> hiddenForPhoto_;
@@ -371,4 +314,17 @@ class GamePlayScene : public loadAd {
     eng::ParticleSystem* dressBurst_ = nullptr;
     std::vector<Pupil> pupils_;
     bool levelComplete_ = false;
+};
+
+// What every scene class of the table has the same: its screen factory, its scene factory and its
+// row of the settings, so that a scene class names itself and its row once:
+//   class GamePlayScenceSpa : public GamePlaySceneOf<GamePlayScenceSpa, GamePlaySceneId::Spa>
+template <class SceneClass, GamePlaySceneId Id>
+class GamePlaySceneOf : public GamePlayScene {
+  public:
+    static SceneClass* create(eng::PhysicsWorld* world) { return makeScreen<SceneClass>(world); }
+    static eng::Scene* createScene() { return createSceneWithWorld<SceneClass>(); }
+
+  protected:
+    GamePlaySceneOf() : GamePlayScene(Id) {}
 };

@@ -80,8 +80,7 @@ struct PngEncoder::Rows {
 
 #ifdef ENG_HAVE_LIBDEFLATE
 
-// Captures come one after another, each the size of the frame: the buffers stay from one to the
-// next, so a capture costs no fresh memory.
+// An encoder's working memory, each buffer the size of the picture or so.
 struct PngEncoder::Buffers {
     std::vector<uint8_t> straight[2];  // this row and the one above, straight colour
     std::vector<uint8_t> filtered;
@@ -242,16 +241,12 @@ bool writePng(const std::string& fullPath, int width, int height, const uint8_t*
 
 namespace {
 
-// What captures keep between one and the next: the read-back buffers (engine thread) and the
-// encoder (the worker's).
-struct CaptureBuffers {
-    std::vector<std::vector<uint8_t>> spare;
-    PngEncoder encoder;
-};
-
-CaptureBuffers& captureBuffers() {
-    static CaptureBuffers* buffers = new CaptureBuffers();
-    return *buffers;
+// The read-back buffers captures keep between one and the next (engine thread), so the frame
+// that captures makes no fresh ones. The encoder's working memory, three times that, is the
+// worker's and lives only while a picture is encoded: kept, it would add to the game's peak.
+std::vector<std::vector<uint8_t>>& spareReadBacks() {
+    static auto* spare = new std::vector<std::vector<uint8_t>>();
+    return *spare;
 }
 
 void finish(const CaptureCompletion& completion, const std::string& fullPath, bool ok) {
@@ -264,35 +259,36 @@ void finish(const CaptureCompletion& completion, const std::string& fullPath, bo
 
 void captureScreen(CaptureCompletion completion, std::string_view fileName) {
     std::string fullPath = render_files::writableFile(fileName);
-    Director::instance().afterNextDraw([completion = std::move(completion),
-                                        fullPath = std::move(fullPath)]() mutable {
-        Renderer* renderer = Director::instance().renderer();
-        if (renderer == nullptr) {
-            logf("capture: no renderer attached; %s not written", fullPath.c_str());
-            finish(completion, fullPath, false);
-            return;
-        }
-        // Only the read-back needs the GL context; the encoding and the write (with its fsync)
-        // go to the worker, and the frame goes on.
-        CaptureBuffers& buffers = captureBuffers();
-        auto pixels = std::make_shared<std::vector<uint8_t>>();
-        if (!buffers.spare.empty()) {
-            pixels->swap(buffers.spare.back());
-            buffers.spare.pop_back();
-        }
-        renderer->readFrameBottomUp(*pixels);
-        const int width = renderer->frameWidth();
-        const int height = renderer->frameHeight();
-        auto ok = std::make_shared<bool>(false);
-        BackgroundWork::post(
-            [pixels, width, height, fullPath, ok] {
-                *ok = captureBuffers().encoder.write(fullPath, width, height, pixels->data(), true);
-            },
-            [pixels, fullPath, ok, completion = std::move(completion)] {
-                captureBuffers().spare.push_back(std::move(*pixels));
-                finish(completion, fullPath, *ok);
-            });
-    });
+    Director::instance().afterNextDraw(
+        [completion = std::move(completion), fullPath = std::move(fullPath)]() mutable {
+            Renderer* renderer = Director::instance().renderer();
+            if (renderer == nullptr) {
+                logf("capture: no renderer attached; %s not written", fullPath.c_str());
+                finish(completion, fullPath, false);
+                return;
+            }
+            // Only the read-back needs the GL context; the encoding and the write (with its fsync)
+            // go to the worker, and the frame goes on.
+            std::vector<std::vector<uint8_t>>& spare = spareReadBacks();
+            auto pixels = std::make_shared<std::vector<uint8_t>>();
+            if (!spare.empty()) {
+                pixels->swap(spare.back());
+                spare.pop_back();
+            }
+            renderer->readFrameBottomUp(*pixels);
+            const int width = renderer->frameWidth();
+            const int height = renderer->frameHeight();
+            auto ok = std::make_shared<bool>(false);
+            BackgroundWork::post(
+                [pixels, width, height, fullPath, ok] {
+                    PngEncoder encoder;
+                    *ok = encoder.write(fullPath, width, height, pixels->data(), true);
+                },
+                [pixels, fullPath, ok, completion = std::move(completion)] {
+                    spareReadBacks().push_back(std::move(*pixels));
+                    finish(completion, fullPath, *ok);
+                });
+        });
 }
 
 }  // namespace eng

@@ -8,6 +8,7 @@
 #include "eng/event_sink.h"
 #include "eng/log.h"
 #include "eng/network_activity.h"
+#include "eng/platform.h"
 #include "eng/ref.h"
 #include "eng/renderer.h"
 #include "eng/scene.h"
@@ -60,6 +61,8 @@ struct Director::Impl {
     double fadeElapsed = 0.0;
     // The frame during which the fade began; it first advances on the frame after.
     uint64_t fadeStartFrame = 0;
+    // The scene faded from was let go this frame: its memory is free at the frame's end.
+    bool screenLeft = false;
 };
 
 namespace {
@@ -196,15 +199,20 @@ void Director::replaceScene(Scene* scene, float fadeSeconds) {
         finishFade(true);
 }
 
-void Director::dropOutgoing() {
+void Director::dropOutgoing(bool now) {
     if (impl_->outgoing == nullptr)
         return;
-    impl_->outgoing->autorelease();
+    Scene* outgoing = impl_->outgoing;
     impl_->outgoing = nullptr;
+    impl_->screenLeft = true;
+    if (now)
+        outgoing->release();
+    else
+        outgoing->autorelease();
 }
 
 void Director::finishFade(bool notify) {
-    dropOutgoing();
+    dropOutgoing(false);
     if (!impl_->fading)
         return;
     impl_->fading = false;
@@ -216,8 +224,11 @@ void Director::advanceFade(double dt) {
     if (!impl_->fading || impl_->fadeStartFrame == frame_)
         return;
     impl_->fadeElapsed += dt;
+    // At the darkest moment the new scene is drawn for the first time and its pictures reach
+    // the driver; the old scene goes just before, so the pictures only it held are gone from
+    // the driver by then. Nothing of the old scene runs now: the director itself lets it go.
     if (impl_->fadeElapsed * 2.0 + kTimeEpsilon >= impl_->fadeSeconds)
-        dropOutgoing();
+        dropOutgoing(true);
     if (impl_->fadeElapsed + kTimeEpsilon >= impl_->fadeSeconds)
         finishFade(true);
 }
@@ -292,6 +303,12 @@ void Director::stepFrame() {
     }
     // 6.
     AutoreleasePool::drain();
+    if (impl_->screenLeft) {
+        impl_->screenLeft = false;
+        // The last screen's nodes and pictures are gone; the pages they leave free go back to
+        // the system on the worker, so one play after another keeps to the same memory.
+        BackgroundWork::postChore(releaseFreeHeap);
+    }
 }
 
 void Director::pickUp() {

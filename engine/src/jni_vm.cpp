@@ -63,6 +63,10 @@ bool JavaVm::start(const JavaVmDef& def) {
         "-Djava.awt.headless=true",
         "-XX:+UseSerialGC",
         "-XX:TieredStopAtLevel=1",
+        // A small young generation: every allocation walks through it until it is full, so
+        // its size is what the Java side's garbage adds to the resident set; sized by default,
+        // it grew the process by 19 MB over 20 plays of the game.
+        "-Xmn2m",
     };
     texts.insert(texts.end(), def.extraOptions.begin(), def.extraOptions.end());
     std::vector<JavaVMOption> options(texts.size());

@@ -497,6 +497,13 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
     if (!visible_)
         return;
     AffineTransform nodeToWorld = parentToWorld.after(nodeToParentTransform());
+    // Most nodes drawn are leaves (a scene's sprites): no children to order or keep alive.
+    if (children_.empty()) {
+        ++walking_;
+        draw(renderer, nodeToWorld);
+        --walking_;
+        return;
+    }
     sortChildrenIfNeeded();
     ++walking_;
     {

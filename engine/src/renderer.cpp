@@ -350,25 +350,33 @@ struct Renderer::Impl {
                              quads.begin() + command.first + command.count);
     }
 
-    // Only for the standard program, whose vertices land where the projection puts them and
-    // whose colour is the texture times the vertex colour.
-    bool showsNothing(const Command& command, const Target& target) const {
-        const BlendFactor dst = command.material.blend.dst;
-        const bool keepsBelow = dst == BlendFactor::OneMinusSrcAlpha || dst == BlendFactor::One;
-        const Quad* first = quads.data() + command.first;
-        return std::all_of(first, first + command.count, [&](const Quad& quad) {
-            return (keepsBelow && isTransparent(quad)) || isOutsideView(quad, target.projection);
-        });
-    }
-
-    // Only for the standard program, whose colour is the texture times the vertex colour.
-    bool drawsOpaque(const Command& command) const {
+    // What the standard program makes of a command's quads -- its vertices land where the
+    // projection puts them, its colour is the texture times the vertex colour -- in one pass,
+    // each quad looked at only as long as an answer is still open.
+    struct QuadsSeen {
+        // Each quad transparent over a blend that keeps what is below, or off the view.
+        bool showNothing = false;
+        // Each quad opaque, with a blend that then writes the source as it is.
+        bool opaque = false;
+    };
+    QuadsSeen look(const Command& command, const Target& target) const {
         const QuadMaterial& material = command.material;
+        const BlendFactor dst = material.blend.dst;
+        const bool keepsBelow = dst == BlendFactor::OneMinusSrcAlpha || dst == BlendFactor::One;
         const bool opaquePicture = material.texture == nullptr || material.texture->isOpaque();
-        if (!opaquePicture || !writesSourceWhenOpaque(material.blend))
-            return false;
+        QuadsSeen seen{g_skipsUnseen, g_opaqueUnblended && opaquePicture &&
+                                          writesSourceWhenOpaque(material.blend)};
         const Quad* first = quads.data() + command.first;
-        return std::all_of(first, first + command.count, isOpaqueColor);
+        for (const Quad* quad = first; quad != first + command.count; ++quad) {
+            if (seen.opaque && !isOpaqueColor(*quad))
+                seen.opaque = false;
+            if (seen.showNothing && !(keepsBelow && isTransparent(*quad)) &&
+                !isOutsideView(*quad, target.projection))
+                seen.showNothing = false;
+            if (!seen.showNothing && !seen.opaque)
+                break;
+        }
+        return seen;
     }
 
     bool hidesAllBelow(const Command& command, const Target& target) const {
@@ -426,14 +434,15 @@ struct Renderer::Impl {
             ShaderProgram* program = command.material.program;
             if (program == nullptr || !program->build())
                 program = standard;
-            if (g_skipsUnseen && program == standard && showsNothing(command, group.target)) {
+            const QuadsSeen seen = program == standard ? look(command, group.target) : QuadsSeen{};
+            if (seen.showNothing) {
                 stats.skippedQuads += command.count;
                 continue;
             }
             const uint32_t first = group.uploadCount();
             appendQuads(group, command);
             stats.quads += command.count;
-            const bool opaque = g_opaqueUnblended && program == standard && drawsOpaque(command);
+            const bool opaque = seen.opaque;
             if (!group.steps.empty()) {
                 // A run is cut by its state only, never by opacity: a run with a translucent
                 // quad in it keeps blending for all of it, so there are no more draw calls.

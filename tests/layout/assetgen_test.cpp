@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "eng/texture.h"
 
@@ -39,10 +40,11 @@ class AssetGeneratorTest : public ::testing::Test {
     }
 
     // Runs the generator; its exit status, with what it printed on standard error in `errors`.
-    int generate() {
+    int generate(const std::string& options = "") {
         const std::string command = std::string(QM_ASSETGEN) + " --src " + (root / "src").string() +
                                     " --out " + (root / "out").string() + " " +
-                                    QM_PICTURE_FONT_ARGS + " 2> " + (root / "errors.txt").string();
+                                    QM_PICTURE_FONT_ARGS + " " + options + " 2> " +
+                                    (root / "errors.txt").string();
         int status = std::system(command.c_str());
         std::ifstream in(root / "errors.txt");
         std::stringstream text;
@@ -208,6 +210,32 @@ TEST_F(AssetGeneratorTest, SoundsAreReproducibleAndLoopsLastTheirPeriod) {
     }
     EXPECT_EQ(playedSamples(readBytes(first / "sounds/score.mp3")), 32000);
     EXPECT_EQ(playedSamples(readBytes(first / "sounds/texture.mp3")), 16000);
+}
+
+// Where a loop comes round, the step from its last sample to its first is no bigger than the
+// clip's own steps: a string note held into the end whose release rings past it, and smooth
+// brown noise that runs on past the loop's length, would both jump there if left as they are.
+TEST_F(AssetGeneratorTest, LoopsComeRoundWithoutAStep) {
+    write("sounds/s.txt",
+          "sounds/held.mp3 loop notes strings \"c'8\" tempo=120 reverb 50\n"
+          "sounds/brown.mp3 loop=0.5 sox synth 0.7 brownnoise\n");
+    const fs::path report = root / "report.tsv";
+    ASSERT_EQ(generate("--sound-report " + report.string()), 0) << errors;
+    std::ifstream rows(report);
+    std::string row;
+    std::getline(rows, row);
+    EXPECT_EQ(row, "path\tseconds\tlufs\tpeak_db\tpeak_limited\tbytes\tseam_step\ttypical_step");
+    int loops = 0;
+    while (std::getline(rows, row)) {
+        std::vector<std::string> fields;
+        std::stringstream split(row);
+        for (std::string field; std::getline(split, field, '\t');)
+            fields.push_back(field);
+        ASSERT_EQ(fields.size(), 8u) << row;
+        EXPECT_LE(std::stod(fields[6]), std::stod(fields[7])) << fields[0] << " steps at its seam";
+        ++loops;
+    }
+    EXPECT_EQ(loops, 2);
 }
 
 }  // namespace

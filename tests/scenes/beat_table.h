@@ -27,8 +27,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -223,6 +225,25 @@ inline int64_t moveUntil(eng::Vec2 from, eng::Vec2 to, const std::function<bool(
     return done() ? ScenesTest::frame() : -1;
 }
 
+// The beats of a girl's idle loop, `cycles` rounds of it from `start` frames on: each wait, then
+// its animation on the girl's node (none for ""), added to `beats`.
+struct IdleBeat {
+    double seconds;
+    const char* animation;
+};
+inline void addIdleLoop(std::vector<Beat>& beats, const std::string& girl,
+                        std::initializer_list<IdleBeat> loop, int start = 0, int cycles = 2) {
+    int at = start;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        for (const IdleBeat& beat : loop) {
+            at += ScenesTest::framesOf(beat.seconds);
+            if (*beat.animation != '\0') {
+                beats.push_back({girl + ":" + beat.animation, at});
+            }
+        }
+    }
+}
+
 // The finger goes down on the node; the frame of the press.
 inline int64_t pressOn(eng::Node* node) {
     ScenesTest::press(ScenesTest::centre(node));
@@ -249,8 +270,14 @@ inline void playSteps(const BeatLog& log, const std::vector<StepBeats>& steps) {
             last = std::max(last, beat.frames);
         }
         ScenesTest::stepFrames(int(std::max<int64_t>(0, touch + last - ScenesTest::frame())));
+        // The n-th time a beat is listed is the n-th time it happens, in the order of its frames.
+        std::vector<Beat> beats = step.beats;
+        std::stable_sort(beats.begin(), beats.end(), [](const Beat& a, const Beat& b) {
+            return (a.frames == kNever ? INT32_MAX : a.frames) <
+                   (b.frames == kNever ? INT32_MAX : b.frames);
+        });
         std::map<std::string, size_t> seen;
-        for (const Beat& beat : step.beats) {
+        for (const Beat& beat : beats) {
             int64_t at = log.frameOf(beat.what, touch, seen[beat.what]++);
             if (beat.frames == kNever && at > touch + last) {
                 at = -1;

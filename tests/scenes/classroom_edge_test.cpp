@@ -11,11 +11,12 @@ using ClassRoomEdgeTest = ScenesTest;
 
 TEST_F(ClassRoomEdgeTest, TapsBeforeTheHintOrOutOfOrderRunNothing) {
     auto* room = start<GamePlayScenceClassRoom>();
-    stepSeconds(10.8);
+    const int64_t entered = frame();
+    // A tap whose press and release come on the two frames before the hint.
+    stepFrames(framesOf(11.0) - 3);
     tap(room->workingItem(1));
     EXPECT_FALSE(room->boardArmed);
-    stepSeconds(0.3);
-    ASSERT_TRUE(room->boardArmed);
+    ASSERT_TRUE(expectOnFrame(entered, framesOf(11.0), [&] { return room->boardArmed; }));
     // The girls' idle loops play on their own; only the props' animations count.
     auto propAnimations = [this] {
         size_t count = 0;
@@ -37,7 +38,7 @@ TEST_F(ClassRoomEdgeTest, TapsBeforeTheHintOrOutOfOrderRunNothing) {
 
 TEST_F(ClassRoomEdgeTest, ASecondTapOnADoneItemDoesNothing) {
     auto* room = start<GamePlayScenceClassRoom>();
-    stepSeconds(11.1);
+    ASSERT_TRUE(expectOnFrame(frame(), framesOf(11.0), [&] { return room->boardArmed; }));
     tap(room->workingItem(1));
     tap(room->workingItem(1));
     EXPECT_EQ(countEffect("sounds/selection.mp3"), 1u);
@@ -68,9 +69,9 @@ TEST_P(ClassRoomRubEnd, TheRubEndsOnTheFirstMoveFindingOpacityTwentyOrLess) {
     EXPECT_FALSE(room->dusterArmed);
     EXPECT_FALSE(room->wrongText()->isVisible());
     EXPECT_EQ(room->wrongText()->opacity(), 0);
+    const int64_t done = frame();
     release(text);
-    stepSeconds(1.1);
-    EXPECT_TRUE(room->chalk2Armed);
+    EXPECT_TRUE(expectOnFrame(done, framesOf(1.0), [&] { return room->chalk2Armed; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Opacities, ClassRoomRubEnd,
@@ -85,11 +86,12 @@ TEST_F(ClassRoomEdgeTest, TheDusterLetGoOnItsWayHomeCanBePickedUpAgain) {
     press(centre(room->duster()));
     moveTo({300, 300});
     release({300, 300});
-    stepSeconds(0.1);
+    stepFrames(3);
     press(centre(room->duster()));
     ASSERT_TRUE(room->dusterDragging);
-    // The way home and the hint after it were dropped with the pick-up.
-    stepSeconds(0.6);
+    // The way home and the hint after it, due 0.3 s after the release, were dropped with the
+    // pick-up.
+    stepFrames(framesOf(0.3) * 2);
     EXPECT_FALSE(played("BoardBg:DusterAni"));
     moveTo({310, 310});
     EXPECT_EQ(room->duster()->position(), eng::Vec2(310, 310));
@@ -98,13 +100,13 @@ TEST_F(ClassRoomEdgeTest, TheDusterLetGoOnItsWayHomeCanBePickedUpAgain) {
 TEST_F(ClassRoomEdgeTest, MobileBeforeTheFirstDialIsArmedDoesNothing) {
     auto* room = start<GamePlayScenceClassRoom>();
     room->phoneArmed = true;
-    tap(room->workingItem(4));
-    stepSeconds(0.8);
-    ASSERT_FALSE(room->dial1Armed);
+    const int64_t phoned = tapAt(room->workingItem(4));
+    // A tap on the two frames before the first dial is armed.
+    stepFrames(int(phoned + framesOf(1.0) - 3 - frame()));
     tap(room->mobile());
+    EXPECT_FALSE(room->dial1Armed);
     EXPECT_EQ(countEffect("sounds/button-press.mp3"), 0u);
-    stepSeconds(0.3);
-    ASSERT_TRUE(room->dial1Armed);
+    ASSERT_TRUE(expectOnFrame(phoned, framesOf(1.0), [&] { return room->dial1Armed; }));
     tap(room->mobile());
     EXPECT_EQ(countEffect("sounds/button-press.mp3"), 3u);
 }

@@ -24,33 +24,30 @@ TEST_F(ClassRoomPlaythrough, EveryStepInTurnLeadsToThePopupWithLevelOne) {
     auto* room = start<GamePlayScenceClassRoom>();
     ASSERT_NE(room, nullptr);
 
-    stepSeconds(3.1);
-    EXPECT_TRUE(played("OpenBook:BookComing"));
-    stepSeconds(8.0);
-    ASSERT_TRUE(room->boardArmed);
+    const int64_t entered = frame();
+    expectOnFrame(entered, framesOf(3.0), [&] { return played("OpenBook:BookComing"); });
+    ASSERT_TRUE(expectOnFrame(entered, framesOf(11.0), [&] { return room->boardArmed; }));
     EXPECT_TRUE(room->handHint()->isVisible());
 
     // Board.
-    tap(room->workingItem(1));
+    const int64_t boardTap = tapAt(room->workingItem(1));
     EXPECT_FALSE(room->boardArmed);
     EXPECT_EQ(countEffect("sounds/selection.mp3"), 1u);
     EXPECT_EQ(countEffect("sounds/when -touch-on-board.mp3"), 1u);
     EXPECT_TRUE(played("BoardBg:BgComing"));
     EXPECT_FALSE(room->handHint()->isVisible());
     EXPECT_EQ(room->handHint()->position(), eng::Vec2(354, 536));
-    stepSeconds(2.2);
+    ASSERT_TRUE(expectOnFrame(boardTap, framesOf({1.0, 1.1}), [&] { return room->chalk1Armed; }));
     EXPECT_TRUE(played("BoardBg:ThingComing"));
-    ASSERT_TRUE(room->chalk1Armed);
 
     // First writing.
-    tap(room->chalk());
+    const int64_t chalkTap = tapAt(room->chalk());
     EXPECT_FALSE(room->chalk1Armed);
     EXPECT_FALSE(room->chalk()->isVisible());
     EXPECT_TRUE(played("BoardBg@120"));
     EXPECT_TRUE(played("BoardBg:Chalkworking1"));
     EXPECT_EQ(countEffect("sounds/chowk-rub.mp3"), 1u);
-    stepSeconds(7.6);
-    ASSERT_TRUE(room->dusterArmed);
+    ASSERT_TRUE(expectOnFrame(chalkTap, framesOf(7.5), [&] { return room->dusterArmed; }));
     EXPECT_TRUE(room->chalk()->isVisible());
     EXPECT_TRUE(played("BoardBg:DusterAni"));
     EXPECT_GT(room->wrongText()->boundingBox().size.width, 100.0f);
@@ -66,10 +63,12 @@ TEST_F(ClassRoomPlaythrough, EveryStepInTurnLeadsToThePopupWithLevelOne) {
     EXPECT_TRUE(room->dusterStar()->isVisible());
     EXPECT_EQ(countEffect("sounds/duster.mp3"), 2u);
     release(room->wrongText()->boundingBox().center());
+    const int64_t letGo = frame();
     EXPECT_FALSE(room->dusterDragging);
     EXPECT_FALSE(room->dusterStar()->isVisible());
-    stepSeconds(0.7);
-    EXPECT_EQ(room->duster()->position(), GamePlayScenceClassRoom::kDusterHome);
+    expectOnFrame(letGo, framesOf(0.3), [&] {
+        return room->duster()->position() == GamePlayScenceClassRoom::kDusterHome;
+    });
     EXPECT_EQ(room->wrongText()->opacity(), 155);
     EXPECT_EQ(room->dusterMoveCount, 100);
 
@@ -85,49 +84,48 @@ TEST_F(ClassRoomPlaythrough, EveryStepInTurnLeadsToThePopupWithLevelOne) {
     EXPECT_EQ(room->wrongText()->opacity(), 0);
     EXPECT_EQ(room->dusterMoveCount, 0);
     EXPECT_EQ(countEffect("sounds/duster.mp3"), 5u);
+    const int64_t rubbedOut = frame();
     release(room->wrongText()->boundingBox().center());
-    stepSeconds(1.1);
+    ASSERT_TRUE(expectOnFrame(rubbedOut, framesOf(1.0), [&] { return room->chalk2Armed; }));
     EXPECT_EQ(room->duster()->position(), GamePlayScenceClassRoom::kDusterHome);
     EXPECT_TRUE(played("BoardBg:ChalkAni2"));
-    ASSERT_TRUE(room->chalk2Armed);
 
     // Second writing, then the board goes and the calendar button comes.
-    tap(room->chalk());
+    const int64_t secondWriting = tapAt(room->chalk());
     EXPECT_TRUE(played("BoardBg@470"));
     EXPECT_TRUE(played("BoardBg:Chalkworking2"));
-    stepSeconds(11.6);
+    ASSERT_TRUE(expectOnFrame(secondWriting, framesOf({7.0, 2.0, 1.5, 1.0}),
+                              [&] { return room->calendarArmed; }));
     EXPECT_TRUE(played("ClassRoom:bgOut"));
     EXPECT_TRUE(played("ClassRoom:CalendarbtnComing"));
-    ASSERT_TRUE(room->calendarArmed);
     EXPECT_TRUE(room->handHint()->isVisible());
     EXPECT_EQ(room->handHint()->position(), eng::Vec2(738, 428));
 
     // Calendar.
-    tap(room->workingItem(2));
+    const int64_t calendarTap = tapAt(room->workingItem(2));
     EXPECT_FALSE(room->workingItem(2)->isVisible());
     EXPECT_TRUE(played("ClassRoom:calenderOpen"));
-    stepSeconds(2.3);
-    ASSERT_TRUE(room->pencilArmed);
+    ASSERT_TRUE(
+        expectOnFrame(calendarTap, framesOf({1.1, 1.1}), [&] { return room->pencilArmed; }));
 
     // Pencil.
-    tap(room->workingItem(3));
+    const int64_t pencilTap = tapAt(room->workingItem(3));
     EXPECT_TRUE(played("ClassRoom@190"));
     EXPECT_TRUE(played("ClassRoom:pencilWorking"));
     EXPECT_EQ(countEffect("sounds/pen-sound.mp3"), 1u);
-    stepSeconds(5.2);
-    ASSERT_TRUE(room->phoneArmed);
+    ASSERT_TRUE(
+        expectOnFrame(pencilTap, framesOf({2.0, 1.1, 2.0}), [&] { return room->phoneArmed; }));
     EXPECT_EQ(room->handHint()->position(), eng::Vec2(2.35f, 499.14f));
     EXPECT_TRUE(played("ClassRoom:PhoneVibrate"));
 
     // Phone.
-    tap(room->workingItem(4));
+    const int64_t phoneTap = tapAt(room->workingItem(4));
     EXPECT_TRUE(played("ClassRoom@380"));
     EXPECT_TRUE(played("MobileBg:MobileComing"));
-    stepSeconds(1.1);
-    ASSERT_TRUE(room->dial1Armed);
+    ASSERT_TRUE(expectOnFrame(phoneTap, framesOf(1.0), [&] { return room->dial1Armed; }));
 
     // One tap dials three times and starts the call.
-    tap(room->mobile());
+    const int64_t dialled = tapAt(room->mobile());
     EXPECT_EQ(countEffect("sounds/button-press.mp3"), 3u);
     EXPECT_FALSE(room->dial1Armed || room->dial2Armed || room->dial3Armed);
     EXPECT_TRUE(played("MobileBg@120"));
@@ -135,15 +133,15 @@ TEST_F(ClassRoomPlaythrough, EveryStepInTurnLeadsToThePopupWithLevelOne) {
     EXPECT_EQ(countEffect("sounds/phone-dialing.mp3"), 1u);
 
     // The call, then the tick stage, then the popup.
-    stepSeconds(9.3);
+    const int tick = framesOf({1.0, 1.2, 4.0, 1.0, 1.0, 1.0});
+    expectOnFrame(dialled, tick, [&] { return played("Book:TickAni"); });
     EXPECT_TRUE(played("ClassRoom:GirlComing"));
     EXPECT_TRUE(played("PopUp@60"));
     EXPECT_TRUE(played("PopUp@190"));
     EXPECT_TRUE(played("MobileBg:PopUpOut"));
     EXPECT_TRUE(played("Book:TickAni"));
     EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
-    EXPECT_EQ(popupOf(room), nullptr);
-    stepSeconds(4.1);
+    expectOnFrame(dialled, tick + framesOf(4.1), [&] { return popupOf(room) != nullptr; });
     expectLevelComplete(room, 1);
     expectNothingMissing();
 }

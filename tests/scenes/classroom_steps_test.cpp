@@ -18,6 +18,11 @@ TEST_F(ClassRoomSteps, EveryBeatOfEveryStepComesOnItsFrame) {
     log.watchShown(room->workingItem(2), "calendar");
     log.watchPlace(room->duster(), "duster");
     const int64_t entered = frame();
+    std::vector<Beat> idle;
+    addIdleLoop(idle, "Girl1", {{0.5, "BreathAni"}, {2.2, "HandAni1"}, {3.2, ""}});
+    addIdleLoop(idle, "Girl2", {{1.0, "BreathAni"}, {2.2, "HandAni1"}, {7.0, ""}});
+    addIdleLoop(idle, "Girl3", {{0.5, "BreathAni"}, {2.2, "HandAni1"}, {3.2, ""}});
+    playSteps(log, {{"idle loops", [&] { return entered; }, idle}});
 
     playSteps(
         log,

@@ -21,8 +21,7 @@ class ClassRoomTiming : public ScenesTest {
 TEST_F(ClassRoomTiming, ChainsStartedByTouchesFireOnTheirExactFrames) {
     auto* room = start<GamePlayScenceClassRoom>();
     ASSERT_NE(room, nullptr);
-    stepSeconds(11.1);
-    ASSERT_TRUE(room->boardArmed);
+    ASSERT_TRUE(expectOnFrame(frame(), framesOf(11.0), [&] { return room->boardArmed; }));
 
     // The board: "ThingComing" 1 s after the touch.
     press(centre(room->workingItem(1)));

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "beat_table.h"
 #include "eng/timeline.h"
 #include "scenes/GamePlayScenceFirstClass.h"
 #include "scenes_fixture.h"
@@ -85,7 +86,7 @@ TEST_P(FirstClassRubbing, NeedsStartMinusTwentyMovesOverItsTargetAcrossARelease)
     // Half, let go, picked up again: the rest goes on from there.
     rubOn(target, needed / 2);
     release(centre(target));
-    stepSeconds(0.4);
+    stepFrames(framesOf(0.3));
     EXPECT_EQ(salon->*rubbing.moveCount, needed / 2);
     EXPECT_EQ(target->opacity(), rubbing.startOpacity - needed / 2);
     press(centre(tool));
@@ -152,7 +153,7 @@ TEST_F(FirstClassEdgeTest, ACleanSpotKeepsItsHintHiddenWhenTheSpongeIsPickedUpAg
     rubOn(salon->waterSpot(1), 2);
     ASSERT_TRUE(salon->spotClean[0]);
     release(centre(salon->waterSpot(1)));
-    stepSeconds(0.4);
+    stepFrames(framesOf(0.3));
     press(centre(salon->sponge()));
     EXPECT_FALSE(salon->spotHand(1)->isVisible());
     EXPECT_TRUE(salon->spotHand(2)->isVisible());
@@ -179,7 +180,7 @@ TEST_F(FirstClassEdgeTest, TheBrushComesOneSecondAfterTheLastHairPieceAndNotBefo
     }
     dropInBin(salon, 2);
     dropInBin(salon, 1);
-    stepSeconds(0.5);
+    stepFrames(framesOf(0.5));
     const int64_t last = dropInBin(salon, 3);
     for (bool done : salon->hairDone) {
         ASSERT_TRUE(done);
@@ -188,7 +189,7 @@ TEST_F(FirstClassEdgeTest, TheBrushComesOneSecondAfterTheLastHairPieceAndNotBefo
         framesUntil(last, [&] { return countEffect("sounds/when-items-in-dustbin.mp3") > 0; }), 30);
     EXPECT_TRUE(played("CleanBg:RemoveDustBin"));
     EXPECT_EQ(framesUntil(last, [&] { return salon->brushArmed; }), 90);
-    stepSeconds(2.0);
+    stepFrames(framesOf(2.0));
     EXPECT_EQ(countEffect("sounds/when-items-in-dustbin.mp3"), 1u);
     EXPECT_EQ(countEffect("sounds/put-in-dustbin.mp3"), 3u);
 }
@@ -198,21 +199,28 @@ TEST_F(FirstClassEdgeTest, ItemsArePutBackOnlyInOrder) {
     salon->cleaningTimeline()->gotoFrameAndPause(380);
     salon->handHint()->setPosition({604.39f, 476.86f});
     salon->moveItemArmed[0] = true;
+    // The frame of the move that put it in its place; -1 when it would not go.
     auto tryItem = [&](int item) {
-        dragOnto(salon->moveItem(item), salon->handHint());
-        return !salon->moveItem(item)->isVisible();
+        eng::Node* moved = salon->moveItem(item);
+        press(centre(moved));
+        const int64_t placed = moveUntil(centre(moved), centre(salon->handHint()),
+                                         [&] { return !moved->isVisible(); });
+        release(centre(salon->handHint()));
+        return placed;
     };
-    EXPECT_FALSE(tryItem(3));
-    EXPECT_FALSE(tryItem(2));
-    stepSeconds(0.4);
+    EXPECT_EQ(tryItem(3), -1);
+    EXPECT_EQ(tryItem(2), -1);
+    // Not armed, it was never picked up: it lies at home.
     EXPECT_EQ(salon->moveItem(2)->position(), Scene::kMoveItemHome[1]);
-    EXPECT_TRUE(tryItem(1));
-    EXPECT_FALSE(tryItem(2));
-    stepSeconds(1.0);
-    EXPECT_FALSE(tryItem(3));
-    EXPECT_TRUE(tryItem(2));
-    stepSeconds(1.0);
-    EXPECT_TRUE(tryItem(3));
+    const int64_t first = tryItem(1);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(tryItem(2), -1);
+    expectOnFrame(first, framesOf(1.0), [&] { return salon->moveItemArmed[1]; });
+    EXPECT_EQ(tryItem(3), -1);
+    const int64_t second = tryItem(2);
+    ASSERT_GE(second, 0);
+    expectOnFrame(second, framesOf(1.0), [&] { return salon->moveItemArmed[2]; });
+    EXPECT_GE(tryItem(3), 0);
     EXPECT_TRUE(played("FirstClass:ShowItem3"));
 }
 

@@ -1,5 +1,6 @@
 // The first class from its entry to the level-complete popup, played by touches alone.
 
+#include "beat_table.h"
 #include "eng/node.h"
 #include "eng/particle_system.h"
 #include "eng/sprite.h"
@@ -30,58 +31,51 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
     EXPECT_EQ(salon->handHint()->position(), eng::Vec2(423.09f, 608.84f));
 
     // The task list, then the teacher's welcome.
-    stepSeconds(3.1);
+    const int64_t entered = frame();
+    expectOnFrame(entered, framesOf(3.0), [&] { return played("OpenBook1:BookComing"); });
     EXPECT_EQ(countEffect("sounds/firststrpopup.mp3"), 1u);
-    EXPECT_TRUE(played("OpenBook1:BookComing"));
-    stepSeconds(8.0);
-    EXPECT_TRUE(played("FirstClass:PopUpcoming"));
-    stepSeconds(1.0);
+    expectOnFrame(entered, framesOf(11.0), [&] { return played("FirstClass:PopUpcoming"); });
+    expectOnFrame(entered, framesOf({11.0, 1.0}), [&] { return played("PopUp:lipAni1"); });
     EXPECT_EQ(countEffect("sounds/firstclasspop1.mp3"), 1u);
-    EXPECT_TRUE(played("PopUp:lipAni1"));
-    stepSeconds(2.0);
-    EXPECT_TRUE(played("PopUp@60"));
+    expectOnFrame(entered, framesOf({11.0, 1.0, 2.0}), [&] { return played("PopUp@60"); });
     EXPECT_TRUE(played("FirstClass:PopUpOut"));
-    EXPECT_FALSE(salon->bookArmed);
-    stepSeconds(1.2);
-    ASSERT_TRUE(salon->bookArmed);
+    ASSERT_TRUE(
+        expectOnFrame(entered, framesOf({11.0, 1.0, 2.0, 1.2}), [&] { return salon->bookArmed; }));
     EXPECT_TRUE(played("PopUp:ChangeText"));
     EXPECT_TRUE(played("FirstClass:WorkingAni1"));
 
     // The book, and the opened book with the hand on it.
-    tap(salon->workingItem(1));
+    const int64_t bookTap = tapAt(salon->workingItem(1));
     EXPECT_FALSE(salon->bookArmed);
     EXPECT_TRUE(played("FirstClass@110"));
     EXPECT_TRUE(played("FirstClass:BookOpen"));
     EXPECT_EQ(countEffect("sounds/click-on-book.mp3"), 1u);
-    stepSeconds(1.2);
-    ASSERT_TRUE(salon->bookOpenArmed);
+    ASSERT_TRUE(expectOnFrame(bookTap, framesOf(1.1), [&] { return salon->bookOpenArmed; }));
     EXPECT_TRUE(salon->handHint()->isVisible());
-    tap(salon->bookOpen());
+    const int64_t openTap = tapAt(salon->bookOpen());
     EXPECT_FALSE(salon->handHint()->isVisible());
     EXPECT_TRUE(played("FirstClass:TickAniandCloseBook"));
     EXPECT_EQ(countEffect("sounds/selethAir.mp3"), 1u);
-    stepSeconds(4.5);
+    ASSERT_TRUE(expectOnFrame(openTap, framesOf({2.1, 2.3}), [&] { return salon->showerArmed; }));
     EXPECT_TRUE(played("FirstClass:WorkingThingComing"));
     EXPECT_TRUE(played("FirstClass:WorkingAni2"));
-    ASSERT_TRUE(salon->showerArmed);
 
     // Shower, then scissors, 5 s each.
-    tap(salon->workingItem(2));
+    const int64_t showerTap = tapAt(salon->workingItem(2));
     EXPECT_TRUE(played("FirstClass@330"));
     EXPECT_FALSE(salon->workingItem(2)->isVisible());
     EXPECT_TRUE(played("Showerbg:ShowerAni"));
     EXPECT_EQ(countEffect("sounds/showerrun.mp3"), 1u);
-    stepSeconds(5.6);
-    EXPECT_TRUE(salon->workingItem(2)->isVisible());
-    ASSERT_TRUE(salon->scissorsArmed);
+    expectOnFrame(showerTap, framesOf(5.0), [&] { return salon->workingItem(2)->isVisible(); });
+    ASSERT_TRUE(
+        expectOnFrame(showerTap, framesOf({5.0, 0.5}), [&] { return salon->scissorsArmed; }));
     EXPECT_TRUE(played("FirstClass:WorkingAni3"));
-    tap(salon->workingItem(3));
+    const int64_t scissorsTap = tapAt(salon->workingItem(3));
     EXPECT_TRUE(played("FirstClass@370"));
     EXPECT_TRUE(played("ScissorBg:ShowerAni"));
     EXPECT_EQ(countEffect("sounds/scissor-loop.mp3"), 1u);
-    stepSeconds(5.6);
-    EXPECT_TRUE(salon->workingItem(3)->isVisible());
-    ASSERT_TRUE(salon->combArmed);
+    expectOnFrame(scissorsTap, framesOf(5.0), [&] { return salon->workingItem(3)->isVisible(); });
+    ASSERT_TRUE(expectOnFrame(scissorsTap, framesOf({5.0, 0.5}), [&] { return salon->combArmed; }));
     EXPECT_TRUE(played("FirstClass:WorkingAni4"));
 
     // The comb: picked up by its middle, let go half way, picked up again and combed to the end.
@@ -100,21 +94,23 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
     EXPECT_EQ(pictureOf(comb), "comb1.png");
     EXPECT_EQ(comb->anchorPoint(), eng::Vec2(0.0f, 0.52f));
     events().clear();
-    stepSeconds(0.35);
+    const int64_t combLetGo = frame();
+    expectOnFrame(combLetGo, framesOf(0.3), [&] { return played("FirstClass:WorkingAni4"); });
     EXPECT_EQ(comb->position(), Scene::kCombHome);
-    EXPECT_TRUE(played("FirstClass:WorkingAni4"));
     EXPECT_EQ(salon->messyHair()->opacity(), 155);
     pressAndRub(comb, salon->messyHair(), 136);
+    const int64_t combed = frame();
     EXPECT_FALSE(salon->combDragging);
     EXPECT_FALSE(salon->combArmed);
     EXPECT_EQ(salon->messyHair()->opacity(), 0);
     EXPECT_EQ(salon->combMoveCount, 0);
     EXPECT_EQ(countEffect("sounds/comb-sound.mp3"), 3u);
     release(centre(salon->messyHair()));
-    stepSeconds(0.4);
+    expectOnFrame(combed, framesOf(0.3),
+                  [&] { return countEffect("sounds/when-comb-done.mp3") == 1; });
     EXPECT_EQ(comb->position(), Scene::kCombHome);
-    EXPECT_EQ(countEffect("sounds/when-comb-done.mp3"), 1u);
-    stepSeconds(9.1);
+    expectOnFrame(combed, framesOf({0.3, 1.0, 2.0, 1.0, 3.1, 1.0, 1.0}),
+                  [&] { return played("CleanBg:HairAni"); });
     EXPECT_TRUE(played("FirstClass:ThingMove"));
     EXPECT_TRUE(played("FirstClass:PopUpcomeAgain"));
     EXPECT_EQ(countEffect("sounds/packing-scene.mp3"), 1u);
@@ -122,20 +118,21 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
     EXPECT_TRUE(played("PopUp@190"));
     EXPECT_TRUE(played("FirstClass:PopUpOutAgain"));
     EXPECT_TRUE(played("CleanBg:DustBinComing"));
-    EXPECT_TRUE(played("CleanBg:HairAni"));
     EXPECT_EQ(salon->handHint()->position(), eng::Vec2(57.97f, 376.86f));
 
     // The hair pieces into the bin, in any order.
+    int64_t lastDropped = -1;
     for (int piece : {3, 1, 2}) {
         ASSERT_TRUE(salon->hairArmed[piece - 1]) << piece;
         press(centre(salon->hairPiece(piece)));
         EXPECT_TRUE(salon->hairDragging[piece - 1]);
         EXPECT_TRUE(salon->handHint()->isVisible());
         const eng::Vec2 bin = centre(salon->dustbin());
-        for (int move = 1; move <= 6; ++move) {
+        for (int move = 1; move <= 6 && salon->hairPiece(piece)->isVisible(); ++move) {
             const eng::Vec2 from = salon->hairPiece(piece)->position();
             moveTo(from + (bin - from) * 0.5f);
         }
+        lastDropped = frame();
         EXPECT_FALSE(salon->hairPiece(piece)->isVisible()) << piece;
         EXPECT_TRUE(salon->hairDone[piece - 1]);
         EXPECT_FALSE(salon->handHint()->isVisible());
@@ -144,27 +141,27 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
     EXPECT_EQ(countEffect("sounds/selection.mp3"), 3u);
     EXPECT_EQ(countEffect("sounds/put-in-dustbin.mp3"), 3u);
     EXPECT_TRUE(played("Dustbin:HairFallen"));
-    stepSeconds(1.1);
-    EXPECT_EQ(countEffect("sounds/when-items-in-dustbin.mp3"), 1u);
+    expectOnFrame(lastDropped, framesOf(1.0),
+                  [&] { return countEffect("sounds/when-items-in-dustbin.mp3") == 1; });
     EXPECT_TRUE(played("CleanBg:RemoveDustBin"));
     EXPECT_EQ(salon->handHint()->position(), eng::Vec2(884.0f, 664.76f));
-    stepSeconds(2.0);
-    ASSERT_TRUE(salon->brushArmed);
+    ASSERT_TRUE(
+        expectOnFrame(lastDropped, framesOf({1.0, 2.0}), [&] { return salon->brushArmed; }));
     EXPECT_TRUE(played("CleanBg:BrushAni"));
 
     // The brush sweeps the dust away, puffing it up with every rub sound.
     pressAndRub(salon->brush(), salon->floorDust(), 236);
+    const int64_t brushed = frame();
     EXPECT_TRUE(played("CleanBg@200"));
     EXPECT_FALSE(salon->brushArmed);
     EXPECT_EQ(salon->floorDust()->opacity(), 0);
     EXPECT_EQ(countEffect("sounds/brushrubn.mp3"), 5u);
     EXPECT_FALSE(salon->brushDust()->isActive());
     release(centre(salon->floorDust()));
-    stepSeconds(0.6);
-    EXPECT_EQ(salon->brush()->position(), Scene::kBrushHome);
-    EXPECT_TRUE(played("CleanBg:RemoveBrush"));
-    stepSeconds(2.0);
-    ASSERT_TRUE(salon->spongeArmed);
+    expectOnFrame(brushed, framesOf(0.3),
+                  [&] { return salon->brush()->position() == Scene::kBrushHome; });
+    expectOnFrame(brushed, framesOf(0.5), [&] { return played("CleanBg:RemoveBrush"); });
+    ASSERT_TRUE(expectOnFrame(brushed, framesOf({0.5, 2.0}), [&] { return salon->spongeArmed; }));
     EXPECT_TRUE(played("CleanBg:SPoangeAni"));
 
     // The sponge wipes both spots, the second first.
@@ -177,38 +174,44 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
         EXPECT_TRUE(salon->spotClean[spot - 1]) << spot;
         EXPECT_FALSE(salon->spotHand(spot)->isVisible());
     }
+    const int64_t wiped = frame();
     EXPECT_FALSE(salon->spongeArmed);
     EXPECT_FALSE(salon->spongeDragging);
     EXPECT_EQ(salon->spongeMoveCount, 0);
     EXPECT_EQ(countEffect("sounds/when-water-clean.mp3"), 1u);
     release(centre(salon->waterSpot(1)));
-    stepSeconds(0.4);
+    expectOnFrame(wiped, framesOf(0.3), [&] { return played("CleanBg:RemoveSponage"); });
     EXPECT_EQ(salon->handHint()->position(), eng::Vec2(604.39f, 476.86f));
-    EXPECT_TRUE(played("CleanBg:RemoveSponage"));
-    stepSeconds(1.0);
-    EXPECT_TRUE(played("FirstClass:DoorOpen"));
+    expectOnFrame(wiped, framesOf({0.3, 1.0}), [&] { return played("FirstClass:DoorOpen"); });
     EXPECT_EQ(countEffect("sounds/arranging-items.mp3"), 1u);
 
     // The three items onto the hand's spot in the cupboard, in order.
+    int64_t lastPlaced = -1;
     for (int item = 1; item <= Scene::kMoveItemCount; ++item) {
         ASSERT_TRUE(salon->moveItemArmed[item - 1]) << item;
         EXPECT_TRUE(played("CleanBg:MoveItemAni" + std::to_string(item)));
-        dragOnto(salon->moveItem(item), salon->handHint());
-        EXPECT_FALSE(salon->moveItem(item)->isVisible()) << item;
+        eng::Node* moved = salon->moveItem(item);
+        press(centre(moved));
+        const int64_t placed = moveUntil(centre(moved), centre(salon->handHint()),
+                                         [&] { return !moved->isVisible(); });
+        release(centre(salon->handHint()));
+        EXPECT_FALSE(moved->isVisible()) << item;
         EXPECT_TRUE(played("CleanBg@" + std::to_string(370 + 40 * item)));
         EXPECT_TRUE(played("FirstClass:ShowItem" + std::to_string(item)));
-        stepSeconds(1.1);
+        lastPlaced = placed;
+        if (item < Scene::kMoveItemCount) {
+            ASSERT_TRUE(
+                expectOnFrame(placed, framesOf(1.0), [&] { return salon->moveItemArmed[item]; }));
+        }
     }
     EXPECT_EQ(countEffect("sounds/put-item-on-place1.mp3"), 2u);
     EXPECT_EQ(countEffect("sounds/put-item-on-place2.mp3"), 1u);
+    expectOnFrame(lastPlaced, framesOf(1.0), [&] { return played("FirstClass:Doorclose"); });
     EXPECT_EQ(countEffect("sounds/when-items-placed-on-position.mp3"), 1u);
-    EXPECT_TRUE(played("FirstClass:Doorclose"));
-    stepSeconds(1.0);
+    expectOnFrame(lastPlaced, framesOf({1.0, 1.0}), [&] { return played("Book:TickAni"); });
     EXPECT_EQ(countEffect("sounds/wwhen-hair-styling-done.mp3"), 1u);
-    EXPECT_TRUE(played("Book:TickAni"));
     EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
-    EXPECT_EQ(popupOf(salon), nullptr);
-    stepSeconds(4.1);
+    expectOnFrame(lastPlaced, framesOf({1.0, 1.0, 4.1}), [&] { return popupOf(salon) != nullptr; });
     expectLevelComplete(salon, 3);
     expectNothingMissing();
 }

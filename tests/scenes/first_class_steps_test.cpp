@@ -24,6 +24,13 @@ TEST_F(FirstClassSteps, EveryBeatOfEveryStepComesOnItsFrame) {
         log.watchShown(lesson->spotHand(spot), "spot hand " + std::to_string(spot));
     }
     const int64_t entered = frame();
+    std::vector<Beat> idle;
+    addIdleLoop(idle, "Girl1",
+                {{0.5, "BreathAni"}, {2.2, "HandAni1"}, {3.2, "HandAni2"}, {5.0, ""}});
+    addIdleLoop(idle, "Girl2", {{1.0, "BreathAni"}, {2.2, "HandAni1"}, {7.0, ""}});
+    addIdleLoop(idle, "Girl3",
+                {{0.5, "BreathAni"}, {2.2, "HandAni1"}, {3.2, "HandAni2"}, {3.5, ""}});
+    playSteps(log, {{"idle loops", [&] { return entered; }, idle}});
     const auto release = [](eng::Node* node) {
         ScenesTest::release(centre(node));
         return frame();

@@ -65,8 +65,7 @@ TEST_F(FrameTest, BuildingLaysOutTheSharedParts) {
 
 TEST_F(FrameTest, AClosedGateLeavesTheTouchUnclaimed) {
     auto* room = start<GamePlayScenceClassRoom>();
-    stepSeconds(11.1);
-    ASSERT_TRUE(room->boardArmed);
+    ASSERT_TRUE(expectOnFrame(frame(), framesOf(11.0), [&] { return room->boardArmed; }));
     room->disableSceneTouch();
     const std::vector<eng::Vec2> before = pupilPositions(room);
 
@@ -93,7 +92,7 @@ TEST_F(FrameTest, ATapOnNothingMovesThePupilsAndFiresTheBurst) {
 TEST_F(FrameTest, NextBeforeAnyStepLeavesAtOnceWithoutThePopup) {
     auto* room = start<GamePlayScenceClassRoom>();
     events().clear();
-    tap(room->nextButton());
+    const int64_t next = tapAt(room->nextButton());
     EXPECT_EQ(replacements(), 1u);
     // The gate closed, then building the next screen opened it again.
     std::vector<bool> gate;
@@ -106,19 +105,21 @@ TEST_F(FrameTest, NextBeforeAnyStepLeavesAtOnceWithoutThePopup) {
     EXPECT_FALSE(gate[0]);
     EXPECT_TRUE(gate.back());
     EXPECT_FALSE(room->isLevelComplete());
-    stepSeconds(0.6);
+    expectOnFrame(next, framesOf(0.5), [] { return !eng::Director::instance().isInTransition(); });
     EXPECT_NE(runningScreen<GamePlayScenceItemMagazine>(), nullptr);
 }
 
 TEST_F(FrameTest, HomeStopsTheScenesSequencesAndGoesToSceneSelection) {
     auto* room = start<GamePlayScenceClassRoom>();
-    stepSeconds(1.0);
+    const int64_t entered = frame();
+    stepFrames(framesOf(1.0));
     ASSERT_GT(room->runningActionCount(), 0u);
     tap(room->homeButton());
     EXPECT_EQ(room->runningActionCount(), 0u);
     EXPECT_EQ(countEffect("sounds/selection.mp3"), 1u);
     EXPECT_EQ(replacements(), 1u);
-    stepSeconds(3.0);
+    // On past the frame the task book was due.
+    stepFrames(int(entered + framesOf(3.0) - frame()));
     EXPECT_FALSE(played("OpenBook:BookComing"));
     EXPECT_NE(runningScreen<GamePlaySceneSelection>(), nullptr);
 }
@@ -131,13 +132,15 @@ TEST_F(FrameTest, AfterTheLevelCompleteStageHomeAndNextNoLongerReact) {
     // Exactly where the two buttons were shrunk to.
     tap(room->homeButton()->position());
     tap(room->nextButton()->position());
-    stepSeconds(1.0);
+    // As long as a fade would have taken.
+    stepFrames(framesOf(0.5));
     EXPECT_EQ(replacements(), 0u);
     EXPECT_EQ(runningScreen<GamePlayScenceClassRoom>(), room);
 }
 
 TEST_F(FrameTest, TheExpressionTimerKeepsGoingPastTheEnd) {
     auto* room = start<GamePlayScenceClassRoom>();
+    const int64_t entered = frame();
     auto expressions = [this] {
         size_t count = 0;
         for (const std::string& path : effectsPlayed()) {
@@ -145,11 +148,10 @@ TEST_F(FrameTest, TheExpressionTimerKeepsGoingPastTheEnd) {
         }
         return count;
     };
-    stepSeconds(20.05);
-    EXPECT_EQ(expressions(), 10u);
+    // One every 2 s: the tenth on the frame of the 20th second.
+    expectOnFrame(entered, framesOf(20.0), [&] { return expressions() == 10; });
     room->levelCompleteStage();
-    stepSeconds(10.0);
-    EXPECT_EQ(expressions(), 15u);
+    expectOnFrame(entered, framesOf(30.0), [&] { return expressions() == 15; });
 }
 
 }  // namespace

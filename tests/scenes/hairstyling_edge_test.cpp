@@ -41,12 +41,12 @@ TEST_P(HairStylingSoapRub, EndsWhenTheLatherReaches240) {
         ASSERT_TRUE(salon->soapDragging[c - 1]) << move;
     }
     moveTo(head);
+    const int64_t lathered = frame();
     EXPECT_FALSE(salon->soapDragging[c - 1]);
     EXPECT_FALSE(salon->soapArmed[c - 1]);
     EXPECT_EQ(salon->lather(c)->opacity(), 255);
     release(head);
-    stepSeconds(1.1);
-    EXPECT_TRUE(salon->showerArmed[c - 1]);
+    expectOnFrame(lathered, framesOf(1.0), [&] { return salon->showerArmed[c - 1]; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Opacities, HairStylingSoapRub,
@@ -129,12 +129,13 @@ TEST_P(HairStylingDrop, TheToolGoesBackToTheHandAndIsPickedUpThere) {
         moveTo({head.x + float(move % 2), head.y});
     }
     release(head);
+    const int64_t letGo = frame();
     const uint8_t reached = watched->opacity();
     EXPECT_EQ(reached, soap ? before + 50 : before - 50);
     EXPECT_FALSE((soap ? salon->soapDragging : salon->combDragging)[c - 1]);
     EXPECT_FALSE(salon->handHint()->isVisible());
-    stepSeconds(0.7);
-    EXPECT_FALSE(item->isVisible());
+    // Home at the stylist's hand in 0.3 s, and hidden there.
+    expectOnFrame(letGo, framesOf(0.3), [&] { return !item->isVisible(); });
     EXPECT_TRUE(salon->inHandItem()->isVisible());
     EXPECT_NEAR(item->position().x, atHand.x, 1e-3f);
     EXPECT_NEAR(item->position().y, atHand.y, 1e-3f);
@@ -160,26 +161,27 @@ INSTANTIATE_TEST_SUITE_P(Tools, HairStylingDrop,
 TEST_F(HairStylingEdgeTest, TapsDuringTheShowerAndTheScissorsDoNothing) {
     auto* salon = start<Salon>();
     // Past the intro, with the soap done.
-    stepSeconds(7.2);
+    const int64_t entered = frame();
+    expectOnFrame(entered, framesOf({3.0, 1.0, 2.5, 0.6}), [&] { return salon->soapArmed[0]; });
     salon->soapArmed[0] = false;
     salon->showerArmed[0] = true;
-    tap(salon->workingItem(2));
+    const int64_t showered = tapAt(salon->workingItem(2));
     const size_t selections = countEffect("sounds/selection.mp3");
-    for (int second = 0; second < 3; ++second) {
+    // Taps on every tool, two frames each, until the frame before the scissors are armed.
+    const int64_t scissorsDue = showered + framesOf({3.7, 0.5, 0.6});
+    while (frame() + 2 * Salon::kWorkingItemCount < scissorsDue) {
         for (int item = 1; item <= Salon::kWorkingItemCount; ++item) {
             tap(salon->workingItem(item));
         }
-        stepSeconds(1.0);
     }
     EXPECT_EQ(countEffect("sounds/selection.mp3"), selections);
-    stepSeconds(2.0);
-    ASSERT_TRUE(salon->scissorsArmed[0]);
-    tap(salon->workingItem(3));
-    for (int second = 0; second < 5; ++second) {
+    ASSERT_TRUE(expectOnFrame(showered, int(scissorsDue - showered),
+                              [&] { return salon->scissorsArmed[0]; }));
+    const int64_t cut = tapAt(salon->workingItem(3));
+    while (frame() + 2 * Salon::kWorkingItemCount < cut + framesOf(6.0)) {
         for (int item = 1; item <= Salon::kWorkingItemCount; ++item) {
             tap(salon->workingItem(item));
         }
-        stepSeconds(1.0);
     }
     EXPECT_EQ(countEffect("sounds/selection.mp3"), selections + 1);
     EXPECT_FALSE(salon->soapDragging[0] || salon->soapDragging[1] || salon->combDragging[0] ||

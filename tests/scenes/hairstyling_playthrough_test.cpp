@@ -32,13 +32,13 @@ TEST_F(HairStylingPlaythrough, BothCustomersInTurnLeadToThePopupWithLevelFour) {
     EXPECT_EQ(countEffect("sounds/HairStylingstart.mp3"), 1u);
     EXPECT_FALSE(salon->inHandItem()->isVisible());
 
-    stepSeconds(3.1);
-    EXPECT_TRUE(played("HairStyling:GirlComeOnseat"));
-    stepSeconds(1.0);
-    EXPECT_TRUE(played("HairStyling:PopUpOut"));
-    stepSeconds(3.1);
-    EXPECT_TRUE(played("HairStyling:soapOnHand"));
-    ASSERT_TRUE(salon->soapArmed[0]);
+    const int64_t entered = frame();
+    expectOnFrame(entered, framesOf(3.0), [&] { return played("HairStyling:GirlComeOnseat"); });
+    expectOnFrame(entered, framesOf({3.0, 1.0}), [&] { return played("HairStyling:PopUpOut"); });
+    expectOnFrame(entered, framesOf({3.0, 1.0, 2.5}),
+                  [&] { return played("HairStyling:soapOnHand"); });
+    ASSERT_TRUE(expectOnFrame(entered, framesOf({3.0, 1.0, 2.5, 0.6}),
+                              [&] { return salon->soapArmed[0]; }));
     EXPECT_TRUE(salon->inHandItem()->isVisible());
     EXPECT_EQ(countEffect("sounds/soapstr.mp3"), 1u);
 
@@ -60,47 +60,45 @@ TEST_F(HairStylingPlaythrough, BothCustomersInTurnLeadToThePopupWithLevelFour) {
         EXPECT_EQ(salon->soapMoveCount[c - 1], 239);
         EXPECT_EQ(countEffect("sounds/soaprub.mp3"), rubSounds + 5);
         rubOverHead(salon, 1);
+        const int64_t lathered = frame();
         EXPECT_FALSE(salon->soapDragging[c - 1]);
         EXPECT_FALSE(salon->soapArmed[c - 1]);
         EXPECT_EQ(lather->opacity(), 255);
         EXPECT_FALSE(salon->bubble()->isVisible());
         EXPECT_EQ(countEffect("sounds/soaprub.mp3"), rubSounds + 6);
         release(salon->dummy()->boundingBox().center());
-        stepSeconds(1.1);
+        ASSERT_TRUE(
+            expectOnFrame(lathered, framesOf(1.0), [&] { return salon->showerArmed[c - 1]; }));
         expectAt(salon->workingItem(1), Salon::kSoapOnCounter);
         EXPECT_EQ(salon->inHandItem()->pictureName(), "scissor.png");
         EXPECT_TRUE(played(c == 1 ? "HairStyling:WorkingAni2" : "HairStyling:ShowerAni"));
-        ASSERT_TRUE(salon->showerArmed[c - 1]);
 
         // Shower.
-        tap(salon->workingItem(2));
+        const int64_t showered = tapAt(salon->workingItem(2));
         EXPECT_FALSE(salon->showerArmed[c - 1]);
         EXPECT_TRUE(played("HairStyling@210"));
         EXPECT_TRUE(played("Showerbg:ShowerAni"));
         EXPECT_FALSE(salon->workingItem(2)->isVisible());
-        stepSeconds(3.2);
-        EXPECT_EQ(lather->opacity(), 0);
-        stepSeconds(0.6);
-        EXPECT_TRUE(salon->workingItem(2)->isVisible());
-        stepSeconds(1.2);
-        ASSERT_TRUE(salon->scissorsArmed[c - 1]);
+        expectOnFrame(showered, framesOf({0.5, 2.5}), [&] { return lather->opacity() == 0; });
+        expectOnFrame(showered, framesOf(3.7), [&] { return salon->workingItem(2)->isVisible(); });
+        ASSERT_TRUE(expectOnFrame(showered, framesOf({3.7, 0.5, 0.6}),
+                                  [&] { return salon->scissorsArmed[c - 1]; }));
         EXPECT_TRUE(salon->inHandItem()->isVisible());
         EXPECT_FALSE(salon->workingItem(3)->isVisible());
         expectAt(salon->workingItem(3), Salon::kScissorsAtHand);
 
         // Scissors.
-        tap(salon->workingItem(3));
+        const int64_t cut = tapAt(salon->workingItem(3));
         EXPECT_FALSE(salon->inHandItem()->isVisible());
         EXPECT_EQ(salon->inHandItem()->pictureName(), "comb1.png");
         EXPECT_TRUE(played(c == 1 ? "ScissorBg1:ShowerAni" : "ScissorBg2:ShowerAni"));
-        stepSeconds(6.1);
+        expectOnFrame(cut, framesOf(6.0), [&] { return salon->workingItem(3)->isVisible(); });
         EXPECT_EQ(salon->workingItem(3)->position(), Salon::kScissorsOnCounter);
-        EXPECT_TRUE(salon->workingItem(3)->isVisible());
         // The first customer's cut ends with its sound at once, the second one's half a second
         // later, as the comb comes.
         EXPECT_EQ(countEffect("sounds/scissorcomop.mp3"), 1u);
-        stepSeconds(1.2);
-        ASSERT_TRUE(salon->combArmed[c - 1]);
+        ASSERT_TRUE(
+            expectOnFrame(cut, framesOf({6.0, 0.5, 0.6}), [&] { return salon->combArmed[c - 1]; }));
         EXPECT_TRUE(salon->inHandItem()->isVisible());
 
         // Comb: the old hair goes as the new style comes.
@@ -114,6 +112,7 @@ TEST_F(HairStylingPlaythrough, BothCustomersInTurnLeadToThePopupWithLevelFour) {
         EXPECT_EQ(salon->newStyle(c)->opacity(), 234);
         EXPECT_EQ(salon->combMoveCount, 234);
         rubOverHead(salon, 1);
+        const int64_t combed = frame();
         EXPECT_FALSE(salon->combDragging[c - 1]);
         EXPECT_FALSE(salon->combArmed[c - 1]);
         EXPECT_EQ(salon->combMoveCount, 0);
@@ -124,14 +123,14 @@ TEST_F(HairStylingPlaythrough, BothCustomersInTurnLeadToThePopupWithLevelFour) {
         EXPECT_EQ(salon->comb()->pictureName(), "comb1.png");
         EXPECT_EQ(countEffect("sounds/comb-sound.mp3"), size_t(5 * c));
         release(salon->dummy()->boundingBox().center());
-        stepSeconds(0.6);
+        expectOnFrame(combed, framesOf(0.5),
+                      [&] { return salon->inHandItem()->pictureName() == "soap.png"; });
         expectAt(salon->workingItem(4), Salon::kCombOnCounter);
-        EXPECT_EQ(salon->inHandItem()->pictureName(), "soap.png");
         if (c == 1) {
-            stepSeconds(1.0);
-            EXPECT_TRUE(played("HairStyling:GirlScondComing"));
-            stepSeconds(2.8);
-            ASSERT_TRUE(salon->soapArmed[1]);
+            expectOnFrame(combed, framesOf({0.5, 1.0}),
+                          [&] { return played("HairStyling:GirlScondComing"); });
+            ASSERT_TRUE(expectOnFrame(combed, framesOf({0.5, 1.0, 2.1, 0.6}),
+                                      [&] { return salon->soapArmed[1]; }));
             EXPECT_FALSE(salon->workingItem(1)->isVisible());
             expectAt(salon->workingItem(1), Salon::kSoapAtHand);
         }
@@ -139,8 +138,8 @@ TEST_F(HairStylingPlaythrough, BothCustomersInTurnLeadToThePopupWithLevelFour) {
 
     EXPECT_TRUE(played("Book:TickAni"));
     EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
-    EXPECT_EQ(popupOf(salon), nullptr);
-    stepSeconds(4.1);
+    const int64_t ticked = frame();
+    expectOnFrame(ticked, framesOf(4.1), [&] { return popupOf(salon) != nullptr; });
     expectLevelComplete(salon, 4);
     expectNothingMissing();
 }

@@ -29,6 +29,11 @@ TEST_F(HairStylingSteps, EveryBeatOfEveryStepComesOnItsFrame) {
     log.watchOpacity(salon->lather(2), "lather2");
     const auto at = [](eng::Vec2 place) { return " at " + BeatLog::placeText(place); };
     const int64_t entered = frame();
+    std::vector<Beat> idle;
+    addIdleLoop(idle, "Girl1", {{0.5, "ThingFallen"}, {2.0, ""}});
+    addIdleLoop(idle, "Girl2", {{0.5, "BreathAni"}, {2.3, ""}});
+    addIdleLoop(idle, "Girl3", {{0.5, "BreathAni"}, {2.3, ""}});
+    playSteps(log, {{"idle loops", [&] { return entered; }, idle}});
 
     std::vector<StepBeats> steps = {{"intro",
                                      [&] { return entered; },

@@ -1,7 +1,7 @@
 // The item magazine where a player does the unexpected, and the frames its chains take.
 
+#include "beat_table.h"
 #include "scenes/GamePlayScenceItemMagazine.h"
-#include "scenes_fixture.h"
 #include "screens/LevelUp.h"
 
 namespace {
@@ -9,22 +9,26 @@ namespace {
 using ItemMagazineEdgeTest = ScenesTest;
 using Scene = GamePlayScenceItemMagazine;
 
-// The magazine tapped as soon as it is armed, and the packing room come in.
+// Just started: the magazine tapped as soon as it is armed, and the packing room come in.
 Scene* openShop() {
     auto* shop = ScenesTest::runningScreen<Scene>();
-    ScenesTest::stepSeconds(3.1);
-    ScenesTest::tap(shop->magazineButton());
-    ScenesTest::stepSeconds(5.6);
+    const int64_t entered = ScenesTest::frame();
+    ScenesTest::expectOnFrame(entered, ScenesTest::framesOf(3.0),
+                              [&] { return shop->magazineArmed; });
+    const int64_t opened = ScenesTest::tapAt(shop->magazineButton());
+    ScenesTest::expectOnFrame(opened, ScenesTest::framesOf({1.0, 1.0, 2.0, 1.5}),
+                              [&] { return shop->itemArmed[0][0]; });
     return shop;
 }
 
 TEST_F(ItemMagazineEdgeTest, ItemsBeforeTheMagazineOpensAndTheMagazineBeforeItsHintDoNothing) {
     auto* shop = start<Scene>();
-    stepSeconds(2.8);
+    const int64_t entered = frame();
+    // A tap whose press and release come on the two frames before the magazine is armed.
+    stepFrames(framesOf(3.0) - 3);
     tap(shop->magazineButton());
     EXPECT_EQ(countEffect("sounds/click-on-book.mp3"), 0u);
-    stepSeconds(0.3);
-    ASSERT_TRUE(shop->magazineArmed);
+    ASSERT_TRUE(expectOnFrame(entered, framesOf(3.0), [&] { return shop->magazineArmed; }));
     for (int group = 0; group < Scene::kGroupCount; ++group) {
         for (int item = 0; item < Scene::kItemCount; ++item) {
             press(centre(shop->item(group, item)));
@@ -54,10 +58,11 @@ TEST_F(ItemMagazineEdgeTest, AnItemLetGoOutsideItsBagCanBeTriedAgainWithoutLimit
     for (int attempt = 0; attempt < 3; ++attempt) {
         // Group 2's bag is not group 1's.
         dragOnto(shop->item(0, 0), shop->bag(1));
+        const int64_t letGo = frame();
         EXPECT_TRUE(shop->item(0, 0)->isVisible());
         EXPECT_TRUE(shop->itemArmed[0][0]);
-        stepSeconds(0.35);
-        EXPECT_EQ(shop->item(0, 0)->position(), Scene::kItemHome[0][0]);
+        expectOnFrame(letGo, framesOf(0.3),
+                      [&] { return shop->item(0, 0)->position() == Scene::kItemHome[0][0]; });
     }
     dragOnto(shop->item(0, 0), shop->bag(0));
     EXPECT_FALSE(shop->item(0, 0)->isVisible());
@@ -72,18 +77,26 @@ TEST_F(ItemMagazineEdgeTest, GroupsFinishingWithinTheSameSecondEndTheSceneOnce) 
         shop->itemArmed[group][1] = true;
     }
     // The three last items go in within well under a second.
+    int64_t dropped[Scene::kGroupCount] = {};
     for (int group = 0; group < Scene::kGroupCount; ++group) {
-        dragOnto(shop->item(group, 1), shop->bag(group), 2);
-        ASSERT_FALSE(shop->item(group, 1)->isVisible());
+        eng::Node* item = shop->item(group, 1);
+        press(centre(item));
+        dropped[group] =
+            moveUntil(centre(item), centre(shop->bag(group)), [&] { return !item->isVisible(); });
+        ASSERT_GE(dropped[group], 0);
+        release(centre(shop->bag(group)));
     }
-    // Each girl leaves 5.5 s after her bag is full, and checks 1 s later.
-    stepSeconds(5.7);
-    for (int group = 0; group < Scene::kGroupCount; ++group) {
-        EXPECT_TRUE(shop->groupDone[group]) << group;
-    }
-    stepSeconds(0.8);
-    EXPECT_FALSE(shop->groupDone[0]);
-    stepSeconds(5.0);
+    ASSERT_LT(dropped[2] - dropped[0], 30);
+    // Each girl leaves 5.5 s after her bag is full, and checks 1 s later: the first check
+    // finds all three done.
+    const int left = framesOf({1.5, 1.0, 3.0});
+    expectOnFrame(dropped[2], left, [&] { return shop->groupDone[2]; });
+    EXPECT_TRUE(shop->groupDone[0]);
+    EXPECT_TRUE(shop->groupDone[1]);
+    expectOnFrame(dropped[0], left + framesOf(1.0), [&] { return !shop->groupDone[0]; });
+    const int end = left + framesOf({1.0, 0.1, 4.1});
+    expectOnFrame(dropped[0], end, [&] { return popupCount(shop) == 1; });
+    stepFrames(int(dropped[2] + end + 1 - frame()));
     EXPECT_EQ(popupCount(shop), 1u);
     EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
     EXPECT_EQ(popupOf(shop)->levelNumber(), 2);

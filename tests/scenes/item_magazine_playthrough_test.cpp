@@ -1,7 +1,9 @@
 // The item magazine from its entry to the level-complete popup, played by touches alone.
 
+#include <algorithm>
 #include <string>
 
+#include "beat_table.h"
 #include "eng/node.h"
 #include "eng/sprite.h"
 #include "scenes/GamePlayScenceItemMagazine.h"
@@ -23,23 +25,22 @@ TEST_F(ItemMagazinePlaythrough, TheMagazineThenEveryGirlsTwoItemsLeadToThePopupW
     EXPECT_EQ(countEffect("sounds/ItemMagstart.mp3"), 1u);
     EXPECT_TRUE(shop->pupils().empty());
 
-    stepSeconds(3.1);
-    ASSERT_TRUE(shop->magazineArmed);
+    ASSERT_TRUE(expectOnFrame(frame(), framesOf(3.0), [&] { return shop->magazineArmed; }));
     EXPECT_TRUE(played("ItemBg1:BookAni"));
 
     // The magazine opens, is read, folds away, and the packing room zooms in.
-    tap(shop->magazineButton());
+    const int64_t opened = tapAt(shop->magazineButton());
     EXPECT_FALSE(shop->magazineArmed);
     EXPECT_EQ(countEffect("sounds/click-on-book.mp3"), 1u);
     EXPECT_TRUE(played("ItemBg1@30"));
     EXPECT_TRUE(played("ItemBg1:MagzineComing"));
-    stepSeconds(4.1);
+    expectOnFrame(opened, framesOf({1.0, 1.0, 2.0}),
+                  [&] { return played("ItemMagazine:ItemPackingComing"); });
     EXPECT_EQ(countEffect("sounds/when-magazine-open.mp3"), 1u);
     EXPECT_TRUE(played("ItemBg1:MagzineOut"));
     EXPECT_EQ(countEffect("sounds/zoom-in-screen-come.mp3"), 1u);
     EXPECT_TRUE(played("ItemMagazine:ItemPackingComing"));
-    EXPECT_FALSE(shop->itemArmed[0][0]);
-    stepSeconds(1.5);
+    expectOnFrame(opened, framesOf({1.0, 1.0, 2.0, 1.5}), [&] { return shop->itemArmed[0][0]; });
     for (int group = 0; group < Scene::kGroupCount; ++group) {
         EXPECT_TRUE(shop->itemArmed[group][0]) << group;
         EXPECT_FALSE(shop->itemArmed[group][1]) << group;
@@ -61,9 +62,9 @@ TEST_F(ItemMagazinePlaythrough, TheMagazineThenEveryGirlsTwoItemsLeadToThePopupW
     EXPECT_FALSE(shop->groupHand(0)->isVisible());
     EXPECT_TRUE(shop->itemArmed[0][0]);
     events().clear();
-    stepSeconds(0.35);
+    const int64_t letGo = frame();
+    expectOnFrame(letGo, framesOf(0.3), [&] { return played("DropItemBg1:AniThing1"); });
     EXPECT_EQ(sunglasses->position(), Scene::kItemHome[0][0]);
-    EXPECT_TRUE(played("DropItemBg1:AniThing1"));
 
     for (int group = 0; group < Scene::kGroupCount; ++group) {
         // Item 1 goes into the bag on the move that first touches it, the finger still down.
@@ -74,6 +75,7 @@ TEST_F(ItemMagazinePlaythrough, TheMagazineThenEveryGirlsTwoItemsLeadToThePopupW
             const eng::Vec2 at = first->position();
             moveTo(at + (bag - at) * 0.25f);
         }
+        const int64_t firstIn = frame();
         EXPECT_TRUE(Scene::overlaps(first, shop->bag(group))) << group;
         EXPECT_FALSE(first->isVisible()) << group;
         EXPECT_FALSE(shop->itemArmed[group][0]);
@@ -81,23 +83,33 @@ TEST_F(ItemMagazinePlaythrough, TheMagazineThenEveryGirlsTwoItemsLeadToThePopupW
         EXPECT_FALSE(shop->groupHand(group)->isVisible());
         EXPECT_TRUE(played(numbered("Frame", group) + ":DropThing1"));
         release(bag);
-        stepSeconds(2.0);
-        EXPECT_TRUE(shop->itemArmed[group][1]) << group;
+        expectOnFrame(firstIn, framesOf(2.0), [&] { return shop->itemArmed[group][1]; });
         EXPECT_TRUE(played(numbered("DropItemBg", group) + ":AniThing2"));
 
         // Item 2 likewise; then the bag comes down and the girl comes for it.
         const eng::Vec2 bagBefore = shop->bag(group)->position();
-        dragOnto(shop->item(group, 1), shop->bag(group));
-        EXPECT_FALSE(shop->item(group, 1)->isVisible()) << group;
+        eng::Node* second = shop->item(group, 1);
+        press(centre(second));
+        const int64_t secondIn =
+            moveUntil(centre(second), bag, [&] { return !second->isVisible(); });
+        release(bag);
         EXPECT_TRUE(played(numbered("DropItemBg", group) + "@70"));
         EXPECT_TRUE(played(numbered("Frame", group) + ":DropThing2"));
-        stepSeconds(2.7);
+        const int girlComes = framesOf(1.5);
+        expectOnFrame(secondIn, girlComes,
+                      [&] { return played(numbered("DropItemBg", group) + ":GirlComing"); });
+        const std::string wave = group == 0 ? "girl:HandAni2" : "girl:HandAni1";
+        const auto waves = [&] {
+            const std::vector<std::string> texts = animations();
+            return std::count(texts.begin(), texts.end(), wave);
+        };
+        const auto wavesBefore = waves();
+        expectOnFrame(secondIn, girlComes + framesOf(1.0), [&] { return waves() > wavesBefore; });
+        // The frame slides down in 1 s, the last one in 0.5 s: it is down by now.
         EXPECT_EQ(shop->bag(group)->position(), bagBefore + eng::Vec2(0, -300)) << group;
-        EXPECT_TRUE(played(numbered("DropItemBg", group) + ":GirlComing"));
-        EXPECT_TRUE(played(group == 0 ? "girl:HandAni2" : "girl:HandAni1"));
-        stepSeconds(3.0);
+        expectOnFrame(secondIn, girlComes + framesOf({1.0, 3.0}),
+                      [&] { return shop->groupDone[group]; });
         EXPECT_TRUE(played(numbered("DropItemBg", group) + ":GirlOut"));
-        EXPECT_TRUE(shop->groupDone[group]);
     }
     EXPECT_EQ(countEffect("sounds/put-item-on-position.mp3"), 6u);
     for (const char* sound : {"sounds/dropitem1.mp3", "sounds/dropitem3.mp3"}) {
@@ -108,12 +120,11 @@ TEST_F(ItemMagazinePlaythrough, TheMagazineThenEveryGirlsTwoItemsLeadToThePopupW
     }
 
     // The last group's check ends the scene: tick, then the popup.
-    stepSeconds(1.2);
-    EXPECT_FALSE(shop->groupDone[0]);
-    EXPECT_TRUE(played("Book:TickAni"));
+    const int64_t lastLeft = frame();
+    expectOnFrame(lastLeft, framesOf(1.0), [&] { return !shop->groupDone[0]; });
+    expectOnFrame(lastLeft, framesOf({1.0, 0.1}), [&] { return played("Book:TickAni"); });
     EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
-    EXPECT_EQ(popupOf(shop), nullptr);
-    stepSeconds(4.1);
+    expectOnFrame(lastLeft, framesOf({1.0, 0.1, 4.1}), [&] { return popupOf(shop) != nullptr; });
     expectLevelComplete(shop, 2);
     expectNothingMissing();
 }

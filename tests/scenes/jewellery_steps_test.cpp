@@ -24,6 +24,11 @@ TEST_F(JewellerySteps, EveryBeatOfEveryStepComesOnItsFrame) {
         log.watchPlace(scene->girl(number), "girl" + std::to_string(number));
     }
     const int64_t entered = frame();
+    std::vector<Beat> idle;
+    addIdleLoop(idle, "Girl1",
+                {{0.5, "BreathAni"}, {2.2, "HandAni1"}, {3.2, "HandAni2"}, {5.0, ""}});
+    addIdleLoop(idle, "Girl2", {{1.0, "BreathAni"}, {2.2, "HandAni1"}, {7.0, ""}});
+    playSteps(log, {{"idle loops", [&] { return entered; }, idle}});
     const std::string panel = "NeckButtonBg";
     const std::string clothHome = "cloth at " + BeatLog::placeText(Jewellery::kClothHome);
     const auto tapNode = [](eng::Node* node) { return [=] { return tapAt(node); }; };

@@ -29,51 +29,52 @@ class JewelleryTest : public ScenesTest {
         const size_t hammerUses = countEffect("sounds/when-hammer-use.mp3");
         ASSERT_TRUE(scene->panelButtonArmed[0]);
         EXPECT_EQ(scene->jewelPass, pass);
-        tap(scene->panelButton(1));
+        const int64_t hammer = tapAt(scene->panelButton(1));
         EXPECT_FALSE(scene->panelButtonArmed[0]);
         EXPECT_TRUE(played("NeckButtonBg@100"));
         EXPECT_TRUE(played(piece + ":HammerWorking"));
-        stepSeconds(7.1);
+        ASSERT_TRUE(
+            expectOnFrame(hammer, framesOf(7.0), [&] { return scene->panelButtonArmed[1]; }));
         EXPECT_TRUE(played("NeckButtonBg:ButtonAni2"));
-        ASSERT_TRUE(scene->panelButtonArmed[1]);
         EXPECT_EQ(countEffect("sounds/when-hammer-use.mp3"), hammerUses + (pass == 2 ? 1 : 0));
 
-        tap(scene->panelButton(2));
+        const int64_t nozzle = tapAt(scene->panelButton(2));
         EXPECT_TRUE(played("NeckButtonBg@140"));
         EXPECT_TRUE(played(piece + ":NuzleWorking"));
-        stepSeconds(7.1);
+        ASSERT_TRUE(
+            expectOnFrame(nozzle, framesOf(7.0), [&] { return scene->panelButtonArmed[2]; }));
         EXPECT_TRUE(played("NeckButtonBg:ButtonAni3"));
-        ASSERT_TRUE(scene->panelButtonArmed[2]);
         EXPECT_EQ(countEffect("sounds/when-hammer-use.mp3"), hammerUses + 1);
 
-        tap(scene->panelButton(3));
+        const int64_t cloth = tapAt(scene->panelButton(3));
         EXPECT_TRUE(played("NeckButtonBg@180"));
         EXPECT_TRUE(played("NeckButtonBg:workingItemComing"));
-        stepSeconds(1.1);
-        ASSERT_TRUE(scene->clothArmed);
+        ASSERT_TRUE(expectOnFrame(cloth, framesOf(1.0), [&] { return scene->clothArmed; }));
     }
 
+    // Called on the frame of the move that polished the last part.
     void expectPanelDiamondArmedAfterPolish(Jewellery* scene) {
+        const int64_t polished = frame();
         EXPECT_FALSE(scene->clothArmed);
         EXPECT_FALSE(scene->clothDragging);
         EXPECT_EQ(scene->rubCount, 0);
         release(centre(scene->cloth()));
-        stepSeconds(1.4);
+        expectOnFrame(polished, framesOf(0.3),
+                      [&] { return scene->cloth()->position() == Jewellery::kClothHome; });
         EXPECT_TRUE(played("NeckButtonBg:workingItemOut"));
+        expectOnFrame(polished, framesOf({0.3, 1.0}), [&] { return scene->panelButtonArmed[3]; });
         EXPECT_TRUE(played("NeckButtonBg:ButtonAni4"));
-        EXPECT_TRUE(scene->panelButtonArmed[3]);
     }
 };
 
 TEST_F(JewelleryTest, FourPiecesInARowLeadToThePopupWithLevelNine) {
     auto* scene = start<Jewellery>();
     ASSERT_NE(scene, nullptr);
-    stepSeconds(3.1);
-    EXPECT_TRUE(played("OpenBook4:BookComing"));
+    const int64_t entered = frame();
+    expectOnFrame(entered, framesOf(3.0), [&] { return played("OpenBook4:BookComing"); });
     EXPECT_EQ(countEffect("sounds/JewOpepopups.mp3"), 1u);
-    stepSeconds(8.0);
-    EXPECT_TRUE(played("NeckleBG:NeckleComing"));
-    stepSeconds(3.0);
+    expectOnFrame(entered, framesOf(11.0), [&] { return played("NeckleBG:NeckleComing"); });
+    expectOnFrame(entered, framesOf({11.0, 1.0, 2.0}), [&] { return scene->panelButtonArmed[0]; });
 
     // The necklace: its chain polished alone, then the pendant with the chain under the cloth too.
     workOnPanel(scene, 1, "NeckleBG");
@@ -91,8 +92,9 @@ TEST_F(JewelleryTest, FourPiecesInARowLeadToThePopupWithLevelNine) {
     EXPECT_EQ(necklace.dull[1]->opacity(), 255);
     EXPECT_TRUE(scene->clothDragging);
     release(centre(necklace.area[0]));
-    stepSeconds(0.7);
-    EXPECT_EQ(scene->cloth()->position(), Jewellery::kClothHome);
+    const int64_t letGo = frame();
+    expectOnFrame(letGo, framesOf(0.3),
+                  [&] { return scene->cloth()->position() == Jewellery::kClothHome; });
     press(centre(scene->cloth()));
     rubOver(necklace.area[1], 235);
     EXPECT_EQ(necklace.dull[1]->opacity(), 20);
@@ -103,16 +105,17 @@ TEST_F(JewelleryTest, FourPiecesInARowLeadToThePopupWithLevelNine) {
     EXPECT_EQ(countEffect("sounds/jewllery-cleaning-done.mp3"), 1u);
     expectPanelDiamondArmedAfterPolish(scene);
 
-    tap(scene->panelButton(4));
+    const int64_t necklaceDiamond = tapAt(scene->panelButton(4));
     EXPECT_TRUE(played("NeckButtonBg@350"));
     EXPECT_TRUE(played("NeckButtonBg:DiamondMove"));
     EXPECT_TRUE(played("NeckleBG:ShowDiamond"));
-    stepSeconds(2.1);
+    expectOnFrame(necklaceDiamond, framesOf({1.0, 1.0}), [&] { return scene->jewelPass == 2; });
     EXPECT_TRUE(played("NeckButtonBg:ButtonOut1"));
     EXPECT_TRUE(played("NeckleBG:RemoveNeckle"));
-    EXPECT_EQ(scene->jewelPass, 2);
-    stepSeconds(4.0);
-    EXPECT_TRUE(played("BarseltBg:NeckleComing"));
+    expectOnFrame(necklaceDiamond, framesOf({1.0, 1.0, 1.0}),
+                  [&] { return played("BarseltBg:NeckleComing"); });
+    expectOnFrame(necklaceDiamond, framesOf({1.0, 1.0, 1.0, 1.0, 2.0}),
+                  [&] { return scene->panelButtonArmed[0]; });
 
     // The bracelet: the same buttons; one spot under the cloth rubs its three parts at once.
     workOnPanel(scene, 2, "BarseltBg");
@@ -124,21 +127,21 @@ TEST_F(JewelleryTest, FourPiecesInARowLeadToThePopupWithLevelNine) {
     }
     expectPanelDiamondArmedAfterPolish(scene);
 
-    tap(scene->panelButton(4));
+    const int64_t braceletDiamond = tapAt(scene->panelButton(4));
     EXPECT_TRUE(played("BarseltBg:ShowDiamond"));
-    stepSeconds(5.6);
-    EXPECT_TRUE(played("RingBg:NeckleComing"));
+    expectOnFrame(braceletDiamond, framesOf({1.0, 1.0, 1.5}),
+                  [&] { return played("RingBg:NeckleComing"); });
+    ASSERT_TRUE(expectOnFrame(braceletDiamond, framesOf({1.0, 1.0, 1.5, 1.0, 1.0}),
+                              [&] { return scene->ringButtonArmed[0]; }));
     EXPECT_EQ(scene->girl(1)->position(), eng::Vec2(1150, 326.53f));
     EXPECT_EQ(scene->girl(2)->position(), eng::Vec2(858.66f, 324.97f));
-    ASSERT_TRUE(scene->ringButtonArmed[0]);
 
     // The ring: the brush let go half way, then the rest; the count starts again after it.
     const Jewellery::Board& ring = scene->ring();
-    tap(ring.buttons[0]);
+    const int64_t ringBrush = tapAt(ring.buttons[0]);
     EXPECT_TRUE(played("RingBg@120"));
     EXPECT_TRUE(played("RingBg:BrushComing"));
-    stepSeconds(1.3);
-    ASSERT_TRUE(scene->brushArmed.ring);
+    ASSERT_TRUE(expectOnFrame(ringBrush, framesOf(1.2), [&] { return scene->brushArmed.ring; }));
     press(centre(ring.brush));
     EXPECT_TRUE(scene->brushDragging.ring);
     EXPECT_TRUE(played("RingBg@200"));
@@ -152,47 +155,50 @@ TEST_F(JewelleryTest, FourPiecesInARowLeadToThePopupWithLevelNine) {
     release(centre(ring.area));
     EXPECT_FALSE(ring.paint->isVisible());
     EXPECT_EQ(ring.brush->anchorPoint(), eng::Vec2(0, 0));
-    stepSeconds(0.7);
-    EXPECT_EQ(ring.brush->position(), Jewellery::kBrushHome);
+    const int64_t brushLetGo = frame();
+    expectOnFrame(brushLetGo, framesOf(0.3),
+                  [&] { return ring.brush->position() == Jewellery::kBrushHome; });
     press(centre(ring.brush));
     rubOver(ring.area, 136);
+    const int64_t ringPainted = frame();
     EXPECT_FALSE(scene->brushArmed.ring);
     EXPECT_EQ(ring.oldColour->opacity(), 0);
     EXPECT_EQ(ring.newColour->opacity(), 255);
     EXPECT_EQ(scene->rubCount, 0);
     release(centre(ring.area));
-    stepSeconds(1.4);
-    EXPECT_TRUE(played("RingBg:BrushOut"));
+    expectOnFrame(ringPainted, framesOf(0.3), [&] { return played("RingBg:BrushOut"); });
+    ASSERT_TRUE(expectOnFrame(ringPainted, framesOf({0.3, 1.0}),
+                              [&] { return scene->ringButtonArmed[1]; }));
     EXPECT_TRUE(played("RingBg:btnAni2"));
-    tap(ring.buttons[1]);
+    const int64_t ringDiamond = tapAt(ring.buttons[1]);
     EXPECT_TRUE(played("RingBg@280"));
     EXPECT_TRUE(played("RingBg:DiamondMove"));
-    stepSeconds(3.1);
-    EXPECT_TRUE(played("RingBg:ButtonOut"));
-    stepSeconds(4.0);
-    EXPECT_TRUE(played("EarRing:NeckleComing"));
-    ASSERT_TRUE(scene->earringButtonArmed[0]);
+    expectOnFrame(ringDiamond, framesOf({1.0, 2.0}), [&] { return played("RingBg:ButtonOut"); });
+    expectOnFrame(ringDiamond, framesOf({1.0, 2.0, 2.0}),
+                  [&] { return played("EarRing:NeckleComing"); });
+    ASSERT_TRUE(expectOnFrame(ringDiamond, framesOf({1.0, 2.0, 2.0, 1.0, 1.0}),
+                              [&] { return scene->earringButtonArmed[0]; }));
 
     // The earrings: their brush leaves the count where it got to.
     const Jewellery::Board& earrings = scene->earrings();
-    tap(earrings.buttons[0]);
-    stepSeconds(1.3);
-    ASSERT_TRUE(scene->brushArmed.earrings);
+    const int64_t earringBrush = tapAt(earrings.buttons[0]);
+    ASSERT_TRUE(
+        expectOnFrame(earringBrush, framesOf(1.2), [&] { return scene->brushArmed.earrings; }));
     press(centre(earrings.brush));
     rubOver(earrings.area, 236);
+    const int64_t earringsPainted = frame();
     EXPECT_FALSE(scene->brushArmed.earrings);
     EXPECT_EQ(earrings.newColour->opacity(), 255);
     EXPECT_EQ(scene->rubCount, 235);
     release(centre(earrings.area));
-    stepSeconds(1.4);
-    ASSERT_TRUE(scene->earringButtonArmed[1]);
-    tap(earrings.buttons[1]);
+    ASSERT_TRUE(expectOnFrame(earringsPainted, framesOf({0.3, 1.0}),
+                              [&] { return scene->earringButtonArmed[1]; }));
+    const int64_t lastDiamond = tapAt(earrings.buttons[1]);
     EXPECT_TRUE(played("EarRing:DiamondMove"));
-    stepSeconds(5.1);
-    EXPECT_TRUE(played("Book:TickAni"));
+    expectOnFrame(lastDiamond, framesOf({1.0, 4.0}), [&] { return played("Book:TickAni"); });
     EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
-    EXPECT_EQ(popupOf(scene), nullptr);
-    stepSeconds(4.1);
+    expectOnFrame(lastDiamond, framesOf({1.0, 4.0, 4.1}),
+                  [&] { return popupOf(scene) != nullptr; });
     expectLevelComplete(scene, 9);
     EXPECT_EQ(countEffect("sounds/jewdecoration-apply.mp3"), 4u);
     expectNothingMissing();
@@ -210,7 +216,7 @@ TEST_F(JewelleryTest, ThePanelIsArmedFourteenSecondsAfterTheEntry) {
 
 TEST_F(JewelleryTest, ChainsStartedByTouchesFireOnTheirExactFrames) {
     auto* scene = start<Jewellery>();
-    stepSeconds(14.1);
+    expectOnFrame(frame(), framesOf({11.0, 1.0, 2.0}), [&] { return scene->panelButtonArmed[0]; });
     auto touch = [&](eng::Node* target) {
         press(centre(target));
         const int64_t touched = frame();
@@ -241,7 +247,7 @@ TEST_F(JewelleryTest, ChainsStartedByTouchesFireOnTheirExactFrames) {
 
 TEST_F(JewelleryTest, ButtonsOutOfOrderAndUnarmedToolsDoNothing) {
     auto* scene = start<Jewellery>();
-    stepSeconds(14.1);
+    expectOnFrame(frame(), framesOf({11.0, 1.0, 2.0}), [&] { return scene->panelButtonArmed[0]; });
     ASSERT_TRUE(scene->panelButtonArmed[0]);
     for (int number = 2; number <= Jewellery::kPanelButtonCount; ++number) {
         tap(scene->panelButton(number));

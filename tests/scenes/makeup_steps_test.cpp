@@ -23,6 +23,13 @@ TEST_F(MakeUpSteps, EveryBeatOfEveryTouchComesOnItsFrame) {
         log.watchPicture(scene->target(category), "target" + std::to_string(category));
     }
     const int64_t entered = frame();
+    // Girls 2 and 3 from the start, girl 1 once the panel is up; all three skeletons are "Girl1".
+    std::vector<Beat> idle;
+    // (Four rounds of girls 2 and 3 reach past girl 1's second.)
+    addIdleLoop(idle, "Girl1", {{0.5, "BreathAni"}, {2.3, ""}}, 0, 4);
+    addIdleLoop(idle, "Girl1", {{0.5, "BreathAni"}, {2.3, ""}}, 0, 4);
+    addIdleLoop(idle, "Girl1", {{0.5, "BreathAni"}, {2.3, ""}}, framesOf({3.0, 3.0, 2.0}));
+    playSteps(log, {{"idle loops", [&] { return entered; }, idle}});
     const auto item = [scene](int category, int page, int slot) {
         return [=] { return tapAt(itemCentre(scene->itemGrid, category, page, slot)); };
     };
@@ -61,8 +68,6 @@ TEST_F(MakeUpSteps, EveryBeatOfEveryTouchComesOnItsFrame) {
                        {"intro",
                         [&] { return entered; },
                         {{"sounds/MakeUpstart.mp3", 0},
-                         {"Girl1:BreathAni", 15},
-                         {"Girl1:BreathAni", 15},
                          {"sounds/door-3-open.mp3", 90},
                          {"Girl1:doorOpen", 90},
                          {"MakeUp:ButtonComing", 180},

@@ -16,7 +16,7 @@ class MakeUpTest : public PhotoScenesTest {
     // Entered, and its 8 s introduction over.
     MakeUp* startAfterIntro() {
         MakeUp* scene = start<MakeUp>();
-        stepSeconds(8.1);
+        expectOnFrame(frame(), framesOf({3.0, 3.0, 2.0}), [&] { return scene->categoryArmed[0]; });
         return scene;
     }
     static std::vector<int> visibleItems(MakeUp* scene) {
@@ -48,14 +48,12 @@ TEST_F(MakeUpTest, GirlsTakeTurnsAreMadeUpPhotographedAndNextLeadsToTheTailorSho
     EXPECT_EQ(scene->handHint(), nullptr);
     EXPECT_FALSE(scene->grid()->isVisible());
 
-    stepSeconds(3.1);
-    EXPECT_TRUE(played("Girl1:doorOpen"));
+    const int64_t entered = frame();
+    expectOnFrame(entered, framesOf(3.0), [&] { return played("Girl1:doorOpen"); });
     EXPECT_EQ(countEffect("sounds/door-3-open.mp3"), 1u);
-    stepSeconds(3.0);
-    EXPECT_TRUE(played("MakeUp:ButtonComing"));
+    expectOnFrame(entered, framesOf({3.0, 3.0}), [&] { return played("MakeUp:ButtonComing"); });
     EXPECT_TRUE(played("ButtonBg1:BUttonComing"));
-    EXPECT_FALSE(scene->categoryArmed[0]);
-    stepSeconds(2.0);
+    expectOnFrame(entered, framesOf({3.0, 3.0, 2.0}), [&] { return scene->categoryArmed[0]; });
     EXPECT_TRUE(played("ButtonBg1:ButtonAni"));
     for (bool armed : scene->categoryArmed) {
         EXPECT_TRUE(armed);
@@ -100,7 +98,7 @@ TEST_F(MakeUpTest, GirlsTakeTurnsAreMadeUpPhotographedAndNextLeadsToTheTailorSho
     EXPECT_FALSE(near(pictureAt(gallery[0].string(), camera), {0x34, 0x49, 0x5e, 255}));
 
     // Girl 2 takes the stage; girl 1 and her panel leave.
-    tap(scene->girlButton(2));
+    const int64_t called = tapAt(scene->girlButton(2));
     EXPECT_EQ(scene->selectedGirl, 1);
     EXPECT_TRUE(played("ButtonBg1@140"));
     EXPECT_TRUE(played("ButtonBg1:ButtonOut"));
@@ -109,9 +107,7 @@ TEST_F(MakeUpTest, GirlsTakeTurnsAreMadeUpPhotographedAndNextLeadsToTheTailorSho
     EXPECT_TRUE(played("Girl2:GirlComing"));
     EXPECT_TRUE(scene->girlButtonArmed[0]);
     EXPECT_FALSE(scene->girlButtonArmed[1]);
-    EXPECT_FALSE(played("ButtonBg2:ButtonAni"));
-    stepSeconds(2.1);
-    EXPECT_TRUE(played("ButtonBg2:ButtonAni"));
+    expectOnFrame(called, framesOf(2.0), [&] { return played("ButtonBg2:ButtonAni"); });
 
     // Lenses for girl 2, from the second page.
     tap(scene->categoryButton(6));
@@ -123,9 +119,9 @@ TEST_F(MakeUpTest, GirlsTakeTurnsAreMadeUpPhotographedAndNextLeadsToTheTailorSho
     release(itemCentre(scene->itemGrid, 6, 1, 2));
     EXPECT_EQ(scene->target(6)->position(), scene->pupils()[1].rest);
 
-    tap(centre(scene->nextButton()));
+    const int64_t next = tapAt(centre(scene->nextButton()));
     EXPECT_EQ(replacements(), 1u);
-    stepSeconds(0.6);
+    expectOnFrame(next, framesOf(0.5), [] { return !eng::Director::instance().isInTransition(); });
     std::vector<std::string> screens;
     for (const eng::Event& event : events().named("screen")) {
         screens.push_back(event.text("name"));
@@ -157,8 +153,9 @@ TEST_F(MakeUpTest, EveryCategoryPaintsItsNodeWithItsSoundScaleAndPlace) {
         SCOPED_TRACE(c.category);
         const int girl = (c.category - 1) / 3 + 1;
         if (scene->selectedGirl != girl - 1) {
-            tap(scene->girlButton(girl));
-            stepSeconds(2.1);
+            const int64_t called = tapAt(scene->girlButton(girl));
+            const std::string panel = "ButtonBg" + std::to_string(girl) + ":ButtonAni";
+            expectOnFrame(called, framesOf(2.0), [&] { return played(panel); });
         }
         eng::Sprite* target = scene->target(c.category);
         const float layoutScale = target->scaleX();
@@ -181,9 +178,12 @@ TEST_F(MakeUpTest, EveryCategoryPaintsItsNodeWithItsSoundScaleAndPlace) {
 
 TEST_F(MakeUpTest, DuringTheIntroductionOnlyHomeNextAndSoundReact) {
     MakeUp* scene = start<MakeUp>();
-    stepSeconds(7.9);
+    const int64_t entered = frame();
+    // Two taps on the last four frames of the introduction.
+    stepFrames(framesOf({3.0, 3.0, 2.0}) - 5);
     tap(scene->girlButton(2));
     tap(scene->categoryButton(1));
+    ASSERT_LT(frame(), entered + framesOf({3.0, 3.0, 2.0}));
     EXPECT_EQ(scene->selectedGirl, 0);
     EXPECT_FALSE(scene->itemGrid.gridOpen);
     EXPECT_EQ(countEffect("sounds/selection.mp3"), 0u);

@@ -17,23 +17,24 @@ using NavigationTest = ScenesTest;
 LevelUp* finishClassRoom() {
     auto* room = ScenesTest::runningScreen<GamePlayScenceClassRoom>();
     room->levelCompleteStage();
-    ScenesTest::stepSeconds(3.0);
-    for (eng::Node* child : room->children()) {
-        if (auto* popup = dynamic_cast<LevelUp*>(child)) {
-            return popup;
-        }
-    }
-    return nullptr;
+    LevelUp* popup = ScenesTest::popupOf(room);
+    const int64_t opened = ScenesTest::frame();
+    // Its stars, and its touch, come on the frame after it opens.
+    ScenesTest::expectOnFrame(opened, 1, [&] { return popup != nullptr && popup->isTouchReady(); });
+    return popup;
 }
 
 TEST_F(NavigationTest, TheFirstSceneButtonOfSelectionStartsTheClassRoom) {
     eng::Director::instance().runWithScene(GamePlaySceneSelection::createScene());
-    stepSeconds(2.0);
+    stepFrame();
     auto* selection = runningScreen<GamePlaySceneSelection>();
     ASSERT_NE(selection, nullptr);
     ASSERT_NE(selection->sceneButton(0), nullptr);
-    tap(selection->sceneButton(0));
-    stepSeconds(0.6);
+    press(centre(selection->sceneButton(0)));
+    const int64_t pressed = frame();
+    release(centre(selection->sceneButton(0)));
+    expectOnFrame(pressed, framesOf(0.5),
+                  [] { return !eng::Director::instance().isInTransition(); });
     EXPECT_NE(runningScreen<GamePlayScenceClassRoom>(), nullptr);
 }
 
@@ -51,8 +52,11 @@ TEST_P(ClassRoomPopup, LeadsToItsScene) {
     ASSERT_NE(popup, nullptr);
     ASSERT_TRUE(popup->isTouchReady());
     events().clear();
-    tap((popup->*GetParam().button)());
-    stepSeconds(0.6);
+    press(centre((popup->*GetParam().button)()));
+    const int64_t pressed = frame();
+    release(centre((popup->*GetParam().button)()));
+    expectOnFrame(pressed, framesOf(0.5),
+                  [] { return !eng::Director::instance().isInTransition(); });
     std::vector<std::string> built;
     for (const eng::Event& event : events().named("screen")) {
         built.push_back(event.text("name"));

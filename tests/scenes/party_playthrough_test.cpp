@@ -81,29 +81,41 @@ class PartyTest : public ScenesTest {
         return calls;
     }
 
-    // Plays the stage through to the cup carried off: the scene at the table with its camera.
-    void playToTheTable(GamePlayScenceParty* party) {
-        stepSeconds(5.1);
-        ASSERT_TRUE(party->stageGirlArmed[0]);
-        tap(party->stageGirl(1));
-        stepSeconds(9.6);
-        ASSERT_TRUE(party->stageGirlArmed[1]);
-        tap(party->stageGirl(2));
-        stepSeconds(12.6);
-        ASSERT_TRUE(party->stageGirlArmed[2]);
-        tap(party->stageGirl(3));
-        stepSeconds(10.7);
-        ASSERT_TRUE(party->working1Armed);
-        tap(party->working1());
-        stepSeconds(4.1);
-        ASSERT_TRUE(party->cameraArmed);
+    // From the entry, the stage played through to the cup carried off: the scene at the table
+    // with its camera. The frame of the cup's tap.
+    int64_t playToTheTable(GamePlayScenceParty* party) {
+        const int64_t entered = frame();
+        EXPECT_TRUE(expectOnFrame(entered, kFirstGirl, [&] { return party->stageGirlArmed[0]; }));
+        const int64_t girl1 = tapAt(party->stageGirl(1));
+        EXPECT_TRUE(expectOnFrame(girl1, kSecondGirl, [&] { return party->stageGirlArmed[1]; }));
+        const int64_t girl2 = tapAt(party->stageGirl(2));
+        EXPECT_TRUE(expectOnFrame(girl2, kThirdGirl, [&] { return party->stageGirlArmed[2]; }));
+        const int64_t girl3 = tapAt(party->stageGirl(3));
+        EXPECT_TRUE(expectOnFrame(girl3, kCup, [&] { return party->working1Armed; }));
+        const int64_t cup = tapAt(party->working1());
+        EXPECT_TRUE(expectOnFrame(cup, kCamera, [&] { return party->cameraArmed; }));
+        return cup;
     }
 
-    void expectThePhotoScreenAfterTheFade() {
-        stepSeconds(0.9);
+    // The photo screen runs, and the 0.8-s fade into it that the capture of `captured` started
+    // ends on its frame.
+    void expectThePhotoScreenAfterTheFade(int64_t captured) {
+        EXPECT_NE(runningScreen<GamePlaySceneSnapShot>(), nullptr);
+        expectOnFrame(captured, framesOf(0.8),
+                      [] { return !eng::Director::instance().isInTransition(); });
         EXPECT_NE(runningScreen<GamePlaySceneSnapShot>(), nullptr);
         expectNothingMissing();
     }
+
+    // Frames from the entry or a touch to the next step's arming.
+    static inline const int kFirstGirl = framesOf({3.0, 2.0});
+    static inline const int kSecondGirl = framesOf({1.5, 3.0, 2.0, 3.0});
+    static inline const int kThirdGirl = framesOf({1.5, 6.0, 2.0, 3.0});
+    static inline const int kCup = framesOf({1.5, 3.1, 2.0, 1.0, 1.0, 1.0, 1.0});
+    static inline const int kCamera = framesOf({1.5, 1.5, 1.0});
+    static inline const int kFirstWork = framesOf({1.5, 1.5, 1.0, 1.0, 3.1, 1.0, 1.0});
+    static inline const int kWorks[5] = {framesOf(1.0), framesOf(1.0), framesOf(1.0), framesOf(2.9),
+                                         framesOf({2.4, 1.0, 1.2, 1.0, 1.0})};
 
     std::unique_ptr<eng::Renderer> renderer_;
 };
@@ -125,11 +137,9 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
     EXPECT_TRUE(played("Curtin:lightAni"));
 
     // The intro: girl 1 walks on, then the hand points at her.
-    stepSeconds(3.1);
-    EXPECT_TRUE(played("GirlBg:girlComing1"));
-    EXPECT_FALSE(party->stageGirlArmed[0]);
-    stepSeconds(2.0);
-    ASSERT_TRUE(party->stageGirlArmed[0]);
+    const int64_t entered = frame();
+    expectOnFrame(entered, framesOf(3.0), [&] { return played("GirlBg:girlComing1"); });
+    ASSERT_TRUE(expectOnFrame(entered, kFirstGirl, [&] { return party->stageGirlArmed[0]; }));
     EXPECT_TRUE(party->handHint()->isVisible());
     EXPECT_TRUE(GamePlayScene::hits(party->stageGirl(1), fingertip(party)));
 
@@ -140,37 +150,37 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
         const char* speech;
         const char* board;
         const char* back;
-        double toNext;
+        int toNext;
     };
     const Show shows[] = {
         {1, "GirlBg:girlComingOnStage", "sounds/PartySpeake1.mp3", "PartyScene:ShowBoard1",
-         "GirlBg:girlBack1", 9.5},
+         "GirlBg:girlBack1", kSecondGirl},
         {2, "GirlBg:GirlStage2", "sounds/PartySpeake2.mp3", "PartyScene:ShowBoard2",
-         "GirlBg:girlBack2", 12.5},
+         "GirlBg:girlBack2", kThirdGirl},
     };
     for (const Show& show : shows) {
         SCOPED_TRACE(show.number);
         const std::string girl = "Girl" + std::to_string(show.number);
-        tap(party->stageGirl(show.number));
+        const int64_t shown = tapAt(party->stageGirl(show.number));
         EXPECT_FALSE(party->stageGirlArmed[show.number - 1]);
         EXPECT_TRUE(played(girl + "@60"));
         EXPECT_TRUE(played(show.walk));
         EXPECT_FALSE(party->handHint()->isVisible());
         EXPECT_EQ(countEffect("sounds/taking-step.mp3"), size_t(show.number));
-        stepSeconds(show.toNext);
+        ASSERT_TRUE(
+            expectOnFrame(shown, show.toNext, [&] { return party->stageGirlArmed[show.number]; }));
         EXPECT_EQ(countEffect(show.speech), 1u);
         EXPECT_TRUE(played(girl + ":HandAni1"));
         EXPECT_TRUE(played(show.board));
         EXPECT_TRUE(played(show.back));
-        ASSERT_TRUE(party->stageGirlArmed[show.number]);
         EXPECT_TRUE(party->handHint()->isVisible());
     }
 
     // Girl 3 wins; the hand points at the cup.
-    tap(party->stageGirl(3));
+    const int64_t winner = tapAt(party->stageGirl(3));
     EXPECT_TRUE(played("GirlBg:GirlStage3"));
     EXPECT_EQ(party->handHint()->position(), eng::Vec2(9.19f, 580));
-    stepSeconds(10.7);
+    ASSERT_TRUE(expectOnFrame(winner, kCup, [&] { return party->working1Armed; }));
     EXPECT_EQ(countEffect("sounds/PartySpeake3.mp3"), 1u);
     EXPECT_TRUE(played("Girl3:HandAni2"));
     EXPECT_TRUE(played("PartyScene:ShowBoard3"));
@@ -180,59 +190,55 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
     EXPECT_TRUE(played("Pop1@60"));
     EXPECT_TRUE(played("PartyScene:PopUpOut"));
     EXPECT_EQ(countEffect("sounds/when-girl-win.mp3"), 1u);
-    ASSERT_TRUE(party->working1Armed);
     EXPECT_TRUE(party->handHint()->isVisible());
     EXPECT_TRUE(GamePlayScene::hits(party->working1(), fingertip(party)));
 
     // The cup goes to the winner and the party moves to the table.
-    tap(party->working1());
+    const int64_t cup = tapAt(party->working1());
     EXPECT_FALSE(party->working1Armed);
     EXPECT_TRUE(played("PartyScene:TroffMove"));
     EXPECT_FALSE(party->handHint()->isVisible());
     EXPECT_EQ(party->handHint()->position(), eng::Vec2(473.78f, 494.12f));
-    stepSeconds(3.1);
-    EXPECT_EQ(music().back(), "play sounds/bg.mp3");
+    expectOnFrame(cup, framesOf({1.5, 1.5}),
+                  [&] { return music().back() == "play sounds/bg.mp3"; });
     EXPECT_FALSE(party->mainLayout()->isVisible());
     EXPECT_TRUE(party->eatingLayout()->isVisible());
-    stepSeconds(1.0);
-    EXPECT_TRUE(party->cameraArmed);
+    ASSERT_TRUE(expectOnFrame(cup, kCamera, [&] { return party->cameraArmed; }));
     EXPECT_TRUE(party->cameraButton()->isVisible());
     EXPECT_TRUE(played("PartyJucieEating:PopUpcoming"));
-    stepSeconds(6.1);
+    ASSERT_TRUE(expectOnFrame(cup, kFirstWork, [&] { return party->workArmed[0]; }));
     EXPECT_EQ(countEffect("sounds/partyPop11.mp3"), 1u);
     EXPECT_EQ(playedCount("Pop1:lipAni1"), 2u);
     EXPECT_TRUE(played("PartyJucieEating:POpUpOut"));
     EXPECT_TRUE(played("PartyJucieEating:JuiceBgComing"));
     EXPECT_TRUE(played("JuiceBg:WorkAni1"));
-    ASSERT_TRUE(party->workArmed[0]);
 
     // The juice: four ingredients, then the machine.
     const int dropFrames[] = {30, 110, 190, 270};
     for (int number = 1; number <= 4; ++number) {
         SCOPED_TRACE(number);
         const size_t selections = countEffect("sounds/selection.mp3");
-        tap(party->work(number));
+        const int64_t worked = tapAt(party->work(number));
         EXPECT_FALSE(party->workArmed[number - 1]);
         EXPECT_EQ(countEffect("sounds/selection.mp3"), selections + 1);
         EXPECT_TRUE(played("JuiceBg@" + std::to_string(dropFrames[number - 1])));
         EXPECT_TRUE(played("JuiceBg:Move" + std::to_string(number)));
-        stepSeconds(number < 4 ? 1.0 : 2.9);
-        ASSERT_TRUE(party->workArmed[number]);
+        ASSERT_TRUE(
+            expectOnFrame(worked, kWorks[number - 1], [&] { return party->workArmed[number]; }));
         if (number < 4) {
             EXPECT_TRUE(played("JuiceBg:WorkAni" + std::to_string(number + 1)));
         }
     }
     EXPECT_TRUE(party->handHint()->isVisible());
     EXPECT_TRUE(GamePlayScene::hits(party->work(5), fingertip(party)));
-    tap(party->work(5));
+    const int64_t machine = tapAt(party->work(5));
     EXPECT_FALSE(party->handHint()->isVisible());
     EXPECT_TRUE(played("JuiceBg:MachineWorking"));
-    stepSeconds(6.6);
+    ASSERT_TRUE(expectOnFrame(machine, kWorks[4], [&] { return party->workingItemArmed[0]; }));
     EXPECT_TRUE(played("JuiceBg:GlassComing"));
     EXPECT_TRUE(played("JuiceBg:JucieDrop"));
     EXPECT_TRUE(played("PartyJucieEating:JuiceBgOut"));
     EXPECT_TRUE(played("PartyJucieEating:CookAni1"));
-    ASSERT_TRUE(party->workingItemArmed[0]);
 
     // The table: each girl eats her cookie and drinks her glass.
     struct Serving {
@@ -241,7 +247,7 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
         const char* sound;
         const char* after;
         const char* next;
-        double toNext;
+        double toNext;  // seconds from the tap to the sound after, and to the next item
     };
     const Serving servings[] = {
         {"@190", ":CookMove1", "sounds/eat1.mp3", "sounds/when-eating-ccokies.mp3", ":GlassAni1",
@@ -259,13 +265,14 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
         const Serving& serving = servings[number - 1];
         const size_t sounds = countEffect(serving.sound);
         const size_t afters = countEffect(serving.after);
-        tap(party->workingItem(number));
+        const int64_t served = tapAt(party->workingItem(number));
         EXPECT_FALSE(party->workingItemArmed[number - 1]);
         EXPECT_TRUE(played(std::string("PartyJucieEating") + serving.stop));
         EXPECT_TRUE(played(std::string("PartyJucieEating") + serving.move));
-        stepSeconds(serving.toNext);
-        EXPECT_EQ(countEffect(serving.sound), sounds + 1);
-        EXPECT_EQ(countEffect(serving.after), afters + 1);
+        expectOnFrame(served, framesOf(0.5),
+                      [&] { return countEffect(serving.sound) == sounds + 1; });
+        expectOnFrame(served, framesOf(serving.toNext),
+                      [&] { return countEffect(serving.after) == afters + 1; });
         if (serving.next != nullptr) {
             EXPECT_TRUE(played(std::string("PartyJucieEating") + serving.next));
             ASSERT_TRUE(party->workingItemArmed[number]);
@@ -274,7 +281,7 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
 
     // The camera: a squeezed layer is photographed whole, without home and camera, framed.
     party->setScaleY(0.9f);
-    tap(party->cameraButton());
+    const int64_t photographed = tapAt(party->cameraButton());
     EXPECT_EQ(countEffect("sounds/camera.mp3"), 1u);
     EXPECT_FALSE(party->homeButton()->isVisible());
     EXPECT_FALSE(party->cameraButton()->isVisible());
@@ -287,7 +294,7 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
     ASSERT_FALSE(scenes.empty());
     EXPECT_EQ(scenes.back().text("op"), "replace");
     EXPECT_FLOAT_EQ(float(std::get<double>(*scenes.back().field("fade"))), 0.8f);
-    expectThePhotoScreenAfterTheFade();
+    expectThePhotoScreenAfterTheFade(photographed);
 }
 
 // Chains started by touches fire exactly ceil(30 D) frames after the touch's frame; the two
@@ -295,27 +302,27 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
 TEST_F(PartyTest, StepsFireOnTheirExactFrames) {
     auto* party = start<GamePlayScenceParty>();
     ASSERT_NE(party, nullptr);
-    stepSeconds(5.1);
+    ASSERT_TRUE(expectOnFrame(frame(), kFirstGirl, [&] { return party->stageGirlArmed[0]; }));
     const int64_t girlTouch = tapAt(party->stageGirl(1));
     EXPECT_EQ(framesUntil(girlTouch, [&] { return played("Girl1:HandAni1"); }), 45);
     EXPECT_EQ(framesUntil(girlTouch, [&] { return played("PartyScene:ShowBoard1"); }), 135);
     EXPECT_EQ(framesUntil(girlTouch, [&] { return party->stageGirlArmed[1]; }), 285);
 
-    tap(party->stageGirl(2));
-    stepSeconds(12.6);
-    tap(party->stageGirl(3));
-    stepSeconds(10.7);
+    const int64_t girl2 = tapAt(party->stageGirl(2));
+    ASSERT_TRUE(expectOnFrame(girl2, kThirdGirl, [&] { return party->stageGirlArmed[2]; }));
+    const int64_t girl3 = tapAt(party->stageGirl(3));
+    ASSERT_TRUE(expectOnFrame(girl3, kCup, [&] { return party->working1Armed; }));
     const int64_t cupTouch = tapAt(party->working1());
     EXPECT_EQ(framesUntil(cupTouch, [&] { return party->eatingLayout()->isVisible(); }), 90);
     EXPECT_EQ(framesUntil(cupTouch, [&] { return party->cameraArmed; }), 120);
 
-    stepSeconds(6.2);
-    ASSERT_TRUE(party->workArmed[0]);
+    ASSERT_TRUE(expectOnFrame(cupTouch, kFirstWork, [&] { return party->workArmed[0]; }));
     for (int number = 1; number <= 5; ++number) {
-        tap(party->work(number));
-        stepSeconds(number < 4 ? 1.0 : number == 4 ? 2.9 : 6.6);
+        const int64_t worked = tapAt(party->work(number));
+        ASSERT_TRUE(expectOnFrame(worked, kWorks[number - 1], [&] {
+            return number < 5 ? party->workArmed[number] : party->workingItemArmed[0];
+        }));
     }
-    ASSERT_TRUE(party->workingItemArmed[0]);
     const int64_t cookieTouch = tapAt(party->workingItem(1));
     EXPECT_EQ(framesUntil(cookieTouch, [&] { return countEffect("sounds/eat1.mp3") == 1; }), 15);
     EXPECT_EQ(framesUntil(cookieTouch, [&] { return party->workingItemArmed[1]; }), 45);
@@ -325,12 +332,12 @@ TEST_F(PartyTest, StepsFireOnTheirExactFrames) {
 TEST_F(PartyTest, HomeSwitchesTheMusicBackAtOnce) {
     auto* party = start<GamePlayScenceParty>();
     ASSERT_NE(party, nullptr);
-    stepSeconds(1.0);
-    tap(party->homeButton());
+    stepFrames(framesOf(1.0));
+    const int64_t home = tapAt(party->homeButton());
     EXPECT_EQ(music(), (std::vector<std::string>{"stop", "play sounds/music-turn-on.mp3", "stop",
                                                  "play sounds/bg.mp3"}));
     EXPECT_EQ(replacements(), 1u);
-    stepSeconds(0.6);
+    expectOnFrame(home, framesOf(0.5), [] { return !eng::Director::instance().isInTransition(); });
     EXPECT_NE(runningScreen<GamePlaySceneSelection>(), nullptr);
 }
 
@@ -341,24 +348,22 @@ TEST_F(PartyTest, TheCameraBeforeTheJuiceLeadsToThePhotoScreen) {
     ASSERT_NE(party, nullptr);
     playToTheTable(party);
     EXPECT_FALSE(party->workArmed[0]);
-    tap(party->cameraButton());
-    expectThePhotoScreenAfterTheFade();
+    expectThePhotoScreenAfterTheFade(tapAt(party->cameraButton()));
 }
 
 // Once the camera is tapped no touch reaches the scene, even when the capture fails.
 TEST_F(PartyTest, AfterTheCameraNoTouchReachesTheSceneWhenTheCaptureFails) {
     auto* party = start<GamePlayScenceParty>();
     ASSERT_NE(party, nullptr);
-    playToTheTable(party);
-    stepSeconds(6.1);
-    ASSERT_TRUE(party->workArmed[0]);
+    const int64_t cup = playToTheTable(party);
+    ASSERT_TRUE(expectOnFrame(cup, kFirstWork, [&] { return party->workArmed[0]; }));
     tap(party->cameraButton());
     ASSERT_EQ(events().named("capture").size(), 1u);
     EXPECT_FALSE(std::get<bool>(*events().named("capture")[0].field("ok")));
     const size_t selections = countEffect("sounds/selection.mp3");
     tap(party->work(1));
     tap(party->homeButton());
-    stepSeconds(1.0);
+    stepFrames(framesOf(1.0));
     EXPECT_TRUE(party->workArmed[0]);
     EXPECT_EQ(countEffect("sounds/selection.mp3"), selections);
     EXPECT_EQ(replacements(), 0u);

@@ -32,12 +32,13 @@ class SalonSpaNavigation : public ScenesTest, public ::testing::WithParamInterfa
 
 TEST_P(SalonSpaNavigation, SelectionReachesTheSceneWhosePopupLeadsOn) {
     eng::Director::instance().runWithScene(GamePlaySceneSelection::createScene());
-    stepSeconds(2.0);
+    stepFrame();
     auto* selection = runningScreen<GamePlaySceneSelection>();
     ASSERT_NE(selection, nullptr);
     events().clear();
-    tap(selection->sceneButton(GetParam().button));
-    stepSeconds(0.6);
+    const int64_t chosen = tapAt(selection->sceneButton(GetParam().button));
+    expectOnFrame(chosen, framesOf(0.5),
+                  [] { return !eng::Director::instance().isInTransition(); });
     ASSERT_FALSE(screensBuilt().empty());
     EXPECT_EQ(screensBuilt()[0], GetParam().className);
     auto* scene = runningScreen<GamePlayScene>();
@@ -45,16 +46,13 @@ TEST_P(SalonSpaNavigation, SelectionReachesTheSceneWhosePopupLeadsOn) {
     EXPECT_EQ(scene->sceneSettings().className, GetParam().className);
 
     scene->levelCompleteStage();
-    stepSeconds(3.0);
-    LevelUp* popup = nullptr;
-    for (eng::Node* child : scene->children()) {
-        popup = popup != nullptr ? popup : dynamic_cast<LevelUp*>(child);
-    }
+    const int64_t opened = frame();
+    LevelUp* popup = popupOf(scene);
     ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(popup->isTouchReady());
+    ASSERT_TRUE(expectOnFrame(opened, 1, [&] { return popup->isTouchReady(); }));
     events().clear();
-    tap(popup->nextButton());
-    stepSeconds(0.6);
+    const int64_t next = tapAt(popup->nextButton());
+    expectOnFrame(next, framesOf(0.5), [] { return !eng::Director::instance().isInTransition(); });
     ASSERT_FALSE(screensBuilt().empty());
     EXPECT_EQ(screensBuilt()[0], GetParam().nextClassName);
 }

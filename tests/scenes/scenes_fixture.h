@@ -53,10 +53,7 @@ class ScenesTest : public ::testing::Test {
     void TearDown() override {
         frameWatchers_.clear();
         recorder_.reset();
-        eng::Director::reset();
-        eng::AutoreleasePool::drain();
-        eng::TextureCache::instance().removeAll();
-        GameSceneRegistry::clear();
+        testing_support::leaveStage();
         std::filesystem::remove_all(dataDir_);
     }
 
@@ -89,7 +86,6 @@ class ScenesTest : public ::testing::Test {
         }
     }
     static int64_t frame() { return int64_t(eng::Director::instance().frameIndex()); }
-    static void stepSeconds(double seconds) { stepFrames(framesOf(seconds)); }
     // A delay of D seconds lasts exactly ceil(30 D) frames; a chain's beats add up their own.
     static int framesOf(double seconds) { return int(std::ceil(seconds * 30.0 - 1e-6)); }
     static int framesOf(std::initializer_list<double> beats) {

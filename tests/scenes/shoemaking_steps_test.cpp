@@ -22,6 +22,11 @@ TEST_F(ShoeMakingSteps, EveryBeatOfEveryStepComesOnItsFrame) {
     }
     log.watchShown(scene->shoeBoard().node, "ShoesBg");
     const int64_t entered = frame();
+    std::vector<Beat> idle;
+    addIdleLoop(idle, "Girl1",
+                {{0.5, "BreathAni"}, {2.2, "HandAni1"}, {3.2, "HandAni2"}, {5.0, ""}});
+    addIdleLoop(idle, "Girl2", {{1.0, "BreathAni"}, {2.2, "HandAni1"}, {7.0, ""}});
+    playSteps(log, {{"idle loops", [&] { return entered; }, idle}});
     const auto at = [](eng::Vec2 place) { return " at " + BeatLog::placeText(place); };
     const std::string main = "ShoesMaking";
 

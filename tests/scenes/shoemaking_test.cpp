@@ -20,8 +20,8 @@ class ShoeMakingTest : public ScenesTest {
     // Runs the scene up to the moment its first piece is armed.
     Shoes* startAtFirstPiece() {
         auto* scene = start<Shoes>();
-        stepSeconds(12.8);
-        EXPECT_TRUE(scene->shoe.pieceArmed[0]);
+        expectOnFrame(frame(), framesOf({3.0, 1.0, 5.5, 1.2, 2.0}),
+                      [&] { return scene->shoe.pieceArmed[0]; });
         return scene;
     }
 
@@ -42,28 +42,29 @@ class ShoeMakingTest : public ScenesTest {
     // sponge (let go once half way), the spray can.
     void makeObject(Shoes* scene, Shoes::Workpiece& work, const Shoes::Board& board,
                     const std::string& boardName) {
+        int64_t lastPiece = -1;
         for (int number = 1; number <= Shoes::kPieceCount; ++number) {
             ASSERT_TRUE(work.pieceArmed[number - 1]) << number;
-            tap(pieceCentre(board, number));
+            lastPiece = tapAt(pieceCentre(board, number));
             EXPECT_FALSE(work.pieceArmed[number - 1]);
             EXPECT_TRUE(played(boardName + "@" + std::to_string(20 + 80 * number)));
             EXPECT_TRUE(played(boardName + ":PuzzMove" + std::to_string(number)));
-            stepSeconds(1.1);
             if (number < Shoes::kPieceCount) {
+                ASSERT_TRUE(expectOnFrame(lastPiece, framesOf(1.0),
+                                          [&] { return work.pieceArmed[number]; }));
                 EXPECT_TRUE(played(boardName + ":PuzzAni" + std::to_string(number + 1)));
             }
         }
-        stepSeconds(4.5);
+        ASSERT_TRUE(expectOnFrame(lastPiece, framesOf({1.0, 1.0, 1.5, 2.0}),
+                                  [&] { return work.buttonArmed[0]; }));
         EXPECT_TRUE(played(boardName + ":ShoesOnTable"));
         EXPECT_TRUE(played("ShoesMaking:ButtonComing"));
-        ASSERT_TRUE(work.buttonArmed[0]);
 
         // Clean: the sponge comes, rubs 100 times, is let go, comes home and goes on from there.
-        tap(scene->button(1));
+        const int64_t sponge = tapAt(scene->button(1));
         EXPECT_TRUE(played("ShoesMaking@340"));
         EXPECT_TRUE(played("ShoesMaking:workingItemComing1"));
-        stepSeconds(1.1);
-        ASSERT_TRUE(work.toolArmed[0]);
+        ASSERT_TRUE(expectOnFrame(sponge, framesOf(1.0), [&] { return work.toolArmed[0]; }));
         const size_t spongeSounds = countEffect("sounds/sponge-cleaning.mp3");
         press(centre(scene->tool(1)));
         EXPECT_TRUE(work.toolDragging[0]);
@@ -76,16 +77,18 @@ class ShoeMakingTest : public ScenesTest {
         EXPECT_EQ(work.rubCount[0], 100);
         EXPECT_EQ(countEffect("sounds/sponge-cleaning.mp3"), spongeSounds + 2);
         release(centre(board.target));
+        const int64_t letGo = frame();
         EXPECT_FALSE(work.toolDragging[0]);
         EXPECT_TRUE(work.toolArmed[0]);
-        stepSeconds(0.7);
-        EXPECT_EQ(scene->tool(1)->position(), Shoes::kToolHome[0]);
+        expectOnFrame(letGo, framesOf(0.3),
+                      [&] { return scene->tool(1)->position() == Shoes::kToolHome[0]; });
         EXPECT_EQ(board.dust->opacity(), 155);
         press(centre(scene->tool(1)));
         rubOver(board.target, 135);
         EXPECT_EQ(board.dust->opacity(), 20);
         EXPECT_TRUE(work.toolDragging[0]);
         rubOver(board.target, 1);
+        const int64_t cleaned = frame();
         EXPECT_FALSE(work.toolDragging[0]);
         EXPECT_FALSE(work.toolArmed[0]);
         EXPECT_EQ(board.dust->opacity(), 0);
@@ -93,17 +96,16 @@ class ShoeMakingTest : public ScenesTest {
         EXPECT_EQ(scene->tool(1)->anchorPoint(), eng::Vec2(0.5f, 1.0f));
         EXPECT_EQ(countEffect("sounds/sponge-cleaning.mp3"), spongeSounds + 5);
         release(centre(board.target));
-        stepSeconds(1.4);
+        ASSERT_TRUE(
+            expectOnFrame(cleaned, framesOf({0.3, 1.0}), [&] { return work.buttonArmed[1]; }));
         EXPECT_TRUE(played("ShoesMaking:workingItemOut1"));
         EXPECT_LT(scene->tool(1)->position().y, 0.0f);
         EXPECT_TRUE(played("ShoesMaking:ButtonAni2"));
-        ASSERT_TRUE(work.buttonArmed[1]);
 
         // Paint: the spray can fades the worn object into the repainted one.
-        tap(scene->button(2));
+        const int64_t spray = tapAt(scene->button(2));
         EXPECT_TRUE(played("ShoesMaking:workingItemComing2"));
-        stepSeconds(1.1);
-        ASSERT_TRUE(work.toolArmed[1]);
+        ASSERT_TRUE(expectOnFrame(spray, framesOf(1.0), [&] { return work.toolArmed[1]; }));
         const size_t paintSounds = countEffect("sounds/pen-sound.mp3");
         press(centre(scene->tool(2)));
         EXPECT_TRUE(played("ShoesMaking@580"));
@@ -111,6 +113,7 @@ class ShoeMakingTest : public ScenesTest {
         EXPECT_EQ(board.target->opacity(), 20);
         EXPECT_EQ(board.repainted->opacity(), 235);
         rubOver(board.target, 1);
+        const int64_t painted = frame();
         EXPECT_FALSE(work.toolArmed[1]);
         EXPECT_FALSE(work.toolDragging[1]);
         EXPECT_EQ(board.target->opacity(), 0);
@@ -118,11 +121,11 @@ class ShoeMakingTest : public ScenesTest {
         EXPECT_EQ(work.rubCount[1], 0);
         EXPECT_EQ(countEffect("sounds/pen-sound.mp3"), paintSounds + 5);
         release(centre(board.target));
-        stepSeconds(1.4);
+        ASSERT_TRUE(
+            expectOnFrame(painted, framesOf({0.3, 1.0}), [&] { return work.buttonArmed[2]; }));
         EXPECT_TRUE(played("ShoesMaking:workingItemOut2"));
         EXPECT_LT(scene->tool(2)->position().y, 0.0f);
         EXPECT_TRUE(played("ShoesMaking:ButtonAni3"));
-        ASSERT_TRUE(work.buttonArmed[2]);
     }
 };
 
@@ -131,53 +134,51 @@ TEST_F(ShoeMakingTest, TheShoeThenTheBagLeadToThePopupWithLevelEight) {
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(countEffect("sounds/Shoesbgstart.mp3"), 1u);
     EXPECT_TRUE(played("Curtin:CurtinAni"));
-    stepSeconds(3.1);
-    EXPECT_TRUE(played("ShoesMaking:BookComing"));
-    stepSeconds(1.0);
+    const int64_t entered = frame();
+    expectOnFrame(entered, framesOf(3.0), [&] { return played("ShoesMaking:BookComing"); });
+    expectOnFrame(entered, framesOf({3.0, 1.0}), [&] { return played("ShoesMaking:MoveShine"); });
     EXPECT_EQ(countEffect("sounds/shoespopup.mp3"), 1u);
-    EXPECT_TRUE(played("ShoesMaking:MoveShine"));
-    stepSeconds(5.5);
-    EXPECT_TRUE(played("ShoesMaking:BookOut"));
-    stepSeconds(1.2);
-    EXPECT_TRUE(played("ShoesBg:puzzleBgCome"));
-    EXPECT_FALSE(scene->shoe.pieceArmed[0]);
-    stepSeconds(2.0);
-    EXPECT_TRUE(played("ShoesBg:PuzzAni1"));
+    expectOnFrame(entered, framesOf({3.0, 1.0, 5.5}),
+                  [&] { return played("ShoesMaking:BookOut"); });
+    expectOnFrame(entered, framesOf({3.0, 1.0, 5.5, 1.2}),
+                  [&] { return played("ShoesBg:puzzleBgCome"); });
+    expectOnFrame(entered, framesOf({3.0, 1.0, 5.5, 1.2, 2.0}),
+                  [&] { return played("ShoesBg:PuzzAni1"); });
 
     makeObject(scene, scene->shoe, scene->shoeBoard(), "ShoesBg");
     EXPECT_EQ(countEffect("sounds/when-done-puzzle.mp3"), 1u);
 
     // The stone finishes the shoe; girl 1 leaves, girl 2 steps up, the bag's board comes.
-    tap(scene->button(3));
+    const int64_t shoeStone = tapAt(scene->button(3));
     EXPECT_TRUE(played("ShoesMaking:MoveStone"));
     EXPECT_TRUE(played("ShoesBg:ShowShoesStone"));
     EXPECT_EQ(countEffect("sounds/decoration-apply.mp3"), 1u);
-    stepSeconds(1.1);
-    EXPECT_EQ(countEffect("sounds/shoes-done.mp3"), 1u);
-    stepSeconds(1.0);
-    EXPECT_TRUE(played("ShoesMaking:ButtonOutAndShoesOut"));
-    stepSeconds(3.0);
-    EXPECT_EQ(scene->girl(1)->position(), eng::Vec2(1150, 326.53f));
-    EXPECT_EQ(scene->girl(2)->position(), eng::Vec2(858.66f, 324.97f));
+    expectOnFrame(shoeStone, framesOf(1.0),
+                  [&] { return countEffect("sounds/shoes-done.mp3") == 1; });
+    expectOnFrame(shoeStone, framesOf({1.0, 1.0}),
+                  [&] { return played("ShoesMaking:ButtonOutAndShoesOut"); });
+    expectOnFrame(shoeStone, framesOf({1.0, 1.0, 1.0, 1.0}),
+                  [&] { return scene->girl(1)->position() == eng::Vec2(1150, 326.53f); });
     EXPECT_FALSE(scene->shoeBoard().node->isVisible());
     EXPECT_TRUE(played("ShoesMaking@250"));
-    stepSeconds(1.2);
-    EXPECT_TRUE(played("BagBg:puzzleBgCome"));
-    stepSeconds(1.0);
+    expectOnFrame(shoeStone, framesOf({1.0, 1.0, 1.0, 1.0, 1.0}),
+                  [&] { return scene->girl(2)->position() == eng::Vec2(858.66f, 324.97f); });
+    expectOnFrame(shoeStone, framesOf({1.0, 1.0, 1.0, 1.0, 1.2}),
+                  [&] { return played("BagBg:puzzleBgCome"); });
+    ASSERT_TRUE(expectOnFrame(shoeStone, framesOf({1.0, 1.0, 1.0, 1.0, 1.2, 2.0}),
+                              [&] { return scene->bag.pieceArmed[0]; }));
 
     makeObject(scene, scene->bag, scene->bagBoard(), "BagBg");
     EXPECT_EQ(countEffect("sounds/when-done-puzzle.mp3"), 1u);
 
     // The bag's stone ends the scene.
-    tap(scene->button(3));
+    const int64_t bagStone = tapAt(scene->button(3));
     EXPECT_TRUE(played("BagBg:ShowShoesStone"));
-    stepSeconds(1.1);
-    EXPECT_EQ(countEffect("sounds/bag-done.mp3"), 1u);
-    stepSeconds(2.0);
-    EXPECT_TRUE(played("Book:TickAni"));
+    expectOnFrame(bagStone, framesOf(1.0), [&] { return countEffect("sounds/bag-done.mp3") == 1; });
+    expectOnFrame(bagStone, framesOf({1.0, 1.0, 1.0}), [&] { return played("Book:TickAni"); });
     EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
-    EXPECT_EQ(popupOf(scene), nullptr);
-    stepSeconds(4.1);
+    expectOnFrame(bagStone, framesOf({1.0, 1.0, 1.0, 4.1}),
+                  [&] { return popupOf(scene) != nullptr; });
     expectLevelComplete(scene, 8);
     expectNothingMissing();
 }
@@ -297,12 +298,12 @@ TEST_P(ShoeMakingRubEnd, OnTheFirstMoveFindingTheLayerBelowTwentyOne) {
     rubOver(board.target, rubEnd.movesToEnd - 1);
     EXPECT_TRUE(scene->shoe.toolDragging[rubEnd.tool - 1]);
     rubOver(board.target, 1);
+    const int64_t done = frame();
     EXPECT_FALSE(scene->shoe.toolDragging[rubEnd.tool - 1]);
     EXPECT_FALSE(scene->shoe.toolArmed[rubEnd.tool - 1]);
     EXPECT_EQ(layer->opacity(), 0);
     release(centre(board.target));
-    stepSeconds(1.4);
-    EXPECT_TRUE(scene->shoe.buttonArmed[rubEnd.tool]);
+    expectOnFrame(done, framesOf({0.3, 1.0}), [&] { return scene->shoe.buttonArmed[rubEnd.tool]; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Opacities, ShoeMakingRubEnd,

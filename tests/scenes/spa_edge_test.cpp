@@ -54,7 +54,7 @@ class SpaRubbing : public ScenesTest, public ::testing::WithParamInterface<Rubbi
         spa->itemArmed[row.panel - 1][row.item - 1] = true;
         // The panel up on the shelf, as its customer has it.
         spa->panelTimeline(row.panel)->play("ThingComing", false);
-        stepSeconds(1.0);
+        stepFrames(framesOf(1.0));
         return spa;
     }
     size_t playedCount(const std::string& text) const {
@@ -117,17 +117,17 @@ INSTANTIATE_TEST_SUITE_P(Items, SpaRubbing, ::testing::ValuesIn(kRubbings),
 TEST_F(SpaEdgeTest, TheRinseItemAfterTheSecondMaskRunsOnlyTheSecondRinse) {
     auto* spa = start<Spa>();
     spa->panelTimeline(1)->play("ThingComing", false);
-    stepSeconds(1.0);
+    stepFrames(framesOf(1.0));
     spa->mask(1, 2)->setOpacity(255);
     spa->secondRinseArmed = true;
-    tap(spa->workingItem(1, 2));
+    const int64_t rinsed = tapAt(spa->workingItem(1, 2));
     EXPECT_EQ(countEffect("sounds/selection.mp3"), 1u);
     EXPECT_FALSE(spa->secondRinseArmed);
     EXPECT_TRUE(played("btnBg1@340"));
     EXPECT_FALSE(played("btnBg1@240"));
-    stepSeconds(3.8);
+    expectOnFrame(rinsed, framesOf(3.7),
+                  [&] { return countEffect("sounds/2nd-girl-both-mask-done.mp3") == 1; });
     EXPECT_EQ(spa->mask(1, 2)->opacity(), 0);
-    EXPECT_EQ(countEffect("sounds/2nd-girl-both-mask-done.mp3"), 1u);
     EXPECT_FALSE(played("btnBg1:WorkingAni3"));
     for (const auto& panel : spa->itemArmed) {
         EXPECT_TRUE(std::none_of(panel.begin(), panel.end(), [](bool armed) { return armed; }));
@@ -140,7 +140,7 @@ TEST_F(SpaEdgeTest, LaterPanelsDoNothingBeforeTheirCustomerHasCome) {
     for (int panel = 2; panel <= Spa::kPanelCount; ++panel) {
         spa->panelTimeline(panel)->play("ThingComing", false);
     }
-    stepSeconds(1.0);
+    stepFrames(framesOf(1.0));
     events().clear();
     for (int panel = 2; panel <= Spa::kPanelCount; ++panel) {
         for (int item = 1; item <= Spa::kItemCount; ++item) {

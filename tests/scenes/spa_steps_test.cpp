@@ -31,6 +31,11 @@ TEST_F(SpaSteps, EveryBeatOfEveryStepComesOnItsFrame) {
         }
     }
     const int64_t entered = frame();
+    std::vector<Beat> idle;
+    for (const char* girl : {"Girl1", "Girl2", "Girl3"}) {
+        addIdleLoop(idle, girl, {{0.5, "BreathAni"}, {2.3, ""}});
+    }
+    playSteps(log, {{"idle loops", [&] { return entered; }, idle}});
     std::vector<StepBeats> steps;
     // A rubbing item picked up, let go on its way, picked up again and rubbed until `done`.
     const auto rubbing = [&](const std::string& name, int panel, int item, eng::Node* target,

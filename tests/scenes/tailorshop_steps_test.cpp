@@ -34,6 +34,12 @@ TEST_F(TailorShopSteps, EveryBeatOfEveryStepComesOnItsFrame) {
         log.watchPicture(scene->dress(category), "dress" + std::to_string(category));
     }
     const int64_t entered = frame();
+    // The idle girls of both shops are "Girl3".
+    std::vector<Beat> idle;
+    for (int shop = 0; shop < 2; ++shop) {
+        addIdleLoop(idle, "Girl3", {{0.5, "BreathAni"}, {2.2, "HandAni1"}, {3.2, ""}});
+    }
+    playSteps(log, {{"idle loops", [&] { return entered; }, idle}});
     const auto tapNode = [](eng::Node* node) { return [=] { return tapAt(node); }; };
     std::vector<StepBeats> steps = {{"intro",
                                      [&] { return entered; },

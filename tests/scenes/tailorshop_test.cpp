@@ -19,30 +19,40 @@ class TailorShopTest : public PhotoScenesTest {
     // Plays a shop from its first dress to the dress-up panel with its buttons armed.
     void reachPanel(TailorShop* scene, int shop) {
         const TailorShop::Shop& nodes = scene->shop(shop);
+        // The second shop waits 2 s where the first waits 2.1 s and 3 s.
+        const bool first = shop == 0;
         ASSERT_TRUE(scene->dress2Armed[shop]);
-        tap(nodes.dress2);
-        stepSeconds(5.3);
-        ASSERT_TRUE(scene->dress3Armed[shop]);
-        tap(nodes.dress3);
-        stepSeconds(6.9);
-        ASSERT_TRUE(scene->pedalArmed[shop]);
-        tap(nodes.pedal);
-        stepSeconds(16.3);
-        ASSERT_TRUE(scene->measureArmed[shop]);
-        tap(nodes.measuringGirl);
-        stepSeconds(8.4);
-        ASSERT_TRUE(scene->crossArmed[shop]);
+        const int64_t dress2 = tapAt(nodes.dress2);
+        ASSERT_TRUE(expectOnFrame(dress2, framesOf({2.0, first ? 2.1 : 2.0, 1.1}),
+                                  [&] { return scene->dress3Armed[shop]; }));
+        const int64_t dress3 = tapAt(nodes.dress3);
+        ASSERT_TRUE(expectOnFrame(dress3, framesOf({2.0, first ? 3.0 : 2.0, 1.8}),
+                                  [&] { return scene->pedalArmed[shop]; }));
+        const int64_t pedal = tapAt(nodes.pedal);
+        ASSERT_TRUE(expectOnFrame(pedal,
+                                  framesOf({6.0, 1.0, 1.0, first ? 3.0 : 2.0, 1.1, 2.0, 2.0}),
+                                  [&] { return scene->measureArmed[shop]; }));
+        const int64_t measured = tapAt(nodes.measuringGirl);
+        ASSERT_TRUE(expectOnFrame(measured, framesOf({0.3, 3.0, 1.0, 1.0, 1.0, 2.0}),
+                                  [&] { return scene->crossArmed[shop]; }));
     }
     // Entered, the first customer has spoken and the first dress is armed.
     TailorShop* startAtFirstDress() {
         TailorShop* scene = start<TailorShop>();
-        stepSeconds(17.2);
+        expectOnFrame(frame(), framesOf({11.0, 2.0, 3.0, 1.1}),
+                      [&] { return scene->dress2Armed[0]; });
         return scene;
     }
     void chooseFirstItem(TailorShop* scene, int category) {
         tap(scene->categoryButton(category));
-        tap(itemCentre(scene->itemGrid, category, scene->itemGrid.currentPage, 0));
-        stepSeconds(0.8);
+        const int page = scene->itemGrid.currentPage;
+        const int64_t chosen = tapAt(itemCentre(scene->itemGrid, category, page, 0));
+        const std::string picture = "TailorDressUp/AppledItem" + std::to_string(category) + "/" +
+                                    std::to_string(3 * page + 1) + ".png";
+        expectOnFrame(chosen, framesOf(TailorShop::kFlightSeconds), [&] {
+            eng::Sprite* dress = scene->dress(category);
+            return dress->isVisible() && dress->pictureName() == picture;
+        });
     }
 };
 
@@ -57,58 +67,53 @@ TEST_F(TailorShopTest, BothShopsFromTheCustomerToThePanelThenThePopupWithLevelSe
     EXPECT_TRUE(second.cloth->isVisible());
     EXPECT_TRUE(played("TailorGirl1:EyeClose"));
 
-    stepSeconds(3.1);
-    EXPECT_TRUE(played("OpenBook3:BookComing"));
+    const int64_t entered = frame();
+    expectOnFrame(entered, framesOf(3.0), [&] { return played("OpenBook3:BookComing"); });
     EXPECT_EQ(countEffect("sounds/TailOpenpopup.mp3"), 1u);
-    stepSeconds(8.0);
-    EXPECT_TRUE(played("TailorShop:girlComingAndPOp"));
-    stepSeconds(2.0);
-    EXPECT_TRUE(played("GirlPop1:lipAni1"));
+    expectOnFrame(entered, framesOf(11.0), [&] { return played("TailorShop:girlComingAndPOp"); });
+    expectOnFrame(entered, framesOf({11.0, 2.0}), [&] { return played("GirlPop1:lipAni1"); });
     EXPECT_EQ(countEffect("sounds/tpopups1.mp3"), 1u);
-    stepSeconds(3.0);
-    EXPECT_TRUE(played("GirlPop1@60"));
+    expectOnFrame(entered, framesOf({11.0, 2.0, 3.0}), [&] { return played("GirlPop1@60"); });
     EXPECT_TRUE(played("TailorShop:PopUpOut"));
-    EXPECT_FALSE(scene->dress2Armed[0]);
-    stepSeconds(1.1);
-    ASSERT_TRUE(scene->dress2Armed[0]);
+    ASSERT_TRUE(expectOnFrame(entered, framesOf({11.0, 2.0, 3.0, 1.1}),
+                              [&] { return scene->dress2Armed[0]; }));
     EXPECT_TRUE(played("GirlPop1:ChangeText"));
     EXPECT_TRUE(scene->handHint("HandPointer1")->isVisible());
 
     // Dress 2, dress 3, the pedal, the measuring, one by one.
-    tap(first.dress2);
+    const int64_t dress2 = tapAt(first.dress2);
     EXPECT_EQ(countEffect("sounds/selection.mp3"), 1u);
     EXPECT_TRUE(played("TailorShop:PopUpComeAgain"));
     EXPECT_EQ(scene->handHint("HandPointer1")->position(), eng::Vec2(440, 539));
-    stepSeconds(5.3);
-    EXPECT_TRUE(played("GirlPop1@190"));
-    EXPECT_TRUE(played("GirlPop1:ChangTextAgain"));
-    tap(first.dress3);
-    stepSeconds(5.1);
-    EXPECT_TRUE(played("GirlPop1@300"));
+    expectOnFrame(dress2, framesOf({2.0, 2.1}), [&] { return played("GirlPop1@190"); });
+    expectOnFrame(dress2, framesOf({2.0, 2.1, 1.1}),
+                  [&] { return played("GirlPop1:ChangTextAgain"); });
+    const int64_t dress3 = tapAt(first.dress3);
+    expectOnFrame(dress3, framesOf({2.0, 3.0}), [&] { return played("GirlPop1@300"); });
     EXPECT_EQ(countEffect("sounds/when-select-dress.mp3"), 1u);
-    EXPECT_FALSE(first.cloth->isVisible());
-    stepSeconds(1.8);
-    EXPECT_TRUE(first.cloth->isVisible());
+    expectOnFrame(dress3, framesOf({2.0, 3.0, 1.8}), [&] { return first.cloth->isVisible(); });
     ASSERT_TRUE(scene->pedalArmed[0]);
-    tap(first.pedal);
+    const int64_t pedal = tapAt(first.pedal);
     EXPECT_TRUE(played("TailorShop:PadleAni"));
     EXPECT_TRUE(played("TailorGirl1@60"));
     EXPECT_TRUE(played("TailorGirl1:ClothSwing"));
     EXPECT_EQ(countEffect("sounds/sewing-machine.mp3"), 1u);
-    stepSeconds(6.1);
-    EXPECT_TRUE(played("TailorShop@340"));
+    expectOnFrame(pedal, framesOf(6.0), [&] { return played("TailorShop@340"); });
     EXPECT_TRUE(played("TailorGirl1@0"));
-    stepSeconds(7.1);
-    EXPECT_TRUE(played("GirlPop2@60"));
-    EXPECT_FALSE(first.tailorMain->isVisible());
+    expectOnFrame(pedal, framesOf({6.0, 1.0, 1.0, 3.0}), [&] { return played("GirlPop2@60"); });
+    expectOnFrame(pedal, framesOf({6.0, 1.0, 1.0, 3.0, 1.1}),
+                  [&] { return !first.tailorMain->isVisible(); });
     EXPECT_TRUE(played("TailorShop:GirlExchage"));
-    stepSeconds(3.1);
-    EXPECT_TRUE(played("MesaurGirl:MeasurMent"));
-    ASSERT_TRUE(scene->measureArmed[0]);
-    tap(first.measuringGirl);
+    expectOnFrame(pedal, framesOf({6.0, 1.0, 1.0, 3.0, 1.1, 2.0}),
+                  [&] { return played("MesaurGirl:MeasurMent"); });
+    ASSERT_TRUE(expectOnFrame(pedal, framesOf({6.0, 1.0, 1.0, 3.0, 1.1, 2.0, 2.0}),
+                              [&] { return scene->measureArmed[0]; }));
+    const int64_t measured = tapAt(first.measuringGirl);
     EXPECT_TRUE(played("TailorShop:FrontGirlShow"));
-    stepSeconds(8.4);
-    EXPECT_TRUE(first.tailorMain->isVisible());
+    expectOnFrame(measured, framesOf({0.3, 3.0, 1.0}),
+                  [&] { return first.tailorMain->isVisible(); });
+    expectOnFrame(measured, framesOf({0.3, 3.0, 1.0, 1.0, 1.0, 2.0}),
+                  [&] { return scene->cameraButton()->isVisible(); });
     EXPECT_TRUE(played("TailorDressUP:ButtomComing"));
     EXPECT_TRUE(played("TailorDressUP:ButtonAni"));
     EXPECT_TRUE(scene->cameraButton()->isVisible());
@@ -120,12 +125,12 @@ TEST_F(TailorShopTest, BothShopsFromTheCustomerToThePanelThenThePopupWithLevelSe
     tap(scene->categoryButton(1));
     EXPECT_TRUE(scene->itemGrid.gridOpen);
     EXPECT_EQ(countEffect("selection.mp3"), 1u);
-    tap(itemCentre(scene->itemGrid, 1, 0, 2));
+    const int64_t chosen = tapAt(itemCentre(scene->itemGrid, 1, 0, 2));
     EXPECT_EQ(countEffect("sounds/TailorShop/0.mp3"), 1u);
     EXPECT_EQ(countEffect("design-apply.mp3"), 1u);
     EXPECT_FALSE(scene->grid()->isVisible());
-    stepSeconds(0.8);
-    EXPECT_TRUE(scene->dress(1)->isVisible());
+    expectOnFrame(chosen, framesOf(TailorShop::kFlightSeconds),
+                  [&] { return scene->dress(1)->isVisible(); });
     EXPECT_EQ(scene->dress(1)->pictureName(), "TailorDressUp/AppledItem1/3.png");
     tap(centre(scene->cameraButton()));
     EXPECT_EQ(captures(), 1u);
@@ -134,17 +139,17 @@ TEST_F(TailorShopTest, BothShopsFromTheCustomerToThePanelThenThePopupWithLevelSe
     EXPECT_TRUE(scene->cross()->isVisible());
 
     // The cross: shop 2 comes.
-    tap(scene->cross());
+    const int64_t crossed = tapAt(scene->cross());
     EXPECT_TRUE(played("TailorDressUP@110"));
     EXPECT_TRUE(played("TailorDressUP:ButtonOut"));
     EXPECT_FALSE(scene->cameraButton()->isVisible());
     EXPECT_FALSE(scene->crossArmed[0]);
-    stepSeconds(2.1);
+    expectOnFrame(crossed, framesOf(2.0), [&] { return second.root->isVisible(); });
     EXPECT_FALSE(first.root->isVisible());
-    EXPECT_TRUE(second.root->isVisible());
-    stepSeconds(7.2);
-    EXPECT_TRUE(played("TailorShop1:girlComingAndPOp"));
-    ASSERT_TRUE(scene->dress2Armed[1]);
+    expectOnFrame(crossed, framesOf({2.0, 1.0}),
+                  [&] { return played("TailorShop1:girlComingAndPOp"); });
+    ASSERT_TRUE(expectOnFrame(crossed, framesOf({2.0, 1.0, 2.0, 3.0, 1.1}),
+                              [&] { return scene->dress2Armed[1]; }));
 
     // The second shop: no selection sound on its dresses, its cloth changes fabric.
     const size_t selections = countEffect("sounds/selection.mp3");
@@ -158,13 +163,11 @@ TEST_F(TailorShopTest, BothShopsFromTheCustomerToThePanelThenThePopupWithLevelSe
     tap(centre(scene->cameraButton()));
     EXPECT_EQ(galleryPictures().size(), 2u);
 
-    tap(scene->cross());
+    const int64_t lastCross = tapAt(scene->cross());
     EXPECT_TRUE(played("TailorDressUP@340"));
     EXPECT_TRUE(played("TailorDressUP:ButtonOut1"));
-    stepSeconds(2.1);
-    EXPECT_TRUE(played("Book:TickAni"));
-    EXPECT_EQ(popupOf(scene), nullptr);
-    stepSeconds(4.1);
+    expectOnFrame(lastCross, framesOf(2.0), [&] { return played("Book:TickAni"); });
+    expectOnFrame(lastCross, framesOf({2.0, 4.1}), [&] { return popupOf(scene) != nullptr; });
     LevelUp* popup = popupOf(scene);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->levelNumber(), 7);

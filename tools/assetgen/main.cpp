@@ -110,18 +110,7 @@ std::string plistValue(const std::string& key, const std::string& value) {
             return "<integer>" + std::to_string(int(number)) + "</integer>";
         return real(number);
     }
-    std::string escaped;
-    for (char c : value) {
-        if (c == '&')
-            escaped += "&amp;";
-        else if (c == '<')
-            escaped += "&lt;";
-        else if (c == '>')
-            escaped += "&gt;";
-        else
-            escaped += c;
-    }
-    return "<string>" + escaped + "</string>";
+    return "<string>" + escapeXml(value) + "</string>";
 }
 
 void readParticleManifest(const fs::path& file, std::map<std::string, std::string>& particles,
@@ -294,16 +283,18 @@ int main(int argc, char** argv) {
               std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
               sources[i].second->declaredAt);
     }
-    std::string report = "path\tseconds\tlufs\tpeak_db\tpeak_limited\tbytes\n";
+    std::string report =
+        "path\tseconds\tlufs\tpeak_db\tpeak_limited\tbytes\tseam_step\ttypical_step\n";
     for (size_t i = 0; i < recipes.size(); ++i) {
         const RenderedSound& clip = clips[i];
         write(recipes[i]->path,
               std::string_view(reinterpret_cast<const char*>(clip.mp3.data()), clip.mp3.size()),
               recipes[i]->declaredAt);
         char row[512];
-        std::snprintf(row, sizeof row, "%s\t%.3f\t%.1f\t%.1f\t%s\t%zu\n", recipes[i]->path.c_str(),
-                      clip.seconds, clip.loudnessLufs, clip.peakDb, clip.peakLimited ? "yes" : "no",
-                      clip.mp3.size());
+        std::snprintf(row, sizeof row, "%s\t%.3f\t%.1f\t%.1f\t%s\t%zu\t%.4f\t%.4f\n",
+                      recipes[i]->path.c_str(), clip.seconds, clip.loudnessLufs, clip.peakDb,
+                      clip.peakLimited ? "yes" : "no", clip.mp3.size(), clip.seamStep,
+                      clip.typicalStep);
         report += row;
     }
     if (!soundReport.empty() && !writeFile(soundReport, report))

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdio>
+
+#include "source_text.h"
 
 namespace assetgen {
 namespace {
@@ -127,15 +129,6 @@ std::string placeholderSvg(const std::string& name, int width, int height) {
         hash = (hash ^ c) * 16777619u;
     std::string stem = name.substr(name.rfind('/') + 1);
     stem = stem.substr(0, stem.rfind('.'));
-    std::string text;
-    for (char c : stem) {
-        if (c == '&')
-            text += "&amp;";
-        else if (c == '<')
-            text += "&lt;";
-        else
-            text += c;
-    }
     width = width > 0 ? width : 96;
     height = height > 0 ? height : 96;
     // A size that fits the stem across the tile, as the label font's letters are about 0.62 em.
@@ -149,7 +142,7 @@ std::string placeholderSvg(const std::string& name, int width, int height) {
                   "font-size=\"%.1f\" text-anchor=\"middle\" fill=\"#fff\">",
                   width, height, width, height, std::min(width, height) * 0.22, hash % 360,
                   width / 2.0, height / 2.0 + fontSize * 0.35, fontSize);
-    return svg + text + "</text></svg>";
+    return svg + escapeXml(stem) + "</text></svg>";
 }
 
 }  // namespace assetgen

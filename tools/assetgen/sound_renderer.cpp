@@ -263,6 +263,24 @@ void limitPeaks(std::vector<float>& mix, int channels, bool loop, float ceiling)
         mix[i] *= gain[i / size_t(channels)];
 }
 
+void measureSeam(const std::vector<float>& mix, int channels, double& seam, double& typical) {
+    const size_t frames = mix.size() / size_t(channels);
+    std::vector<float> steps;
+    seam = 0;
+    for (int c = 0; c < channels; ++c) {
+        seam = std::max(seam, double(std::fabs(mix[size_t(c)] -
+                                               mix[(frames - 1) * size_t(channels) + size_t(c)])));
+        for (size_t f = 1; f < frames; ++f)
+            steps.push_back(std::fabs(mix[f * size_t(channels) + size_t(c)] -
+                                      mix[(f - 1) * size_t(channels) + size_t(c)]));
+    }
+    if (steps.empty())
+        return;
+    const size_t rank = steps.size() * 99 / 100;
+    std::nth_element(steps.begin(), steps.begin() + long(rank), steps.end());
+    typical = steps[rank];
+}
+
 // A FluidSynth synthesiser with the SoundFont loaded. The SoundFont's samples are read once and
 // shared by every synthesiser that has the file loaded (FluidSynth's sample cache), so while
 // one synthesiser keeps it loaded the others load it in a moment.
@@ -521,6 +539,8 @@ RenderedSound SoundRenderer::render(const SoundRecipe& recipe, const std::string
     }
     result.peakLimited = result.loudnessLufs < kTargetLufs - 0.1;
     result.seconds = double(mix.size() / size_t(channels)) / kRate;
+    if (recipe.loop)
+        measureSeam(mix, channels, result.seamStep, result.typicalStep);
     result.mp3 = encodeMp3(mix, channels);
     if (result.mp3.empty())
         result.error = "the MP3 encoder failed";

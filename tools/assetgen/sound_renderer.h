@@ -32,6 +32,10 @@ struct RenderedSound {
     double loudnessLufs = 0;  // after the level was set
     double peakDb = 0;
     bool peakLimited = false;  // the peaks kept it below the loudness target
+    // A loop's seam: the step from its last sample to its first, and the step that 99 % of its
+    // own sample-to-sample steps stay within. A seam well above that would click.
+    double seamStep = 0;
+    double typicalStep = 0;
 };
 
 // Renders clips one after another in one thread.

@@ -159,4 +159,19 @@ bool splitKeyValue(const std::string& token, std::string& key, std::string& valu
     return true;
 }
 
+std::string escapeXml(std::string_view text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '&')
+            escaped += "&amp;";
+        else if (c == '<')
+            escaped += "&lt;";
+        else if (c == '>')
+            escaped += "&gt;";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 }  // namespace assetgen

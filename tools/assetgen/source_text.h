@@ -41,6 +41,9 @@ bool parseInteger(std::string_view text, int& out);
 // "#rrggbb" → 0xRRGGBB, "#rrggbbaa" → with alpha; false otherwise.
 bool parseColor(std::string_view text, uint32_t& rgba);
 
+// The text with &, < and > written as XML entities, for text inside an XML element.
+std::string escapeXml(std::string_view text);
+
 // Splits "key=value" at the first '='; a token without one gives an empty value and false.
 bool splitKeyValue(const std::string& token, std::string& key, std::string& value);
 

@@ -28,8 +28,8 @@ void captureScreen(CaptureCompletion completion, std::string_view fileName);
 // through a temporary file in the same folder. False, with a log line, on any failure.
 bool writePng(const std::string& fullPath, int width, int height, const uint8_t* rgba);
 
-// Writes PNGs as writePng does, keeping its buffers from one picture to the next. One thread
-// at a time.
+// Writes PNGs as writePng does, from rows in either order; its working memory is kept from one
+// picture to the next while it lives. One thread at a time.
 class PngEncoder {
   public:
     PngEncoder();

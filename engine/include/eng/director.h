@@ -11,7 +11,8 @@
 //      then the fade
 //   4. draw, when a renderer is attached and the frame's pixels are needed
 //   5. deferred work registered for "after this frame is drawn" (screen capture)
-//   6. the autorelease pool is drained
+//   6. the autorelease pool is drained (after a screen change, the heap's free pages are then
+//      given back to the system, on the worker)
 // Whatever starts during a frame (from input, a completion, an answer, an action's or a
 // callback's step, the end of a fade) takes its first step on the next frame, so a delay of D
 // seconds fires exactly ceil(D / interval) frames after the frame that started it, whatever its
@@ -158,7 +159,8 @@ class Director {
     void advanceFade(double dt);
     // Ends a fade in progress; `notify` gives the new scene onEnterTransitionDidFinish.
     void finishFade(bool notify);
-    void dropOutgoing();
+    // `now` frees it at once; otherwise through the pool, for a caller that may run inside it.
+    void dropOutgoing(bool now);
     // Step 2 of the frame.
     void pickUp();
     struct Impl;

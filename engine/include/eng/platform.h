@@ -1,6 +1,6 @@
 #pragma once
 // What the engine asks of the machine it runs on: opening links, seeding randomness, the cores
-// and the heap. Engine thread only, except usableCores().
+// and the heap. Engine thread only, except usableCores() and releaseFreeHeap().
 
 #include <cstdint>
 #include <random>
@@ -45,7 +45,7 @@ unsigned usableCores();
 // no such settings.
 void tuneHeap();
 // Gives the heap's free pages back to the system (after a screen change, when the last
-// screen's nodes and pictures are gone).
+// screen's nodes and pictures are gone). Any thread.
 void releaseFreeHeap();
 
 }  // namespace eng
