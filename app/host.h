@@ -1,6 +1,7 @@
 #pragma once
 // The quillmarr program around the game: views, audio, the event log, the script runner and the
 // main loop. Start-up order:
+//   folders made absolute, the demo's scratch folders, the writable folder and gallery checked ->
 //   script parsed (a bad script fails before anything starts) -> event log opened ->
 //   writable folder, asset root and seed -> view -> application created ->
 //   surface attributes -> window or headless surface -> renderer -> audio ->

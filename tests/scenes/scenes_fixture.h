@@ -53,10 +53,7 @@ class ScenesTest : public ::testing::Test {
     void TearDown() override {
         frameWatchers_.clear();
         recorder_.reset();
-        eng::Director::reset();
-        eng::AutoreleasePool::drain();
-        eng::TextureCache::instance().removeAll();
-        GameSceneRegistry::clear();
+        testing_support::leaveStage();
         std::filesystem::remove_all(dataDir_);
     }
 
