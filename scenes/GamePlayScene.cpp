@@ -440,7 +440,7 @@ void GamePlayScene::addPupil(eng::Node* girl, std::string_view bonePath) {
 
 // --- steps ------------------------------------------------------------------------------------
 
-void GamePlayScene::then(std::initializer_list<Beat> beats) {
+void GamePlayScene::then(std::vector<Beat> beats) {
     std::vector<eng::FiniteTimeAction*> chain;
     for (const Beat& beat : beats) {
         chain.push_back(eng::DelayTime::create(beat.seconds));
