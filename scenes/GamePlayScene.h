@@ -274,6 +274,9 @@ class GamePlayScene : public loadAd {
     static constexpr const char* kPhotoFile = "GalleryImageName.png";
     void capturePhoto(std::vector<eng::Node*> hidden);
     void capturePhoto(std::vector<eng::Node*> hidden, std::vector<eng::Node*> keptHidden);
+    // After the photo: what capturePhoto hid is shown again (but `keptHidden`), the photo frame
+    // goes and the camera is ready.
+    void showWhatThePhotoHid();
 
   private:
     struct RootFile {
