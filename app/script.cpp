@@ -37,7 +37,7 @@ enum class Shape {
     TwoPathsCount,  // dragnode FROM TO N
     JavaMessage,    // java NAME [JSON]
     RestOfLine,     // raw TEXT (may be empty)
-    File,           // shot FILE, checkpoint LABEL: the rest of the line, not empty
+    File,           // shot FILE, checkpoint LABEL, step NAME: the rest of the line, not empty
     Switch,         // watch, watch off
 };
 
@@ -63,6 +63,7 @@ constexpr CommandSpec kCommands[] = {
     {"releasenode", ScriptOp::ReleaseNode, Shape::Path, "releasenode PATH"},
     {"dragnode", ScriptOp::DragNode, Shape::TwoPathsCount, "dragnode FROM TO N"},
     {"rub", ScriptOp::Rub, Shape::TwoPathsCount, "rub FROM TO N"},
+    {"step", ScriptOp::Step, Shape::File, "step NAME"},
     {"key", ScriptOp::Key, Shape::Count, "key CODE"},
     {"back", ScriptOp::Back, Shape::None, "back"},
     {"background", ScriptOp::Background, Shape::None, "background"},
@@ -157,9 +158,9 @@ struct LineParser {
         }
         // A key code advances one frame whatever it is; every other count is frames.
         if (spec.op != ScriptOp::Key && command.count > kMostFrames) {
-            return fail(
-                "'" + std::string(part) + "' frames are more than a day of simulated time (" +
-                std::string(spec.usage) + ", N at most " + std::to_string(kMostFrames) + ")");
+            return fail(quoted(part) + " frames are more than a day of simulated time (" +
+                        std::string(spec.usage) + ", N at most " + std::to_string(kMostFrames) +
+                        ")");
         }
         return true;
     }

@@ -313,6 +313,26 @@ TEST_F(PromotionLayerTest, WhileTheExitDialogIsOpenOnlyTheAdPopupReacts) {
     EXPECT_EQ(urls(), std::vector<std::string>{"market://details?id=net.tavvik.AdGame"});
 }
 
+// The ad cross with the exit dialog open: the dialog counts as closed once the ad has slid out,
+// on the frame the screen takes touches again, and not before.
+TEST_F(PromotionLayerTest, TheAdCrossClosesAnOpenExitDialogWhenTheAdIsOut) {
+    storeRules(mainRules("off", "off"));
+    storeAdPicture();
+    startServer();
+    mainAd* layer = enter();
+    back();
+    ASSERT_TRUE(layer->isExitOpen());
+    settle();
+    stepSeconds(1);
+    ASSERT_TRUE(playedAnim("mainAd:adIncoming"));
+    tap(worldCentre(layer->adCross()));
+    EXPECT_TRUE(playedAnim("mainAd:adOutGoing"));
+    EXPECT_TRUE(layer->isExitOpen());
+    expectGateOpensAfter(15);
+    EXPECT_FALSE(layer->isExitOpen());
+    EXPECT_TRUE(urls().empty());
+}
+
 TEST_F(PromotionLayerTest, APictureArrivingWhileShownIsUsedFromTheNextEntry) {
     storeRules(mainRules("off", "off"));
     startServer();

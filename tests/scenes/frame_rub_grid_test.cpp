@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "bridge/JavaSide.h"
 #include "eng/director.h"
-#include "eng/gl_context.h"
-#include "eng/renderer.h"
 #include "eng/sprite.h"
 #include "helper_scene.h"
+#include "support/photo_stage.h"
 
 namespace {
 
@@ -354,23 +352,10 @@ TEST_F(FrameCameraTest, AFailedCaptureLeavesAllHiddenAndASecondTapDoesNothing) {
     EXPECT_TRUE(bridgeOut().empty());
 }
 
-eng::HeadlessGLContext* sharedContext() {
-    static std::unique_ptr<eng::HeadlessGLContext> context =
-        eng::HeadlessGLContext::create(960, 640);
-    return context.get();
-}
-
 TEST_F(FrameCameraTest, ACaptureThatSucceededShowsAllAgainAndSavesThePhoto) {
-    ASSERT_NE(sharedContext(), nullptr) << "no headless EGL context";
-    sharedContext()->makeCurrent();
-    eng::Renderer renderer;
-    renderer.setFrameTarget(sharedContext()->framebuffer(), 960, 640);
-    eng::Director::instance().setRenderer(&renderer);
-    ASSERT_TRUE(JavaSide::start(JavaSideDef{})) << "no Java side";
-    JavaSideDef def;
-    def.galleryFolder = (std::filesystem::path(dataDir_) / "gallery").string();
-    def.writableFolder = dataDir_;
-    JavaSide::configure(def);
+    testing_support::PhotoStage stage;
+    ASSERT_TRUE(stage.begin((std::filesystem::path(dataDir_) / "gallery").string(), dataDir_))
+        << "no headless EGL context or no Java side";
 
     auto* scene = startCamera();
     bool succeeded = false;
@@ -389,6 +374,7 @@ TEST_F(FrameCameraTest, ACaptureThatSucceededShowsAllAgainAndSavesThePhoto) {
     EXPECT_TRUE(scene->cameraReady());
     EXPECT_EQ(bridgeOut(), std::vector<std::string>{R"({"calling_method_name":"savePhoto"})"});
     eng::Director::instance().setRenderer(nullptr);
+    stage.end();
 }
 
 }  // namespace
