@@ -19,9 +19,16 @@ void GamePlayScene::arm(std::string_view name) {
     }
 }
 
+bool GamePlayScene::hitsStep(const Step& step, eng::Vec2 point) {
+    if (step.within != nullptr) {
+        return getChildRect(step.within, step.target).containsPoint(point);
+    }
+    return hits(step.target, point);
+}
+
 void GamePlayScene::tapSteps(eng::Vec2 point) {
     for (Steps::Row& row : steps_.rows()) {
-        if (!row.armed || !hits(row.step.target, point)) {
+        if (!row.armed || !hitsStep(row.step, point)) {
             continue;
         }
         if (!row.step.sound.empty()) {

@@ -41,6 +41,9 @@ struct Step {
     std::string_view name{};
     Gesture gesture = Gesture::Tap;
     eng::Node* target = nullptr;
+    // A target inside a container (the shoe making's puzzle grids) is hit by its box with the
+    // origin carried into the container's parent; none when null.
+    eng::Node* within = nullptr;
     // Played as the tap lands, before the work; none when empty.
     std::string_view sound{};
     std::function<void()> work{};
