@@ -20,6 +20,9 @@ void GamePlayScene::arm(std::string_view name) {
 }
 
 bool GamePlayScene::hitsStep(const Step& step, eng::Vec2 point) {
+    if (step.hit) {
+        return step.hit(point);
+    }
     if (step.within != nullptr) {
         return getChildRect(step.within, step.target).containsPoint(point);
     }

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "eng/math.h"
 #include "scenes/Rubbing.h"
 
 namespace eng {
@@ -44,6 +45,9 @@ struct Step {
     // A target inside a container (the shoe making's puzzle grids) is hit by its box with the
     // origin carried into the container's parent; none when null.
     eng::Node* within = nullptr;
+    // In place of the target's box, for what is hit in another node's coordinates (the item
+    // grid's items and page buttons) or only while something else holds.
+    std::function<bool(eng::Vec2 point)> hit{};
     // Played as the tap lands, before the work; none when empty.
     std::string_view sound{};
     std::function<void()> work{};
