@@ -1,6 +1,7 @@
 #pragma once
 // The quillmarr program around the game: views, audio, the event log, the script runner and the
 // main loop. Start-up order:
+//   folders made absolute, the demo's scratch folders, the writable folder and gallery checked ->
 //   script parsed (a bad script fails before anything starts) -> event log opened ->
 //   writable folder, asset root and seed -> view -> application created ->
 //   surface attributes -> window or headless surface -> renderer -> audio ->
@@ -61,7 +62,9 @@ class Host {
     bool openSurface();
     void openAudio();
     // The self-playing demo's script; none (and a message on stderr) when it cannot start.
-    std::optional<Script> autoplay() const;
+    // The demo's --shots folder, when there is one, can be written (the reason on standard
+    // error when not).
+    bool shotsFolderUsable() const;
     int runScript(const Script& script);
     int runWindow();
     int runHeadless();

@@ -157,9 +157,9 @@ struct LineParser {
         }
         // A key code advances one frame whatever it is; every other count is frames.
         if (spec.op != ScriptOp::Key && command.count > kMostFrames) {
-            return fail(
-                "'" + std::string(part) + "' frames are more than a day of simulated time (" +
-                std::string(spec.usage) + ", N at most " + std::to_string(kMostFrames) + ")");
+            return fail(quoted(part) + " frames are more than a day of simulated time (" +
+                        std::string(spec.usage) + ", N at most " + std::to_string(kMostFrames) +
+                        ")");
         }
         return true;
     }

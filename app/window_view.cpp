@@ -84,6 +84,25 @@ void setIcon(SDL_Window* window) {
     SDL_FreeSurface(surface);
 }
 
+// An environment variable set for as long as the window is being opened, unless it was set
+// already; the programs the game starts later (the link opener) do not inherit it.
+class VariableWhileOpening {
+  public:
+    VariableWhileOpening(const char* name, const char* value) : name_(name) {
+        set_ = std::getenv(name) == nullptr && ::setenv(name, value, 0) == 0;
+    }
+    ~VariableWhileOpening() {
+        if (set_)
+            ::unsetenv(name_);
+    }
+    VariableWhileOpening(const VariableWhileOpening&) = delete;
+    VariableWhileOpening& operator=(const VariableWhileOpening&) = delete;
+
+  private:
+    const char* name_;
+    bool set_ = false;
+};
+
 bool isFullscreenKey(const SDL_Keysym& key) {
     const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
     return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT) != 0);
@@ -100,8 +119,8 @@ std::unique_ptr<WindowView> WindowView::open(const std::string& title, int width
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     // The window's class (X11) and app id (Wayland) are the menu entry's ID, so a dock puts the
     // window under the entry's icon. SDL reads them from the environment; one set there wins.
-    ::setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
-    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
+    const VariableWhileOpening x11Class("SDL_VIDEO_X11_WMCLASS", kWindowClass);
+    const VariableWhileOpening waylandId("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (reason)
             *reason = "cannot open the display " + displayName() + " (" + SDL_GetError() + ")";

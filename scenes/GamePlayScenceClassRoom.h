@@ -5,15 +5,13 @@
 // and the task book ticks. Everything else is the frame (GamePlayScene).
 
 #include <string_view>
+#include <vector>
 
 #include "scenes/GamePlayScene.h"
 
-class GamePlayScenceClassRoom : public GamePlayScene {
+class GamePlayScenceClassRoom
+    : public GamePlaySceneOf<GamePlayScenceClassRoom, GamePlaySceneId::ClassRoom> {
   public:
-    static GamePlayScenceClassRoom* create(eng::PhysicsWorld* world) {
-        return makeScreen<GamePlayScenceClassRoom>(world);
-    }
-    static eng::Scene* createScene() { return createSceneWithWorld<GamePlayScenceClassRoom>(); }
     // The script that plays the scene by itself (see GamePlayScenes.h).
     static std::string_view autoplaySteps();
 
@@ -21,22 +19,6 @@ class GamePlayScenceClassRoom : public GamePlayScene {
     static constexpr int kWorkingItemCount = 4;
     // Where the duster lies on the board's tray.
     static constexpr eng::Vec2 kDusterHome{594.16f, 94.59f};
-
-    GamePlayScenceClassRoom() : GamePlayScene(GamePlaySceneId::ClassRoom) {}
-    ~GamePlayScenceClassRoom() override = default;
-
-    bool boardArmed = false;
-    bool calendarArmed = false;
-    bool pencilArmed = false;
-    bool phoneArmed = false;
-    bool chalk1Armed = false;
-    bool dusterArmed = false;
-    bool dusterDragging = false;
-    bool chalk2Armed = false;
-    bool dial1Armed = false;
-    bool dial2Armed = false;
-    bool dial3Armed = false;
-    int32_t dusterMoveCount = 0;
 
     eng::Node* workingItem(int number) const { return workingItems_[number - 1]; }
     eng::Node* girl(int number) const { return girls_[number - 1]; }
@@ -53,21 +35,13 @@ class GamePlayScenceClassRoom : public GamePlayScene {
   protected:
     void loadParts() override;
     void startIntro() override;
-    void onStepTouchBegan(eng::Vec2 point) override;
-    void onStepTouchMoved(eng::Vec2 point) override;
-    void onStepTouchEnded() override;
 
   private:
-    void boardStep();
-    void firstWritingStep();
-    void pickUpDusterStep();
-    void rubOutDone();
-    void secondWritingStep();
-    void calendarStep();
-    void pencilStep();
-    void phoneStep();
-    void dialStep();
-    void callStep();
+    void addSteps();
+    // The chalk writes on the board from `frame` on.
+    void write(int frame, std::string_view animation);
+    void dial();
+    std::vector<Beat> callBeats();
 
     eng::Node* girls_[kGirlCount] = {};
     eng::Timeline* girlTimelines_[kGirlCount] = {};

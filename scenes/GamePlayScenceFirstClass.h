@@ -10,12 +10,9 @@
 #include "eng/sprite.h"
 #include "scenes/GamePlayScene.h"
 
-class GamePlayScenceFirstClass : public GamePlayScene {
+class GamePlayScenceFirstClass
+    : public GamePlaySceneOf<GamePlayScenceFirstClass, GamePlaySceneId::FirstClass> {
   public:
-    static GamePlayScenceFirstClass* create(eng::PhysicsWorld* world) {
-        return makeScreen<GamePlayScenceFirstClass>(world);
-    }
-    static eng::Scene* createScene() { return createSceneWithWorld<GamePlayScenceFirstClass>(); }
     // The script that plays the scene by itself (see GamePlayScenes.h).
     static std::string_view autoplaySteps();
 
@@ -32,9 +29,6 @@ class GamePlayScenceFirstClass : public GamePlayScene {
     static constexpr eng::Vec2 kSpongeHome{81.44f, 146.92f};
     static constexpr eng::Vec2 kMoveItemHome[kMoveItemCount] = {
         {829.53f, 60.75f}, {168.99f, 49.0f}, {302.63f, 290.19f}};
-
-    GamePlayScenceFirstClass() : GamePlayScene(GamePlaySceneId::FirstClass) {}
-    ~GamePlayScenceFirstClass() override = default;
 
     // The arrays are indexed from 0: hairArmed[0] is hair piece 1.
     bool bookArmed = false;

@@ -12,12 +12,9 @@
 
 #include "scenes/GamePlayScene.h"
 
-class GamePlayScenceHairStyling : public GamePlayScene {
+class GamePlayScenceHairStyling
+    : public GamePlaySceneOf<GamePlayScenceHairStyling, GamePlaySceneId::HairStyling> {
   public:
-    static GamePlayScenceHairStyling* create(eng::PhysicsWorld* world) {
-        return makeScreen<GamePlayScenceHairStyling>(world);
-    }
-    static eng::Scene* createScene() { return createSceneWithWorld<GamePlayScenceHairStyling>(); }
     // The script that plays the scene by itself (see GamePlayScenes.h).
     static std::string_view autoplaySteps();
 
@@ -34,9 +31,6 @@ class GamePlayScenceHairStyling : public GamePlayScene {
     static constexpr eng::Vec2 kSoapOnCounter{200.01f, 108.98f};
     static constexpr eng::Vec2 kScissorsOnCounter{568.53f, 106.41f};
     static constexpr eng::Vec2 kCombOnCounter{695.14f, 113.4f};
-
-    GamePlayScenceHairStyling() : GamePlayScene(GamePlaySceneId::HairStyling) {}
-    ~GamePlayScenceHairStyling() override = default;
 
     std::array<bool, kCustomerCount> soapArmed{};
     std::array<bool, kCustomerCount> soapDragging{};

@@ -10,12 +10,9 @@
 
 #include "scenes/GamePlayScene.h"
 
-class GamePlayScenceItemMagazine : public GamePlayScene {
+class GamePlayScenceItemMagazine
+    : public GamePlaySceneOf<GamePlayScenceItemMagazine, GamePlaySceneId::ItemMagazine> {
   public:
-    static GamePlayScenceItemMagazine* create(eng::PhysicsWorld* world) {
-        return makeScreen<GamePlayScenceItemMagazine>(world);
-    }
-    static eng::Scene* createScene() { return createSceneWithWorld<GamePlayScenceItemMagazine>(); }
     // The script that plays the scene by itself (see GamePlayScenes.h).
     static std::string_view autoplaySteps();
 
@@ -27,9 +24,6 @@ class GamePlayScenceItemMagazine : public GamePlayScene {
         {{841.89f, 247.37f}, {955.99f, 86.77f}},
         {{431.11f, 237.17f}, {649.58f, 268.77f}},
     };
-
-    GamePlayScenceItemMagazine() : GamePlayScene(GamePlaySceneId::ItemMagazine) {}
-    ~GamePlayScenceItemMagazine() override = default;
 
     // Indexed from 0: [0][0] is group 1's item 1.
     bool magazineArmed = false;

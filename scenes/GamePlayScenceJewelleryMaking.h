@@ -11,14 +11,9 @@
 
 #include "scenes/GamePlayScene.h"
 
-class GamePlayScenceJewelleryMaking : public GamePlayScene {
+class GamePlayScenceJewelleryMaking
+    : public GamePlaySceneOf<GamePlayScenceJewelleryMaking, GamePlaySceneId::JewelleryMaking> {
   public:
-    static GamePlayScenceJewelleryMaking* create(eng::PhysicsWorld* world) {
-        return makeScreen<GamePlayScenceJewelleryMaking>(world);
-    }
-    static eng::Scene* createScene() {
-        return createSceneWithWorld<GamePlayScenceJewelleryMaking>();
-    }
     // The script that plays the scene by itself (see GamePlayScenes.h).
     static std::string_view autoplaySteps();
 
@@ -29,9 +24,6 @@ class GamePlayScenceJewelleryMaking : public GamePlayScene {
     // Where the polishing cloth and the two brushes wait beside the piece.
     static constexpr eng::Vec2 kClothHome{410.64f, 260.56f};
     static constexpr eng::Vec2 kBrushHome{253.3f, 177.6f};
-
-    GamePlayScenceJewelleryMaking() : GamePlayScene(GamePlaySceneId::JewelleryMaking) {}
-    ~GamePlayScenceJewelleryMaking() override = default;
 
     // 1 for the necklace, 2 for the bracelet; 0 before the panel is up.
     int32_t jewelPass = 0;

@@ -12,20 +12,13 @@
 #include "scenes/GamePlayScene.h"
 #include "scenes/ItemGrid.h"
 
-class GamePlayScenceMakeUp : public GamePlayScene {
+class GamePlayScenceMakeUp : public GamePlaySceneOf<GamePlayScenceMakeUp, GamePlaySceneId::MakeUp> {
   public:
-    static GamePlayScenceMakeUp* create(eng::PhysicsWorld* world) {
-        return makeScreen<GamePlayScenceMakeUp>(world);
-    }
-    static eng::Scene* createScene() { return createSceneWithWorld<GamePlayScenceMakeUp>(); }
     // The script that plays the scene by itself (see GamePlayScenes.h).
     static std::string_view autoplaySteps();
 
     static constexpr int kGirlCount = 3;
     static constexpr int kCategoryCount = 9;
-
-    GamePlayScenceMakeUp() : GamePlayScene(GamePlaySceneId::MakeUp) {}
-    ~GamePlayScenceMakeUp() override = default;
 
     // The camera: hides the buttons and the grid, frames the screen and captures it.
     void forwardButtonTapped();

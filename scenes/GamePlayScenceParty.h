@@ -9,14 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "eng/event_dispatcher.h"
 #include "scenes/GamePlayScene.h"
 
-class GamePlayScenceParty : public GamePlayScene {
+class GamePlayScenceParty : public GamePlaySceneOf<GamePlayScenceParty, GamePlaySceneId::Party> {
   public:
-    static GamePlayScenceParty* create(eng::PhysicsWorld* world) {
-        return makeScreen<GamePlayScenceParty>(world);
-    }
-    static eng::Scene* createScene() { return createSceneWithWorld<GamePlayScenceParty>(); }
     // The script that plays the scene by itself (see GamePlayScenes.h), up to the camera.
     static std::string_view autoplaySteps();
 
@@ -27,9 +24,6 @@ class GamePlayScenceParty : public GamePlayScene {
     static constexpr eng::Vec2 kHandStart{446.44f, 664.88f};
     static constexpr float kHandRotation = 120.13f;
     static constexpr float kPhotoFadeSeconds = 0.8f;
-
-    GamePlayScenceParty() : GamePlayScene(GamePlaySceneId::Party) {}
-    ~GamePlayScenceParty() override = default;
 
     bool stageGirlArmed[kGirlCount] = {};
     bool working1Armed = false;
@@ -45,7 +39,8 @@ class GamePlayScenceParty : public GamePlayScene {
     eng::Node* eatingLayout() const { return eating_.node; }
 
     // The camera: every listener goes, the screen is photographed without home and camera, in
-    // the photo frame and unsqueezed; the photo screen follows a capture that succeeded.
+    // the photo frame and unsqueezed; the photo screen follows a capture that succeeded, and a
+    // failed one gives the scene back with its listeners and a notice.
     void forwardButtonTapped();
 
   protected:
@@ -78,4 +73,7 @@ class GamePlayScenceParty : public GamePlayScene {
     eng::Timeline* pop2Timeline_ = nullptr;
     eng::Timeline* juiceTimeline_ = nullptr;
     LayoutRoot eating_{};
+    // What the camera took away, for a capture that fails.
+    eng::ListenerSnapshot listenersBeforePhoto_;
+    float squeezeBeforePhoto_ = 1.0f;
 };

@@ -228,14 +228,14 @@ void GamePlayScenceShoeaMaking::onStepTouchMoved(eng::Vec2 point) {
 }
 
 // The sponge takes the dust away; the restarted dust puffs keep time with its sound.
-GamePlayScene::RubDef GamePlayScenceShoeaMaking::cleaning(Object object) {
+RubDef GamePlayScenceShoeaMaking::cleaning(Object object) {
     RubDef rubbing(board(object).dust, Rub::Remove, "sounds/sponge-cleaning.mp3");
     rubbing.onSound = [this] { dustParticles_->resetSystem(); };
     return rubbing;
 }
 
 // The spray can fades the worn object into the repainted one.
-GamePlayScene::RubDef GamePlayScenceShoeaMaking::painting(Object object) {
+RubDef GamePlayScenceShoeaMaking::painting(Object object) {
     RubDef rubbing(board(object).target, Rub::Remove, "sounds/pen-sound.mp3");
     rubbing.appearing = {board(object).repainted};
     return rubbing;

@@ -14,12 +14,9 @@ namespace eng {
 class ParticleSystem;
 }
 
-class GamePlayScenceShoeaMaking : public GamePlayScene {
+class GamePlayScenceShoeaMaking
+    : public GamePlaySceneOf<GamePlayScenceShoeaMaking, GamePlaySceneId::ShoeaMaking> {
   public:
-    static GamePlayScenceShoeaMaking* create(eng::PhysicsWorld* world) {
-        return makeScreen<GamePlayScenceShoeaMaking>(world);
-    }
-    static eng::Scene* createScene() { return createSceneWithWorld<GamePlayScenceShoeaMaking>(); }
     // The script that plays the scene by itself (see GamePlayScenes.h).
     static std::string_view autoplaySteps();
 
@@ -29,9 +26,6 @@ class GamePlayScenceShoeaMaking : public GamePlayScene {
     static constexpr int kGirlCount = 2;
     // Where the sponge (tool 1) and the spray can (tool 2) wait beside the object.
     static constexpr eng::Vec2 kToolHome[kToolCount] = {{410.64f, 260.56f}, {287.13f, 203.76f}};
-
-    GamePlayScenceShoeaMaking() : GamePlayScene(GamePlaySceneId::ShoeaMaking) {}
-    ~GamePlayScenceShoeaMaking() override = default;
 
     // The steps' flags and counters of one object; index N - 1 is piece, button or tool N.
     struct Workpiece {

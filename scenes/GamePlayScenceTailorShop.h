@@ -13,21 +13,15 @@
 #include "scenes/GamePlayScene.h"
 #include "scenes/ItemGrid.h"
 
-class GamePlayScenceTailorShop : public GamePlayScene {
+class GamePlayScenceTailorShop
+    : public GamePlaySceneOf<GamePlayScenceTailorShop, GamePlaySceneId::TailorShop> {
   public:
-    static GamePlayScenceTailorShop* create(eng::PhysicsWorld* world) {
-        return makeScreen<GamePlayScenceTailorShop>(world);
-    }
-    static eng::Scene* createScene() { return createSceneWithWorld<GamePlayScenceTailorShop>(); }
     // The script that plays the scene by itself (see GamePlayScenes.h).
     static std::string_view autoplaySteps();
 
     static constexpr int kShopCount = 2;
     static constexpr int kCategoryCount = 6;
     static constexpr float kFlightSeconds = 0.7f;
-
-    GamePlayScenceTailorShop() : GamePlayScene(GamePlaySceneId::TailorShop) {}
-    ~GamePlayScenceTailorShop() override = default;
 
     // The flight of a chosen item's picture from the screen centre onto its dress, which shows
     // the picture when the flight lands. `item` is not used.

@@ -34,7 +34,8 @@ constexpr int kExitDialogZ = 100;
 
 GamePlayScene::GamePlayScene(GamePlaySceneId id) : GamePlayScene(gamePlaySceneSettings(id)) {}
 
-GamePlayScene::GamePlayScene(const GamePlaySceneSettings& settings) : settings_(settings) {}
+GamePlayScene::GamePlayScene(const GamePlaySceneSettings& settings)
+    : settings_(settings), hands_(settings.className) {}
 
 bool GamePlayScene::init(eng::PhysicsWorld* world) {
     if (!loadAd::init()) {
@@ -439,7 +440,7 @@ void GamePlayScene::addPupil(eng::Node* girl, std::string_view bonePath) {
 
 // --- steps ------------------------------------------------------------------------------------
 
-void GamePlayScene::then(std::initializer_list<Beat> beats) {
+void GamePlayScene::then(std::vector<Beat> beats) {
     std::vector<eng::FiniteTimeAction*> chain;
     for (const Beat& beat : beats) {
         chain.push_back(eng::DelayTime::create(beat.seconds));
@@ -494,52 +495,6 @@ void GamePlayScene::loadHandHint(std::string_view path, std::string_view file) {
     addHandHint(path, hand, runPartTimeline(hand, file));
 }
 
-void GamePlayScene::addHandHint(std::string_view name, eng::Node* hand, eng::Timeline* timeline) {
-    timeline->play("HandAni", true);
-    hand->setVisible(false);
-    hands_.push_back({std::string(name), hand});
-}
-
-eng::Node* GamePlayScene::handHint(std::string_view name) const {
-    for (const HandHint& hand : hands_) {
-        if (name.empty() || hand.name == name) {
-            return hand.node;
-        }
-    }
-    const std::string scene(settings_.className);
-    if (name.empty()) {
-        eng::logf("%s: no hand hint", scene.c_str());
-    } else {
-        eng::logf("%s: no hand hint \"%.*s\"", scene.c_str(), int(name.size()), name.data());
-    }
-    return nullptr;
-}
-
-void GamePlayScene::showHandHint(std::string_view name) {
-    if (eng::Node* hand = handHint(name)) {
-        hand->setVisible(true);
-    }
-}
-
-void GamePlayScene::hideHandHint(std::string_view name) {
-    if (eng::Node* hand = handHint(name)) {
-        hand->setVisible(false);
-    }
-}
-
-void GamePlayScene::moveHandHint(std::string_view name, eng::Vec2 position) {
-    if (eng::Node* hand = handHint(name)) {
-        hand->setPosition(position);
-    }
-}
-
-void GamePlayScene::hideHandHintAt(std::string_view name, eng::Vec2 position) {
-    if (eng::Node* hand = handHint(name)) {
-        hand->setVisible(false);
-        hand->setPosition(position);
-    }
-}
-
 void GamePlayScene::explode() {
     explosion_->resetSystem();
 }
@@ -556,129 +511,15 @@ void GamePlayScene::doneWorking(eng::Node* tool) {
     tool->setVisible(true);
 }
 
-void GamePlayScene::pickUp(eng::Node* item) {
-    // An item picked up again on its way home stays with the finger.
-    item->stopAllActions();
-}
-
-void GamePlayScene::dragTo(eng::Node* item, eng::Vec2 point) {
-    item->setPosition(point);
-}
-
-void GamePlayScene::sendHome(eng::Node* item, eng::Vec2 home, std::function<void()> afterHome,
-                             float seconds) {
-    item->stopAllActions();
-    moveTo(item, home, seconds, std::move(afterHome));
-}
-
-// --- node tweens ------------------------------------------------------------------------------
-
-namespace {
-
-// `tween`, then `arrived` when there is one.
-void runThen(eng::Node* node, eng::FiniteTimeAction* tween, std::function<void()> arrived) {
-    if (arrived) {
-        node->runAction(eng::Sequence::create(tween, eng::CallFunc::create(std::move(arrived))));
-    } else {
-        node->runAction(tween);
-    }
-}
-
-void fadeAfter(eng::Node* node, float after, eng::FiniteTimeAction* fade) {
-    node->runAction(eng::Sequence::create(eng::DelayTime::create(after), fade));
-}
-
-}  // namespace
-
-void GamePlayScene::fadeIn(eng::Node* node, float seconds, float after) {
-    fadeAfter(node, after, eng::FadeIn::create(seconds));
-}
-
-void GamePlayScene::fadeOut(eng::Node* node, float seconds, float after) {
-    fadeAfter(node, after, eng::FadeOut::create(seconds));
-}
-
-void GamePlayScene::moveTo(eng::Node* node, eng::Vec2 position, float seconds,
-                           std::function<void()> arrived) {
-    runThen(node, eng::MoveTo::create(seconds, position), std::move(arrived));
-}
-
-void GamePlayScene::moveBy(eng::Node* node, eng::Vec2 delta, float seconds) {
-    node->runAction(eng::MoveBy::create(seconds, delta));
-}
-
-void GamePlayScene::flyTo(eng::Node* item, eng::Node* target, float seconds,
-                          std::function<void()> arrived) {
-    const eng::Vec2 world = target->parent()->convertToWorldSpace(target->position());
-    const eng::Vec2 landing = item->parent()->convertToNodeSpace(world);
-    runThen(item,
-            eng::EaseCubicInOut::create(eng::Spawn::create(eng::MoveTo::create(seconds, landing),
-                                                           eng::ScaleTo::create(seconds, 1.0f))),
-            std::move(arrived));
-}
-
-// --- the comb ---------------------------------------------------------------------------------
-
-void GamePlayScene::holdComb(eng::Sprite* comb) {
-    comb->setTexture("comb2.png");
-    comb->setAnchorPoint({0.5f, 0.5f});
-}
-
-void GamePlayScene::layDownComb(eng::Sprite* comb) {
-    comb->setTexture("comb1.png");
-    comb->setAnchorPoint({0.0f, 0.52f});
-}
-
 // --- rubbing ----------------------------------------------------------------------------------
 
-namespace {
-
-void stepOpacity(eng::Node* node, int step) {
-    node->setOpacity(uint8_t(std::clamp(int(node->opacity()) + step, 0, 255)));
-}
-
-}  // namespace
-
 bool GamePlayScene::rub(const RubDef& rubbing, int& moveCount) {
-    const bool removing = rubbing.direction == Rub::Remove;
-    auto atLimit = [&] {
-        const int opacity = rubbing.target->opacity();
-        return removing ? opacity <= kRubRemovedOpacity : opacity >= kRubAppliedOpacity;
-    };
-    if (atLimit()) {
-        return true;
-    }
-    ++moveCount;
-    if (moveCount % kRubSoundEvery == 0) {
-        playEffect(rubbing.sound, false);
-        if (rubbing.onSound) {
-            rubbing.onSound();
-        }
-    }
-    const int step = removing ? -1 : 1;
-    stepOpacity(rubbing.target, step);
-    for (eng::Node* node : rubbing.alongside) {
-        stepOpacity(node, step);
-    }
-    for (eng::Node* node : rubbing.appearing) {
-        stepOpacity(node, -step);
-    }
-    return rubbing.doneOnReaching && atLimit();
+    return rubMove(rubbing, moveCount,
+                   [this](std::string_view sound) { playEffect(sound, false); });
 }
 
 bool GamePlayScene::rub(eng::Node* target, Rub direction, int& moveCount, std::string_view sound) {
     return rub(RubDef(target, direction, sound), moveCount);
-}
-
-void GamePlayScene::settleRub(const RubDef& rubbing) {
-    const uint8_t gone = rubbing.direction == Rub::Remove ? 0 : 255;
-    rubbing.target->setOpacity(gone);
-    for (eng::Node* node : rubbing.alongside) {
-        node->setOpacity(gone);
-    }
-    for (eng::Node* node : rubbing.appearing) {
-        node->setOpacity(uint8_t(255 - gone));
-    }
 }
 
 void GamePlayScene::finishRub(const RubDef& rubbing, int& moveCount) {
@@ -729,6 +570,11 @@ void GamePlayScene::onScreenShot(bool succeeded, const std::string&) {
         eng::log("photo: the screen capture failed; nothing is saved");
         return;
     }
+    showWhatThePhotoHid();
+    SendMessageWithParams("savePhoto");
+}
+
+void GamePlayScene::showWhatThePhotoHid() {
     for (eng::Node* node : hiddenForPhoto_) {
         node->setVisible(true);
     }
@@ -739,5 +585,4 @@ void GamePlayScene::onScreenShot(bool succeeded, const std::string&) {
         node->setVisible(false);
     }
     keptHiddenForPhoto_.clear();
-    SendMessageWithParams("savePhoto");
 }

@@ -5,10 +5,12 @@
 // prologue and the end of the scene with the level-complete popup.
 //
 // A scene class gives its row of the settings table and fills in the hooks:
-//   loadParts()        -- finds its nodes and runs their timelines (initialisation)
-//   startIntro()       -- the fade into the scene has ended
-//   onStepTouchBegan() -- after the prologue; onStepTouchMoved() / onStepTouchEnded() likewise
-// and writes its script with the step helpers below, so that a step reads like its row:
+//   loadParts()        -- finds its nodes and runs their timelines (initialisation), and states
+//                         its steps in order with setSteps (scenes/Steps.h)
+//   startIntro()       -- the fade into the scene has ended; it arms the first step
+// The touches after the prologue play the step table; a scene without one fills in
+// onStepTouchBegan() / onStepTouchMoved() / onStepTouchEnded() instead. The script is written
+// with the step helpers below, so that a step reads like its row:
 //   then({{1.0f, [this] { board_->play("ThingComing", false); }}, ...});
 // Helpers that only two scenes share and that keep state of their own live beside the frame
 // (ItemGrid.h: the make-up and tailor shop item grids).
@@ -28,6 +30,11 @@
 #include "eng/math.h"
 #include "eng/scene.h"
 #include "scenes/GamePlaySceneSettings.h"
+#include "scenes/HandHints.h"
+#include "scenes/HeldItems.h"
+#include "scenes/NodeTweens.h"
+#include "scenes/Rubbing.h"
+#include "scenes/Steps.h"
 #include "shell/ScreenFactory.h"
 #include "shell/loadAd.h"
 
@@ -101,9 +108,9 @@ class GamePlayScene : public loadAd {
     eng::Sprite* blackStrip() const { return blackStrip_; }
     exitMenu* exitDialog() const { return exitDialog_; }
     // The first hand hint; null in a scene without one.
-    eng::Node* handHint() const { return hands_.empty() ? nullptr : hands_.front().node; }
+    eng::Node* handHint() const { return hands_.first(); }
     // The hint of that name; null, with a log line, when there is none.
-    eng::Node* handHint(std::string_view name) const;
+    eng::Node* handHint(std::string_view name) const { return hands_.find(name); }
     eng::ParticleSystem* explosion() const { return explosion_; }
     eng::ParticleSystem* touchBurst() const { return touchBurst_; }
     eng::ParticleSystem* dressBurst() const { return dressBurst_; }
@@ -114,6 +121,12 @@ class GamePlayScene : public loadAd {
     };
     const std::vector<Pupil>& pupils() const { return pupils_; }
     bool isLevelComplete() const { return levelComplete_; }
+    // The one window on the scene's steps (scenes/Steps.h): whether step `name` is armed, its
+    // target carried, how many moves its rub has counted, and its gesture and targets, for the
+    // tests and the self-playing demo. `known` is false when the scene has no such step.
+    StepState step(std::string_view name) const { return steps_.state(name); }
+    // The names of the scene's steps, in the order of its table.
+    std::vector<std::string_view> stepNames() const;
     // False from a capture (capturePhoto) until its result shows the hidden nodes again.
     bool cameraReady() const { return cameraReady_; }
 
@@ -129,10 +142,11 @@ class GamePlayScene : public loadAd {
     // --- hooks of the scene classes -------------------------------------------------------------
     virtual void loadParts() {}
     virtual void startIntro() {}
-    // A touch the step hook leaves alone is claimed; declineTouch() leaves it unclaimed.
-    virtual void onStepTouchBegan(eng::Vec2 point) { (void)point; }
-    virtual void onStepTouchMoved(eng::Vec2 point) { (void)point; }
-    virtual void onStepTouchEnded() {}
+    // A touch the step hook leaves alone is claimed; declineTouch() leaves it unclaimed. By
+    // default they play the scene's step table (setSteps).
+    virtual void onStepTouchBegan(eng::Vec2 point) { tapSteps(point); }
+    virtual void onStepTouchMoved(eng::Vec2 point) { carrySteps(point); }
+    virtual void onStepTouchEnded() { letGoSteps(); }
     // Home's own extra, run after the effects stop and before the fade (the party's music).
     virtual void onLeaveHome() {}
 
@@ -184,18 +198,19 @@ class GamePlayScene : public loadAd {
     void addPupil(eng::Node* girl, std::string_view bonePath);
 
     // --- steps ----------------------------------------------------------------------------------
-    // One beat of a timed chain: wait `seconds`, then run `action`.
-    struct Beat {
-        float seconds;
-        std::function<void()> action;
-    };
+    using Beat = SceneBeat;
     // "then t1 s: ...; t2 s: ..." -- one sequence on the scene layer, each beat counted from
     // the one before it. Home stops it; the scene replacement ends it.
-    void then(std::initializer_list<Beat> beats);
+    void then(std::vector<Beat> beats);
     // Stops whatever the timeline plays, jumps to `frame` and pauses there.
     static void stopAt(eng::Timeline* timeline, int frame);
     static void stopAtAndPlay(eng::Timeline* timeline, int frame, std::string_view animation,
                               bool loop);
+
+    // The scene's steps in the order a player meets them (scenes/Steps.h).
+    void setSteps(std::vector<Step> steps) { steps_.set(std::move(steps)); }
+    // Arms the step from a chain that is not the step's own beats (the intro's, say).
+    void arm(std::string_view name);
 
     // One tap target of a list checked in order: its flag, its node and its step.
     struct TapStep {
@@ -217,21 +232,22 @@ class GamePlayScene : public loadAd {
     void runIdleLoop(eng::Node* girl, eng::Timeline* timeline, float timeSpeed,
                      std::initializer_list<IdleBeat> beats);
 
-    // --- hand hints -----------------------------------------------------------------------------
-    // A hint taps ("HandAni", looping) from the start and is hidden. Hints are known by name;
-    // the functions without a name act on the first one (a scene's only or main hint). A name
-    // no hint has, or a scene without hints, gets a log line and nothing happens.
+    // --- hand hints (scenes/HandHints.h) --------------------------------------------------------
     // The main layout's hint at `path`, known by that path.
     void loadHandHint(std::string_view path, std::string_view file);
     // Any node as a hint, on the timeline already run on it (a second root's, or a hand of the
     // scene's own added with addLayout).
-    void addHandHint(std::string_view name, eng::Node* hand, eng::Timeline* timeline);
-    void showHandHint(std::string_view name = {});
-    void hideHandHint(std::string_view name = {});
-    void moveHandHint(eng::Vec2 position) { moveHandHint({}, position); }
-    void moveHandHint(std::string_view name, eng::Vec2 position);
-    void hideHandHintAt(eng::Vec2 position) { hideHandHintAt({}, position); }
-    void hideHandHintAt(std::string_view name, eng::Vec2 position);
+    void addHandHint(std::string_view name, eng::Node* hand, eng::Timeline* timeline) {
+        hands_.add(name, hand, timeline);
+    }
+    void showHandHint(std::string_view name = {}) { hands_.show(name); }
+    void hideHandHint(std::string_view name = {}) { hands_.hide(name); }
+    void moveHandHint(eng::Vec2 position) { hands_.move({}, position); }
+    void moveHandHint(std::string_view name, eng::Vec2 position) { hands_.move(name, position); }
+    void hideHandHintAt(eng::Vec2 position) { hands_.hideAt({}, position); }
+    void hideHandHintAt(std::string_view name, eng::Vec2 position) {
+        hands_.hideAt(name, position);
+    }
 
     // Bursts the explosion emitter again.
     void explode();
@@ -243,68 +259,10 @@ class GamePlayScene : public loadAd {
     // ...until its time is up: every effect stops, the explosion bursts and the tool is back.
     void doneWorking(eng::Node* tool);
 
-    // --- node tweens (on the node itself: home does not stop them) ------------------------------
-    // Waits `after`, then fades the node in or out in `seconds`.
-    static void fadeIn(eng::Node* node, float seconds, float after = 0);
-    static void fadeOut(eng::Node* node, float seconds, float after = 0);
-    // Moves in `seconds`; `arrived` runs when it is there.
-    static void moveTo(eng::Node* node, eng::Vec2 position, float seconds,
-                       std::function<void()> arrived = {});
-    static void moveBy(eng::Node* node, eng::Vec2 delta, float seconds);
-    // Flies `item` onto `target` (its place carried into the item's parent) while scaling it
-    // to 1, cubic eased in and out; `arrived` runs when it lands.
-    static void flyTo(eng::Node* item, eng::Node* target, float seconds,
-                      std::function<void()> arrived = {});
-
-    // --- drag items -----------------------------------------------------------------------------
-    // Picking one up stops its way home; dropping it sends it home in `seconds` (0.3 s unless a
-    // scene says otherwise) and `afterHome` runs when it arrives.
-    static constexpr float kDropBackSeconds = 0.3f;
-    static void pickUp(eng::Node* item);
-    static void dragTo(eng::Node* item, eng::Vec2 point);
-    static void sendHome(eng::Node* item, eng::Vec2 home, std::function<void()> afterHome = {},
-                         float seconds = kDropBackSeconds);
-
-    // --- the comb -------------------------------------------------------------------------------
-    // The comb of the first class and the hair styling is held by its middle and lies on its tray
-    // by its handle, each way with a picture of its own.
-    static void holdComb(eng::Sprite* comb);
-    static void layDownComb(eng::Sprite* comb);
-
-    // --- rubbing --------------------------------------------------------------------------------
-    // One counted move changes the target's opacity by 1 (and the nodes that go with it); the
-    // sound plays at every 40th counted move. A rub is done at opacity 20 or less when removing,
-    // 240 or more when applying: the move that finds it there counts nothing and changes nothing,
-    // so a target already at its limit is done on the first move.
-    static constexpr int kRubSoundEvery = 40;
-    static constexpr int kRubRemovedOpacity = 20;
-    static constexpr int kRubAppliedOpacity = 240;
-    enum class Rub { Remove, Apply };
-    //   RubDef comb(hairfull1, Rub::Remove, "sounds/comb-sound.mp3");
-    //   comb.alongside = {hairfull2, hairfull3};
-    //   comb.appearing = {hairfull4};
-    struct RubDef {
-        RubDef(eng::Node* target, Rub direction, std::string_view sound)
-            : target(target), direction(direction), sound(sound) {}
-        eng::Node* target;
-        Rub direction;
-        std::string_view sound;
-        // Change with the target, the same way (the other old-hair nodes).
-        std::vector<eng::Node*> alongside;
-        // Change the other way: the new layer that comes in as the old one goes.
-        std::vector<eng::Node*> appearing;
-        // With every sound: restart an emitter, show a paint drop.
-        std::function<void()> onSound;
-        // Done on the counted move that reaches the limit rather than on the move after it
-        // (the hair styling's and the spa's rubs).
-        bool doneOnReaching = false;
-    };
-    // True when the rub is done (see above). Several spots may share one counter.
+    // --- rubbing (scenes/Rubbing.h) -------------------------------------------------------------
+    // One counted move of a rub with the scene's effect sound; true when the rub is done.
     bool rub(const RubDef& rubbing, int& moveCount);
     bool rub(eng::Node* target, Rub direction, int& moveCount, std::string_view sound);
-    // The end of a rub: the target and what goes with it at 0, what appears at 255 (the other
-    // way round when applying).
-    static void settleRub(const RubDef& rubbing);
     // settleRub after stopping every effect, with the counter back at 0.
     void finishRub(const RubDef& rubbing, int& moveCount);
 
@@ -316,12 +274,11 @@ class GamePlayScene : public loadAd {
     static constexpr const char* kPhotoFile = "GalleryImageName.png";
     void capturePhoto(std::vector<eng::Node*> hidden);
     void capturePhoto(std::vector<eng::Node*> hidden, std::vector<eng::Node*> keptHidden);
+    // After the photo: what capturePhoto hid is shown again (but `keptHidden`), the photo frame
+    // goes and the camera is ready.
+    void showWhatThePhotoHid();
 
   private:
-    struct HandHint {
-        std::string name;
-        eng::Node* node;
-    };
     struct RootFile {
         eng::Node* root;
         std::string file;
@@ -344,6 +301,11 @@ class GamePlayScene : public loadAd {
     void leaveHome();
     void leaveNext();
     eng::Vec2 touchPoint(eng::Touch* touch) const;
+    // The step table at work (GamePlaySceneSteps.cpp).
+    void tapSteps(eng::Vec2 point);
+    void carrySteps(eng::Vec2 point);
+    void letGoSteps();
+    void finishStep(Steps::Row& row);
 
     const GamePlaySceneSettings& settings_;
     eng::PhysicsWorld* world_ = nullptr;
@@ -359,7 +321,8 @@ class GamePlayScene : public loadAd {
     eng::Sprite* photoFrame_ = nullptr;
     eng::Sprite* blackStrip_ = nullptr;
     exitMenu* exitDialog_ = nullptr;
-    std::vector<HandHint> hands_;
+    HandHints hands_;
+    Steps steps_;
     // Every layout root placed by the frame, for the diagnostics of lookups below it.
     std::vector<RootFile> roots_;
     std::vector<eng::Node*> hiddenForPhoto_;
@@ -371,4 +334,17 @@ class GamePlayScene : public loadAd {
     eng::ParticleSystem* dressBurst_ = nullptr;
     std::vector<Pupil> pupils_;
     bool levelComplete_ = false;
+};
+
+// What every scene class of the table has the same: its screen factory, its scene factory and its
+// row of the settings, so that a scene class names itself and its row once:
+//   class GamePlayScenceSpa : public GamePlaySceneOf<GamePlayScenceSpa, GamePlaySceneId::Spa>
+template <class SceneClass, GamePlaySceneId Id>
+class GamePlaySceneOf : public GamePlayScene {
+  public:
+    static SceneClass* create(eng::PhysicsWorld* world) { return makeScreen<SceneClass>(world); }
+    static eng::Scene* createScene() { return createSceneWithWorld<SceneClass>(); }
+
+  protected:
+    GamePlaySceneOf() : GamePlayScene(Id) {}
 };

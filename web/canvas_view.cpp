@@ -14,12 +14,15 @@ std::unique_ptr<CanvasView> CanvasView::open(int width, int height, bool followW
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.alpha = EM_FALSE;
-    attributes.depth = EM_TRUE;
-    attributes.stencil = EM_TRUE;
+    // The game's drawing tests neither depth nor stencil: buffers for them would only be
+    // cleared every frame.
+    attributes.depth = EM_FALSE;
+    attributes.stencil = EM_FALSE;
     attributes.antialias = EM_FALSE;
     attributes.premultipliedAlpha = EM_TRUE;
-    // The page's own screenshots read the canvas between frames.
-    attributes.preserveDrawingBuffer = EM_TRUE;
+    // Every frame draws the whole canvas, and the shots and captures read it in the frame that
+    // drew it, before the browser takes it: the browser need not copy it for the next frame.
+    attributes.preserveDrawingBuffer = EM_FALSE;
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =

@@ -10,20 +10,48 @@ mkdir -p "$work"
 
 sources=(jansson=2.14-2 zlib=1:1.2.13.dfsg-1 libpng1.6=1.6.39-2+deb12u5)
 
-# apt-get source needs deb-src entries: the same archives as the binary entries.
+# apt-get source needs deb-src entries: the same archives as the system's binary entries, in an
+# apt configuration of this build's own (sources, lists and cache under $prefix/apt), so that the
+# system's sources and package lists stay as they are. Entries of other releases than the
+# system's (a vendor's archive, say) are left out: they may have no sources to give.
+apt_dir="$prefix/apt"
+apt_options=(-o "Dir::Etc::sourcelist=$apt_dir/sources.list" -o "Dir::Etc::sourceparts=$apt_dir/sources.list.d"
+    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
+# apt hands its downloads to the _apt user when it runs as root; that user cannot write here.
+[ "$(id -u)" -eq 0 ] && apt_options+=(-o "APT::Sandbox::User=root")
+
+write_deb_src() {
+    local release
+    release="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
+    mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+    : >"$apt_dir/sources.list"
+    local file
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] || continue
+        grep -E "^deb [^#]* $release(-[a-z]+)?([ /]|\$)" "$file" | sed -e 's/^deb /deb-src /' \
+            >>"$apt_dir/sources.list" || true
+    done
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        # One deb822 paragraph a record: those of this release, turned to source entries.
+        awk -v release="$release" 'BEGIN { RS = ""; ORS = "\n\n" }
+            $0 ~ "\nSuites:[^\n]*[ ]" release "([-][a-z]+)?([ ]|\n|$)" && $0 !~ /\nEnabled: *no/ {
+                sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' "$file" \
+            >"$apt_dir/sources.list.d/$(basename "$file")"
+    done
+}
+
+apt_source() {
+    apt-get "${apt_options[@]}" source "$@"
+}
+
 ensure_deb_src() {
-    apt-get source --download-only --print-uris jansson >/dev/null 2>&1 && return 0
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    local list=/etc/apt/sources.list.d/debian.sources
-    if [ -f "$list" ]; then
-        sed -e 's/^Types: deb$/Types: deb-src/' "$list" |
-            $sudo tee /etc/apt/sources.list.d/quillmarr-deb-src.sources >/dev/null
-    else
-        grep -h '^deb ' /etc/apt/sources.list | sed -e 's/^deb /deb-src /' |
-            $sudo tee /etc/apt/sources.list.d/quillmarr-deb-src.list >/dev/null
-    fi
-    $sudo apt-get update -qq
+    apt_source --download-only --print-uris jansson >/dev/null 2>&1 && return 0
+    write_deb_src
+    apt-get "${apt_options[@]}" update -qq || true
+    apt_source --download-only --print-uris jansson >/dev/null 2>&1 && return 0
+    echo "web deps: the archives in $apt_dir give no source packages" >&2
+    return 1
 }
 
 fetch() {
@@ -34,7 +62,7 @@ fetch() {
         echo "$dir"
         return
     fi
-    (cd "$work" && { apt-get source -qq "$pinned" >/dev/null 2>&1 || apt-get source -qq "$name" >/dev/null; })
+    (cd "$work" && { apt_source -qq "$pinned" >/dev/null 2>&1 || apt_source -qq "$name" >/dev/null; })
     find "$work" -maxdepth 1 -type d -name "${name}-*" | head -1
 }
 
@@ -47,7 +75,7 @@ done
 command -v dpkg-source >/dev/null || { echo "web deps: dpkg-dev is needed for apt-get source" >&2; exit 1; }
 ensure_deb_src
 
-jobs="${QM_WEB_JOBS:-4}"
+jobs="${QM_WEB_JOBS:-${QM_JOBS:-4}}"
 configure() {
     local src="$1" build="$2"
     shift 2

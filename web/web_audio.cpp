@@ -12,7 +12,7 @@ namespace {
 EM_JS(void, qm_audio_init, (), {
     const audio = Module.quillmarrAudio = {
         context: null, buffers: new Map(), music: null, musicGain: null, musicVolume: 1,
-        effects: new Map(),
+        effects: new Map(), away: false,
     };
     audio.ensure = function() {
         if (audio.context) return audio.context;
@@ -24,6 +24,17 @@ EM_JS(void, qm_audio_init, (), {
         audio.musicGain.connect(audio.context.destination);
         return audio.context;
     };
+    // The browser lets a page's sound start only in the handler of a gesture that counts as
+    // the player's: a key, a click, the end of a tap (not its start). The first one starts it,
+    // unless the game is away then.
+    audio.unlock = function() {
+        const context = audio.ensure();
+        if (!context || audio.away || context.state !== "suspended") return;
+        context.resume();
+    };
+    ["keydown", "mousedown", "pointerup", "touchend", "click"].forEach(function(name) {
+        window.addEventListener(name, audio.unlock, {capture: true, passive: true});
+    });
     // A decoded buffer for a file of the page's file system; null while decoding or after a
     // failure (then the sound is left out, as a device does with a file it cannot play).
     audio.buffer = function(path, then) {
@@ -120,8 +131,23 @@ EM_JS(void, qm_audio_stop_all, (), {
 
 EM_JS(void, qm_audio_resume, (), {
     const audio = Module.quillmarrAudio;
-    const context = audio && audio.ensure();
-    if (context && context.state === "suspended") context.resume();
+    if (audio) audio.unlock();
+});
+
+// Away, the sound holds where it is; back, it goes on if it had started.
+EM_JS(void, qm_audio_set_away, (int away), {
+    const audio = Module.quillmarrAudio;
+    if (!audio) return;
+    audio.away = !!away;
+    const context = audio.context;
+    if (!context) return;
+    if (away && context.state === "running") {
+        audio.heldRunning = true;
+        context.suspend();
+    } else if (!away && audio.heldRunning) {
+        audio.heldRunning = false;
+        context.resume();
+    }
 });
 // clang-format on
 
@@ -160,6 +186,10 @@ void WebAudio::stopAllEffects() {
 
 void WebAudio::resumeAfterGesture() {
     qm_audio_resume();
+}
+
+void WebAudio::setAway(bool away) {
+    qm_audio_set_away(away ? 1 : 0);
 }
 
 }  // namespace web

@@ -24,6 +24,8 @@ class WebAudio final : public eng::AudioBackend {
 
     // Browsers start a page's sound only from a gesture of the player.
     static void resumeAfterGesture();
+    // The game in the background (a hidden page): its sound is held until it comes back.
+    static void setAway(bool away);
 
   private:
     bool musicPlaying_ = false;

@@ -2,11 +2,12 @@
 // (web/shell.html), so a page run takes the desktop's options: a script or the autoplay in
 // simulated time, the event log (on standard output, which the page collects), the seed, the
 // shots. The canvas is the window: the mouse and touch are the finger, Esc is the back key,
+// a hidden page (or a phone held upright, which the page asks to turn) is the background,
 // every frame is drawn and the demo plays at the game's pace. With --headless the page runs as
 // a headless desktop run does: the demo as fast as it can, a frame drawn only when its pixels
-// are needed (or every frame with --draw-every-frame). The browser owns the thread, so every
-// frame hands it back (emscripten_sleep, through Asyncify): the page stays alive and takes
-// input while the game runs.
+// are needed (or every frame with --draw-every-frame). The browser owns the thread, so the game
+// hands it back between frames (waiting for the browser's next frame, or a turn, through
+// Asyncify): the page stays alive and takes input while the game runs.
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -33,9 +34,15 @@
 #include "event_log_writer.h"
 #include "game_entry.h"
 #include "options.h"
+#include "run_start.h"
 #include "script.h"
 #include "script_runner.h"
 #include "web_audio.h"
+
+// The browser's turn without a timer's delay, and the browser's next frame (library_quillmarr.js);
+// the game resumes after them.
+extern "C" void qm_browser_turn();
+extern "C" void qm_next_frame();
 
 namespace {
 
@@ -49,37 +56,15 @@ class WebHost {
     explicit WebHost(app::Options options) : options_(std::move(options)) {}
 
     int run() {
+        if (options_.autoplay && !options_.demo && !options_.shotsDir.empty() &&
+            !eng::createDirectories(options_.shotsDir)) {
+            std::fprintf(stderr, "quillmarr: cannot create the shots folder %s\n",
+                         options_.shotsDir.c_str());
+            return 2;
+        }
         std::optional<app::Script> script;
-        if (!options_.scriptPath.empty()) {
-            app::ScriptError error;
-            script = app::Script::load(options_.scriptPath, &error);
-            if (!script) {
-                std::fprintf(stderr, "quillmarr: %s\n",
-                             app::Script::describe(options_.scriptPath, error).c_str());
-                return 2;
-            }
-        } else if (options_.autoplay && !options_.demo) {
-            if (!options_.shotsDir.empty() && !eng::createDirectories(options_.shotsDir)) {
-                std::fprintf(stderr, "quillmarr: cannot create the shots folder %s\n",
-                             options_.shotsDir.c_str());
-                return 2;
-            }
-            app::ScriptError error;
-            script = app::Script::parse(app::autoplayScript(options_.shotsDir), "autoplay", &error);
-            if (!script) {
-                std::fprintf(stderr, "quillmarr: %s\n",
-                             app::Script::describe("autoplay", error).c_str());
-                return 2;
-            }
-        }
-        if (!options_.eventsPath.empty()) {
-            std::string error;
-            eventLog_ = app::EventLogWriter::open(options_.eventsPath, &error);
-            if (!eventLog_) {
-                std::fprintf(stderr, "quillmarr: %s\n", error.c_str());
-                return 2;
-            }
-        }
+        if (!app::loadRunScript(options_, script) || !app::openRunEventLog(options_, eventLog_))
+            return 2;
         scripted_ = script.has_value() || options_.autoplay;
         int status = start();
         if (status == 0) {
@@ -95,16 +80,9 @@ class WebHost {
     int start() {
         eng::FileUtils& files = eng::FileUtils::instance();
         files.setWritablePath(options_.dataDir.empty() ? kDataDir : options_.dataDir);
-        files.setAssetRoot(options_.assetsDir.empty() ? kAssetDir : options_.assetsDir);
-        if (options_.seed)
-            eng::seedRandom(*options_.seed);
-
+        application_ =
+            app::launchGame(options_, options_.assetsDir.empty() ? kAssetDir : options_.assetsDir);
         eng::Director& director = eng::Director::instance();
-        director.setView(std::make_unique<eng::View>(
-            "quillmarr", eng::Size(static_cast<float>(options_.screenWidth),
-                                   static_cast<float>(options_.screenHeight))));
-        application_ = app::createApplication(options_);
-        application_.delegate->initSurfaceAttributes();
 
         // A played page fills the window with pixels; a scripted one keeps the --screen size,
         // so its frames and shots are those of the desktop run, stretched by the page.
@@ -140,6 +118,8 @@ class WebHost {
         }
         if (renderer_ && director.view() != nullptr)
             renderer_->setDesignSize(director.view()->designResolution());
+        // A page opened in another tab, or on a phone held upright, starts away.
+        updatePresence();
         return 0;
     }
 
@@ -157,6 +137,8 @@ class WebHost {
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true,
                                         &WebHost::onKey);
         emscripten_set_visibilitychange_callback(this, true, &WebHost::onVisibility);
+        emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true,
+                                       &WebHost::onResize);
     }
 
     // A press, move or release at a point of the canvas element (CSS pixels): the finger.
@@ -232,19 +214,43 @@ class WebHost {
         return EM_TRUE;
     }
 
-    // A hidden page is the device's background, shown again its foreground.
-    static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* user) {
-        auto* host = static_cast<WebHost*>(user);
-        if (host->scripted_ || !host->application_.delegate)
-            return EM_FALSE;
-        if (event->hidden)
-            app::sendToBackground(*host->application_.delegate);
-        else
-            app::bringToForeground(*host->application_.delegate);
+    static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent*, void* user) {
+        static_cast<WebHost*>(user)->updatePresence();
         return EM_FALSE;
     }
 
+    // Turning the phone resizes the window.
+    static EM_BOOL onResize(int, const EmscriptenUiEvent*, void* user) {
+        static_cast<WebHost*>(user)->updatePresence();
+        return EM_FALSE;
+    }
+
+    // The game is away, as a device's app in the background, while the page is hidden (another
+    // tab, the screen off) and while a phone is held upright and the page asks to turn it
+    // (Module.quillmarrAway, web/shell.html). Its sound stops meanwhile. A scripted run keeps
+    // to its script.
+    void updatePresence() {
+        if (scripted_ || !application_.delegate)
+            return;
+        const bool away =
+            EM_ASM_INT(
+                { return Module.quillmarrAway ? Module.quillmarrAway() : document.hidden; }) != 0;
+        if (away == away_)
+            return;
+        away_ = away;
+        web::WebAudio::setAway(away);
+        if (away)
+            app::sendToBackground(*application_.delegate);
+        else
+            app::bringToForeground(*application_.delegate);
+    }
+
     void stepFrame() {
+        // Each frame's wall time, from its start to the next one's, for the page's figures.
+        EM_ASM({
+            if (Module.onFrameStart)
+                Module.onFrameStart();
+        });
         eng::Director& director = eng::Director::instance();
         if (canvas_ && canvas_->followsWindow() && canvas_->fitWindow()) {
             director.view()->setFrameSize(eng::Size(static_cast<float>(canvas_->width()),
@@ -293,11 +299,15 @@ class WebHost {
     int runScript(const app::Script& script) {
         app::ScriptContext context;
         // The demo plays at the game's pace, so it can be watched, unless the page is headless.
+        // Drawing every frame, the browser shows each one, as it does in play.
         const bool paced = options_.scriptPath.empty() && !options_.headless;
-        context.stepFrame = [this, paced] {
+        const bool showEachFrame = options_.drawEveryFrame;
+        context.stepFrame = [this, paced, showEachFrame] {
             stepFrame();
             if (paced)
                 pace();
+            else if (showEachFrame)
+                qm_next_frame();
             else
                 yieldNow();
         };
@@ -321,26 +331,29 @@ class WebHost {
         return director.exitStatus();
     }
 
-    // The game's pace: a frame every interval of the wall clock; a late frame does not make
-    // the next ones hurry.
+    // The game's pace: a frame every interval of the wall clock, in the first of the browser's
+    // frames that is due (a quarter of an interval early is near enough: the browser's frames
+    // come at its display's rate); a late frame does not make the next ones hurry.
     void pace() {
         const double interval = eng::Director::instance().animationInterval() * 1000.0;
         const double now = emscripten_get_now();
         if (nextFrameMs_ == 0.0 || now > nextFrameMs_ + interval)
             nextFrameMs_ = now;
         nextFrameMs_ += interval;
-        emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::ceil(nextFrameMs_ - now))));
+        do {
+            qm_next_frame();
+        } while (emscripten_get_now() < nextFrameMs_ - interval / 4);
         lastYieldMs_ = emscripten_get_now();
     }
 
-    // As fast as it can: the browser gets its turn (to show the canvas, to deliver input and
-    // network results) every 20 ms of wall time rather than after every frame, since each turn
-    // costs a few milliseconds.
+    // As fast as it can: the browser gets its turn (to deliver input and network results)
+    // every 20 ms of wall time rather than after every frame, since each turn costs the
+    // unwinding and rewinding of the game's stack.
     void yieldNow() {
         constexpr double kTurnEveryMs = 20.0;
         if (emscripten_get_now() - lastYieldMs_ < kTurnEveryMs)
             return;
-        emscripten_sleep(0);
+        qm_browser_turn();
         lastYieldMs_ = emscripten_get_now();
     }
 
@@ -355,6 +368,7 @@ class WebHost {
     double nextFrameMs_ = 0.0;
     double lastYieldMs_ = 0.0;
     int settingsWatch_ = 0;
+    bool away_ = false;
     bool fingerDown_ = false;
     bool swallowing_ = false;
     int touchId_ = -1;

@@ -1,6 +1,8 @@
 #include "eng/file_utils.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -48,6 +50,10 @@ std::string defaultWritablePath() {
 FileUtils* gInstance = nullptr;
 
 }  // namespace
+
+bool isAnotherRunningProcess(long pid) {
+    return pid > 0 && pid != long(::getpid()) && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
 
 bool createDirectories(std::string_view path) {
     std::error_code error;

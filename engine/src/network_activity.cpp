@@ -5,8 +5,10 @@
 #endif
 
 #include <condition_variable>
+#include <cstdio>
 #include <map>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "eng/director.h"
@@ -106,6 +108,23 @@ void networkTransferSettled() {
         --g_inFlight;
     }
     g_settled.notify_all();
+}
+
+std::string placeDownload(const std::string& tempPath, const std::string& filePath, long status,
+                          bool written) {
+    const bool complete = status >= 200 && status < 300;
+    if (complete && written && std::rename(tempPath.c_str(), filePath.c_str()) == 0) {
+        return {};
+    }
+    std::remove(tempPath.c_str());
+    return complete ? "cannot write " + filePath : "HTTP status " + std::to_string(status);
+}
+
+void deliverFinished(TransferJob job, TransferOutcome outcome) {
+    deliverOnEngineThread(job.sequence,
+                          [finished = std::move(job.finished), outcome = std::move(outcome),
+                           delivery = networkDeliveryToken()] { finished(outcome); });
+    networkTransferSettled();
 }
 
 void networkTransferAbandoned() {

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -66,10 +65,8 @@ std::string ownTemporary(const std::string& name) {
 // have reached its rename yet.
 bool ofAnotherLiveProcess(const std::string& temporary) {
     const size_t dash = temporary.rfind(".tmp-");
-    if (dash == std::string::npos)
-        return false;
-    const long pid = std::strtol(temporary.c_str() + dash + 5, nullptr, 10);
-    return pid > 0 && pid != ::getpid() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    return dash != std::string::npos &&
+           isAnotherRunningProcess(std::strtol(temporary.c_str() + dash + 5, nullptr, 10));
 }
 
 // The temporary files of `name`'s writes that never got as far as their rename: "NAME.tmp" (as

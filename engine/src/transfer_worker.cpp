@@ -240,15 +240,10 @@ void TransferWorker::finish(Active* a, int curlCode) {
     if (a->file != nullptr) {
         const bool closed = std::fclose(a->file) == 0;
         a->file = nullptr;
-        const bool complete = outcome.error.empty() && status >= 200 && status < 300;
-        const bool inPlace =
-            complete && closed && std::rename(a->tempPath.c_str(), a->job.filePath.c_str()) == 0;
-        if (!inPlace) {
+        if (outcome.error.empty()) {
+            outcome.error = placeDownload(a->tempPath, a->job.filePath, status, closed);
+        } else {
             std::remove(a->tempPath.c_str());
-            if (outcome.error.empty()) {
-                outcome.error = complete ? "cannot write " + a->job.filePath
-                                         : "HTTP status " + std::to_string(status);
-            }
         }
     }
     outcome.body = std::move(a->body);
@@ -259,10 +254,7 @@ void TransferWorker::finish(Active* a, int curlCode) {
     }
     TransferJob job = std::move(a->job);
     active_.remove_if([a](const std::unique_ptr<Active>& p) { return p.get() == a; });
-    deliverOnEngineThread(job.sequence,
-                          [finished = std::move(job.finished), outcome = std::move(outcome),
-                           delivery = networkDeliveryToken()] { finished(outcome); });
-    networkTransferSettled();
+    deliverFinished(std::move(job), std::move(outcome));
 }
 
 void TransferWorker::abandonAll() {

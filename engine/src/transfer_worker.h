@@ -98,4 +98,13 @@ void deliverOnEngineThread(uint64_t sequence, std::function<void()> work);
 void networkTransferSettled();
 void networkTransferAbandoned();
 
+// What both workers do with a finished transfer. placeDownload puts a downloaded body's
+// temporary file onto `filePath` when the whole body arrived (`written`) with a 2xx status and
+// removes it otherwise; it hands back the error to report, empty when the file is in place.
+std::string placeDownload(const std::string& tempPath, const std::string& filePath, long status,
+                          bool written);
+// Hands the outcome to the job's `finished` on the engine thread, in start order, and counts
+// the transfer settled.
+void deliverFinished(TransferJob job, TransferOutcome outcome);
+
 }  // namespace eng::detail

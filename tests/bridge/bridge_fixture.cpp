@@ -7,13 +7,13 @@
 #include "eng/file_utils.h"
 #include "eng/settings_store.h"
 #include "support/generated_assets.h"
+#include "support/java_stage.h"
 
 namespace {
 
-// Started once: a process can create only one JVM.
 class JavaEnvironment : public ::testing::Environment {
   public:
-    void SetUp() override { ASSERT_TRUE(JavaSide::start(JavaSideDef{})) << "no Java side"; }
+    void SetUp() override { ASSERT_TRUE(testing_support::javaSideStarted()) << "no Java side"; }
 };
 
 [[maybe_unused]] ::testing::Environment* const g_javaEnvironment =

@@ -256,6 +256,7 @@ TEST_F(WindowTest, TheWindowCarriesTheEntrysClassAndIconAndGoesFullScreen) {
                                         director.view()->surfaceAttributes(), &reason);
     ASSERT_TRUE(window) << reason;
     window->pumpEvents(nullptr);
+    EXPECT_EQ(std::getenv("SDL_VIDEO_X11_WMCLASS"), nullptr) << "left for the link opener";
 
     const unsigned long id = x11WindowId(window->sdlWindow());
     ASSERT_NE(id, 0u) << "an X11 window";

@@ -15,6 +15,7 @@
 #include "promo/mainAd.h"
 #include "screens/GamePlaySceneSelection.h"
 #include "screens/MainMenu.h"
+#include "support/java_stage.h"
 
 namespace {
 
@@ -23,17 +24,11 @@ constexpr const char* kShowAd = R"({"calling_method_name":"showAd"})";
 // Right of the third girl, clear of every button and of the privacy popup's parts.
 constexpr eng::Vec2 kEmptySpace{910, 330};
 
-bool startJavaOnce() {
-    // A process can start only one JVM.
-    static const bool started = JavaSide::start(JavaSideDef{});
-    return started;
-}
-
 class MainMenuTest : public menu_testing::MenuTest {
   protected:
     void SetUp() override {
         MenuTest::SetUp();
-        ASSERT_TRUE(startJavaOnce()) << "no Java side";
+        ASSERT_TRUE(testing_support::javaSideStarted()) << "no Java side";
         JavaSideDef def;
         def.writableFolder = data.path();
         JavaSide::configure(def);

@@ -61,13 +61,8 @@ class MenuTest : public ::testing::Test {
 
     void TearDown() override {
         recorder.reset();
-        eng::HttpClient::destroyInstance();
-        eng::Director::reset();
-        eng::AutoreleasePool::drain();
-        eng::TextureCache::instance().removeAll();
-        eng::Layout::purgeCache();
+        testing_support::leaveStage();
         server.reset();
-        promo::setServer(promo::kDefaultServer);
         eng::FileUtils::reset();
     }
 

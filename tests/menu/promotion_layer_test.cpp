@@ -35,6 +35,14 @@ class PromotionLayerTest : public menu_testing::MenuTest {
         return layer;
     }
 
+    // The gate stays closed up to the frame before `frames` from now and is open on that frame.
+    void expectGateOpensAfter(int frames) {
+        stepFrames(frames - 1);
+        EXPECT_FALSE(gateOpen()) << "already open on the frame before frame " << frames;
+        stepFrames(1);
+        EXPECT_TRUE(gateOpen()) << "not yet open on frame " << frames;
+    }
+
     bool playedAnim(const std::string& name) const {
         const std::vector<std::string> all = played();
         return std::find(all.begin(), all.end(), name) != all.end();
@@ -252,25 +260,31 @@ TEST_F(PromotionLayerTest, TheNewAppsPictureCyclesAndOpensTheAppOfTheCellShown) 
     EXPECT_EQ(layer->layout()->position(), eng::Vec2(480, 320));
     EXPECT_EQ(layer->layout()->globalZOrder(), 20.0f);
     EXPECT_EQ(layer->exitLayout()->globalZOrder(), 20.0f);
-    const eng::Rect cells[] = {{0, 0, 150, 150},
-                               {150, 0, 150, 150},
-                               {0, 150, 150, 150},
-                               {150, 150, 150, 150},
-                               {0, 0, 150, 150}};
-    // Half-way through each 0.7 s.
-    stepFrames(10);
-    for (const eng::Rect& cell : cells) {
-        EXPECT_EQ(picture->textureRect(), cell);
-        stepFrames(21);
+    const eng::Rect cells[] = {
+        {0, 0, 150, 150}, {150, 0, 150, 150}, {0, 150, 150, 150}, {150, 150, 150, 150}};
+    // One cell every 0.7 s: each change 21 frames after the one before, never a frame sooner.
+    EXPECT_EQ(picture->textureRect(), cells[0]);
+    int64_t lastChange = -1;
+    for (int change = 1; change < 6; ++change) {
+        int frames = 0;
+        const eng::Rect before = picture->textureRect();
+        while (picture->textureRect() == before && frames < 60) {
+            stepFrames(1);
+            ++frames;
+        }
+        if (lastChange >= 0) {
+            EXPECT_EQ(frames, 21) << "change " << change;
+        }
+        lastChange = frames;
+        EXPECT_EQ(picture->textureRect(), cells[change % 4]) << "change " << change;
     }
-    // Now cell 1 shows: the second app.
+    // Now cell 1 shows, half-way through its time: the second app.
+    stepFrames(10);
     EXPECT_EQ(layer->newAppIndex(), 1);
     tap(worldCentre(picture));
     EXPECT_FALSE(gateOpen());
-    stepFrames(1);
+    expectGateOpensAfter(15);
     EXPECT_EQ(urls(), std::vector<std::string>{"market://details?id=a.two"});
-    stepSeconds(0.5);
-    EXPECT_TRUE(gateOpen());
     EXPECT_EQ(picture->textureRect(), cells[2]) << "it keeps cycling";
 }
 
@@ -297,6 +311,26 @@ TEST_F(PromotionLayerTest, WhileTheExitDialogIsOpenOnlyTheAdPopupReacts) {
     tap(worldCentre(layer->adPicture()));
     stepFrames(1);
     EXPECT_EQ(urls(), std::vector<std::string>{"market://details?id=net.tavvik.AdGame"});
+}
+
+// The ad cross with the exit dialog open: the dialog counts as closed once the ad has slid out,
+// on the frame the screen takes touches again, and not before.
+TEST_F(PromotionLayerTest, TheAdCrossClosesAnOpenExitDialogWhenTheAdIsOut) {
+    storeRules(mainRules("off", "off"));
+    storeAdPicture();
+    startServer();
+    mainAd* layer = enter();
+    back();
+    ASSERT_TRUE(layer->isExitOpen());
+    settle();
+    stepSeconds(1);
+    ASSERT_TRUE(playedAnim("mainAd:adIncoming"));
+    tap(worldCentre(layer->adCross()));
+    EXPECT_TRUE(playedAnim("mainAd:adOutGoing"));
+    EXPECT_TRUE(layer->isExitOpen());
+    expectGateOpensAfter(15);
+    EXPECT_FALSE(layer->isExitOpen());
+    EXPECT_TRUE(urls().empty());
 }
 
 TEST_F(PromotionLayerTest, APictureArrivingWhileShownIsUsedFromTheNextEntry) {
@@ -474,6 +508,31 @@ TEST_F(PromotionLayerTest, ThePrivacyButtonBringsThePopupAndItsLinkOpensThePolic
     EXPECT_EQ(urls().size(), 1u);
     stepSeconds(1);
     EXPECT_FALSE(settings::isAdShowing.read());
+    promo::setPrivacyUrl(promo::kDefaultPrivacyUrl);
+}
+
+// The screen takes touches again on the frame each wait ends: 1 s after the layer is built (with
+// rules that bring in no popup), 0.5 s after the privacy button, 0.2 s after the privacy link.
+TEST_F(PromotionLayerTest, TheGateReopensOnTheFrameEachWaitEnds) {
+    // Building any screen opens the gate; closed again at once, only the layer's wait opens it
+    // when the server's rules bring in no popup.
+    startServer(mainRules("off", "off"));
+    enter();
+    settings::touchState.write(false);
+    expectGateOpensAfter(30);
+
+    ASSERT_TRUE(promo::setPrivacyUrl("https://policy.example.org/quillmarr"));
+    storeRules(mainRules("on", "off"));
+    startServer();
+    mainAd* layer = enter();
+    settle();
+    stepSeconds(1);
+    ASSERT_TRUE(layer->privacyButton()->isVisible());
+    tap(worldCentre(layer->privacyButton()));
+    expectGateOpensAfter(15);
+    tap(worldCentre(layer->privacyLink()));
+    ASSERT_EQ(urls().size(), 1u);
+    expectGateOpensAfter(6);
     promo::setPrivacyUrl(promo::kDefaultPrivacyUrl);
 }
 

@@ -372,3 +372,34 @@ TEST_F(PromotionTest, TheErrorCounterPicksTheRulesByTheOrderOfFinishedEvents) {
         EXPECT_EQ(settings::downloadAdImageComplete.read(), c.adComplete);
     }
 }
+
+// Either rules request that gets no answer, or one other than 200, lowers "laodingImages" and
+// leaves the stored rules as they were, whatever the other request does.
+TEST_F(PromotionTest, EitherRulesRequestWithoutAnAnswerLowersTheLoadingFlag) {
+    struct Case {
+        const char* name;
+        int status;
+        bool mainRules;
+    };
+    const Case cases[] = {{"exit rules, no answer", 0, false},
+                          {"exit rules, 404", 404, false},
+                          {"main rules, no answer", 0, true},
+                          {"main rules, 500", 500, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings::laodingImages.write(true);
+        settings::rulesExitMetaResponce.write("exit rules");
+        settings::rulesMetaResponce.write("main rules");
+        eng::HttpResponse response;
+        response.status = c.status;
+        response.body = "not rules";
+        if (c.mainRules) {
+            Promotion::instance()->onHttpRequestCompleted2(nullptr, response);
+        } else {
+            Promotion::instance()->onHttpRequestCompleted(nullptr, response);
+        }
+        EXPECT_FALSE(settings::laodingImages.read());
+        EXPECT_EQ(settings::rulesExitMetaResponce.read(), "exit rules");
+        EXPECT_EQ(settings::rulesMetaResponce.read(), "main rules");
+    }
+}

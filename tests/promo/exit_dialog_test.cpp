@@ -32,12 +32,13 @@
 #include "promo_server.h"
 #include "settings/SettingsKeys.h"
 #include "support/generated_assets.h"
+#include "support/java_stage.h"
 
 namespace {
 
 class JavaEnvironment : public ::testing::Environment {
   public:
-    void SetUp() override { ASSERT_TRUE(JavaSide::start(JavaSideDef{})) << "no Java side"; }
+    void SetUp() override { ASSERT_TRUE(testing_support::javaSideStarted()) << "no Java side"; }
 };
 
 [[maybe_unused]] ::testing::Environment* const g_javaEnvironment =

@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "bridge/JavaSide.h"
 #include "eng/director.h"
-#include "eng/gl_context.h"
-#include "eng/renderer.h"
 #include "eng/sprite.h"
 #include "helper_scene.h"
+#include "support/photo_stage.h"
 
 namespace {
 
@@ -34,12 +32,12 @@ struct RubStage {
     int doneAt = 0;
     int sounds = 0;
 
-    void wire(std::vector<HelperScene::RubDef> spots) {
+    void wire(std::vector<RubDef> spots) {
         scene->moved = [this, spots](eng::Vec2 point) {
-            HelperScene::dragTo(item, point);
+            dragTo(item, point);
             ++moves;
             bool allDone = true;
-            for (const HelperScene::RubDef& spot : spots) {
+            for (const RubDef& spot : spots) {
                 if (GamePlayScene::overlaps(item, spot.target)) {
                     allDone = scene->rub(spot, count) && allDone;
                 }
@@ -53,7 +51,7 @@ struct RubStage {
 
 struct RubCase {
     const char* name;
-    HelperScene::Rub direction;
+    Rub direction;
     uint8_t start;
     int countedMoves;
     uint8_t reached;
@@ -72,7 +70,7 @@ TEST_P(FrameRubCases, EachCountedMoveStepsTheTargetAndWhatGoesWithIt) {
     along->setOpacity(c.start);
     appearing->setOpacity(uint8_t(255 - c.start));
     RubStage stage{scene, scene->stage("Item")};
-    HelperScene::RubDef rubbing(target, c.direction, "sounds/duster.mp3");
+    RubDef rubbing(target, c.direction, "sounds/duster.mp3");
     rubbing.alongside = {along};
     rubbing.appearing = {appearing};
     rubbing.onSound = [&] { ++stage.sounds; };
@@ -91,7 +89,7 @@ TEST_P(FrameRubCases, EachCountedMoveStepsTheTargetAndWhatGoesWithIt) {
 
     scene->finishRub(rubbing, stage.count);
     EXPECT_EQ(stage.count, 0);
-    const uint8_t gone = c.direction == HelperScene::Rub::Remove ? 0 : 255;
+    const uint8_t gone = c.direction == Rub::Remove ? 0 : 255;
     EXPECT_EQ(target->opacity(), gone);
     EXPECT_EQ(along->opacity(), gone);
     EXPECT_EQ(appearing->opacity(), 255 - gone);
@@ -99,17 +97,16 @@ TEST_P(FrameRubCases, EachCountedMoveStepsTheTargetAndWhatGoesWithIt) {
     release(spot);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rubs, FrameRubCases,
-    ::testing::Values(RubCase{"RemoveFromFull", HelperScene::Rub::Remove, 255, 235, 20, 5},
-                      RubCase{"ApplyFromNothing", HelperScene::Rub::Apply, 0, 240, 240, 6},
-                      RubCase{"RemoveAtItsLimit", HelperScene::Rub::Remove, 20, 0, 20, 0},
-                      RubCase{"ApplyAtItsLimit", HelperScene::Rub::Apply, 250, 0, 250, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rubs, FrameRubCases,
+                         ::testing::Values(RubCase{"RemoveFromFull", Rub::Remove, 255, 235, 20, 5},
+                                           RubCase{"ApplyFromNothing", Rub::Apply, 0, 240, 240, 6},
+                                           RubCase{"RemoveAtItsLimit", Rub::Remove, 20, 0, 20, 0},
+                                           RubCase{"ApplyAtItsLimit", Rub::Apply, 250, 0, 250, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ReachingCase {
     const char* name;
-    HelperScene::Rub direction;
+    Rub direction;
     uint8_t start;
     int doneAt;
     uint8_t reached;
@@ -126,7 +123,7 @@ TEST_P(FrameRubReaching, EndsOnTheMoveThatReachesTheLimit) {
     eng::Node* target = scene->stage("Target");
     target->setOpacity(c.start);
     RubStage stage{scene, scene->stage("Item")};
-    HelperScene::RubDef rubbing(target, c.direction, "sounds/duster.mp3");
+    RubDef rubbing(target, c.direction, "sounds/duster.mp3");
     rubbing.doneOnReaching = true;
     stage.wire({rubbing});
 
@@ -139,11 +136,11 @@ TEST_P(FrameRubReaching, EndsOnTheMoveThatReachesTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rubs, FrameRubReaching,
-    ::testing::Values(ReachingCase{"ApplyFromNothing", HelperScene::Rub::Apply, 0, 240, 240},
-                      ReachingCase{"RemoveFromFull", HelperScene::Rub::Remove, 255, 235, 20},
-                      ReachingCase{"ApplyOneShort", HelperScene::Rub::Apply, 239, 1, 240},
-                      ReachingCase{"RemoveAtItsLimit", HelperScene::Rub::Remove, 20, 1, 20},
-                      ReachingCase{"ApplyPastItsLimit", HelperScene::Rub::Apply, 250, 1, 250}),
+    ::testing::Values(ReachingCase{"ApplyFromNothing", Rub::Apply, 0, 240, 240},
+                      ReachingCase{"RemoveFromFull", Rub::Remove, 255, 235, 20},
+                      ReachingCase{"ApplyOneShort", Rub::Apply, 239, 1, 240},
+                      ReachingCase{"RemoveAtItsLimit", Rub::Remove, 20, 1, 20},
+                      ReachingCase{"ApplyPastItsLimit", Rub::Apply, 250, 1, 250}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameRubTest, TwoSpotsShareOneCounterAndEachFinishesOnItsOwn) {
@@ -152,8 +149,8 @@ TEST_F(FrameRubTest, TwoSpotsShareOneCounterAndEachFinishesOnItsOwn) {
     eng::Node* spot2 = scene->stage("Spot2");
     spot2->setOpacity(30);
     RubStage stage{scene, scene->stage("Item")};
-    stage.wire({HelperScene::RubDef(spot1, HelperScene::Rub::Remove, "sounds/brushrubn.mp3"),
-                HelperScene::RubDef(spot2, HelperScene::Rub::Remove, "sounds/brushrubn.mp3")});
+    stage.wire({RubDef(spot1, Rub::Remove, "sounds/brushrubn.mp3"),
+                RubDef(spot2, Rub::Remove, "sounds/brushrubn.mp3")});
     press(centre(stage.item));
     const eng::Vec2 between{740, 400};
     rubAround(between, 20);
@@ -173,7 +170,7 @@ TEST_F(FrameRubTest, MovesOffTheTargetCountNothing) {
     auto* scene = start<HelperScene>();
     eng::Node* target = scene->stage("Target");
     RubStage stage{scene, scene->stage("Item")};
-    stage.wire({HelperScene::RubDef(target, HelperScene::Rub::Remove, "sounds/duster.mp3")});
+    stage.wire({RubDef(target, Rub::Remove, "sounds/duster.mp3")});
     press(centre(stage.item));
     rubAround({600, 500}, 10);
     EXPECT_EQ(stage.count, 0);
@@ -355,23 +352,10 @@ TEST_F(FrameCameraTest, AFailedCaptureLeavesAllHiddenAndASecondTapDoesNothing) {
     EXPECT_TRUE(bridgeOut().empty());
 }
 
-eng::HeadlessGLContext* sharedContext() {
-    static std::unique_ptr<eng::HeadlessGLContext> context =
-        eng::HeadlessGLContext::create(960, 640);
-    return context.get();
-}
-
 TEST_F(FrameCameraTest, ACaptureThatSucceededShowsAllAgainAndSavesThePhoto) {
-    ASSERT_NE(sharedContext(), nullptr) << "no headless EGL context";
-    sharedContext()->makeCurrent();
-    eng::Renderer renderer;
-    renderer.setFrameTarget(sharedContext()->framebuffer(), 960, 640);
-    eng::Director::instance().setRenderer(&renderer);
-    ASSERT_TRUE(JavaSide::start(JavaSideDef{})) << "no Java side";
-    JavaSideDef def;
-    def.galleryFolder = (std::filesystem::path(dataDir_) / "gallery").string();
-    def.writableFolder = dataDir_;
-    JavaSide::configure(def);
+    testing_support::PhotoStage stage;
+    ASSERT_TRUE(stage.begin((std::filesystem::path(dataDir_) / "gallery").string(), dataDir_))
+        << "no headless EGL context or no Java side";
 
     auto* scene = startCamera();
     bool succeeded = false;
@@ -390,6 +374,7 @@ TEST_F(FrameCameraTest, ACaptureThatSucceededShowsAllAgainAndSavesThePhoto) {
     EXPECT_TRUE(scene->cameraReady());
     EXPECT_EQ(bridgeOut(), std::vector<std::string>{R"({"calling_method_name":"savePhoto"})"});
     eng::Director::instance().setRenderer(nullptr);
+    stage.end();
 }
 
 }  // namespace

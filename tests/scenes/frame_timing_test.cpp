@@ -16,9 +16,7 @@ TEST_F(FrameTimingTest, AFadeInAChainWaitsThenFadesOnExactFrames) {
     auto* scene = start<HelperScene>();
     eng::Node* target = scene->stage("Target");
     // "1 s: the mask waits 0.5 s and fades out in 3 s."
-    scene->began = [&](eng::Vec2) {
-        scene->then({{1.0f, [&] { HelperScene::fadeOut(target, 3.0f, 0.5f); }}});
-    };
+    scene->began = [&](eng::Vec2) { scene->then({{1.0f, [&] { fadeOut(target, 3.0f, 0.5f); }}}); };
     press(kNothing);  // the frame the chain starts in
     stepFrames(30 + 15);
     EXPECT_EQ(target->opacity(), 255);
@@ -35,9 +33,9 @@ TEST_F(FrameTimingTest, MovesAndFlightsArriveOnExactFrames) {
     eng::Node* dress = scene->part(scene->second.node, "Dress");
     int arrived = 0;
     scene->began = [&](eng::Vec2) {
-        HelperScene::moveBy(target, {0, -300}, 1.0f);
+        moveBy(target, {0, -300}, 1.0f);
         item->setScale(0.4f);
-        HelperScene::flyTo(item, dress, 0.7f, [&] { ++arrived; });
+        flyTo(item, dress, 0.7f, [&] { ++arrived; });
     };
     press(kNothing);
     stepFrames(20);
@@ -69,18 +67,18 @@ TEST_P(FrameTimingFlyBack, ADroppedItemFliesHomeInItsTimeThenTheHookRuns) {
     int homeHooks = 0;
     scene->began = [&](eng::Vec2 point) {
         if (GamePlayScene::hits(item, point)) {
-            HelperScene::pickUp(item);
+            pickUp(item);
             dragging = true;
         }
     };
     scene->moved = [&](eng::Vec2 point) {
         if (dragging) {
-            HelperScene::dragTo(item, point);
+            dragTo(item, point);
         }
     };
     scene->ended = [&] {
         dragging = false;
-        HelperScene::sendHome(
+        sendHome(
             item, home, [&] { ++homeHooks; }, GetParam().seconds);
     };
     press(home);
@@ -96,7 +94,7 @@ TEST_P(FrameTimingFlyBack, ADroppedItemFliesHomeInItsTimeThenTheHookRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, FrameTimingFlyBack,
-                         ::testing::Values(FlyBack{"ByDefault", HelperScene::kDropBackSeconds, 9},
+                         ::testing::Values(FlyBack{"ByDefault", kDropBackSeconds, 9},
                                            FlyBack{"SpaMask", 0.5f, 15}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -38,13 +38,7 @@ void ScreensTest::SetUp() {
 
 void ScreensTest::TearDown() {
     eng::EventSink::unsubscribe(subscription_);
-    // The exit dialogs ask the promotion server too; nothing of that outlives the test.
-    Promotion::destroyInstance();
-    eng::HttpClient::destroyInstance();
-    eng::Director::reset();
-    eng::AutoreleasePool::drain();
-    eng::TextureCache::instance().removeAll();
-    GameSceneRegistry::clear();
+    testing_support::leaveStage();
     std::filesystem::remove_all(dataDir_);
 }
 

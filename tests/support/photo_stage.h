@@ -10,6 +10,7 @@
 #include "eng/director.h"
 #include "eng/gl_context.h"
 #include "eng/renderer.h"
+#include "support/java_stage.h"
 
 namespace testing_support {
 
@@ -18,7 +19,7 @@ class PhotoStage {
     // False when the machine has no headless EGL context or no Java side.
     bool begin(const std::string& galleryFolder, const std::string& writableFolder) {
         eng::HeadlessGLContext* context = sharedContext();
-        if (context == nullptr || !startJavaOnce()) {
+        if (context == nullptr || !javaSideStarted()) {
             return false;
         }
         context->makeCurrent();
@@ -40,11 +41,6 @@ class PhotoStage {
         static std::unique_ptr<eng::HeadlessGLContext> context =
             eng::HeadlessGLContext::create(960, 640);
         return context.get();
-    }
-    static bool startJavaOnce() {
-        // A process can start only one JVM.
-        static const bool started = JavaSide::start(JavaSideDef{});
-        return started;
     }
 
     std::unique_ptr<eng::Renderer> renderer_;

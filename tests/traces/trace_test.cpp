@@ -3,10 +3,7 @@
 // machine replaced by names, must be NAME.trace line for line. QM_RECORD_TRACES=1 writes the logs
 // into the traces instead (scripts/record-traces.sh).
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,9 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "host/program_run.h"
 #include "promo_server.h"
-
-extern char** environ;
 
 namespace {
 
@@ -133,27 +129,6 @@ std::vector<std::string> commandLine(const fs::path& script) {
     return words;
 }
 
-int runProgram(const std::vector<std::string>& arguments, const fs::path& output) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t child = 0;
-    const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // The frame ("f") of an event log line, "?" when it has none.
 std::string frameOf(const std::string& line) {
     const size_t at = line.find("\"f\":");
@@ -233,15 +208,15 @@ TEST_P(TraceTest, EventLogIsTheTrace) {
         *std::next(promo) = server->address();
     }
     const bool autoplay = std::find(options.begin(), options.end(), "--autoplay") != options.end();
-    std::vector<std::string> arguments = {
-        QM_PROGRAM,    "--headless", "--assets",       QM_ASSETS,  "--data-dir",
-        data.string(), "--gallery",  gallery.string(), "--events", events.string()};
+    std::vector<std::string> arguments = {"--headless",     "--assets",    QM_ASSETS,
+                                          "--data-dir",     data.string(), "--gallery",
+                                          gallery.string(), "--events",    events.string()};
     if (!autoplay)
         arguments.insert(arguments.end(), {"--script", script.string()});
     arguments.insert(arguments.end(), options.begin(), options.end());
 
     const fs::path console = scratch / "console.txt";
-    const int status = runProgram(arguments, console);
+    const int status = host_testing::runProgram(arguments, console);
     ASSERT_EQ(status, 0) << "the run ended with status " << status << "; its console:\n"
                          << readAll(console);
 

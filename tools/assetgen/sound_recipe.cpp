@@ -13,7 +13,7 @@ const std::map<std::string, int> kInstruments = {
     {"marimba", 12},        {"xylophone", 13},    {"tubularbells", 14}, {"accordion", 21},
     {"nylonguitar", 24},    {"steelguitar", 25},  {"cleanguitar", 27},  {"fingerbass", 33},
     {"slapbass", 36},       {"synthbass", 38},    {"violin", 40},       {"cello", 42},
-    {"tremolo", 44},        {"pizzicato", 45},    {"harp", 46},         {"timpani", 47},
+    {"tremolostrings", 44}, {"pizzicato", 45},    {"harp", 46},         {"timpani", 47},
     {"strings", 48},        {"synthstrings", 50}, {"choir", 52},        {"voice", 53},
     {"orchestrahit", 55},   {"trumpet", 56},      {"trombone", 57},     {"mutedtrumpet", 59},
     {"brass", 61},          {"altosax", 65},      {"oboe", 68},         {"clarinet", 71},

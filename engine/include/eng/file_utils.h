@@ -61,6 +61,10 @@ class FileUtils {
 // Creates `path` and every missing parent. True when the folder exists afterwards.
 bool createDirectories(std::string_view path);
 
+// Temporary files carry the id of the process writing them ("NAME.tmp-PID", "NAME.part-PID"):
+// true when that process is another one still running, so its file is a write in progress.
+bool isAnotherRunningProcess(long pid);
+
 // The folder of the running program's own file, so an installed or unpacked copy finds what it
 // ships beside itself; empty where the platform cannot tell.
 std::string executableFolder();

@@ -13,7 +13,8 @@ class FolderLock {
   public:
     enum class Outcome { Locked, HeldByAnother, Unavailable };
 
-    // Locks `folder` (which must exist). HeldByAnother: another process holds it, and `holder`
+    // Locks `folder` (which must exist) and drops the "NAME.part-PID" files that processes which
+    // are gone left there. HeldByAnother: another process holds it, and `holder`
     // gets its process id as it wrote it ("" when unknown). Unavailable: the lock file cannot be
     // made (a read-only folder, say); `problem` says why.
     static Outcome acquire(const std::string& folder, std::unique_ptr<FolderLock>& lock,

@@ -144,30 +144,21 @@ void TransferWorker::finishWith(Active* a, long status, std::string error, std::
     outcome.status = error.empty() ? status : 0;
     outcome.error = std::move(error);
     if (!a->job.filePath.empty() && outcome.error.empty()) {
-        const bool complete = status >= 200 && status < 300;
         const std::string tempPath = a->job.filePath + ".part";
-        bool inPlace = false;
-        if (complete) {
+        bool written = false;
+        if (status >= 200 && status < 300) {
             FILE* file = std::fopen(tempPath.c_str(), "wb");
-            bool written =
+            written =
                 file != nullptr && std::fwrite(body.data(), 1, body.size(), file) == body.size();
             written = file != nullptr && std::fclose(file) == 0 && written;
-            inPlace = written && std::rename(tempPath.c_str(), a->job.filePath.c_str()) == 0;
         }
-        if (!inPlace) {
-            std::remove(tempPath.c_str());
-            outcome.error = complete ? "cannot write " + a->job.filePath
-                                     : "HTTP status " + std::to_string(status);
-        }
+        outcome.error = placeDownload(tempPath, a->job.filePath, status, written);
         body.clear();
     }
     outcome.body = std::move(body);
     TransferJob job = std::move(a->job);
     active_.remove_if([a](const std::unique_ptr<Active>& p) { return p.get() == a; });
-    deliverOnEngineThread(job.sequence,
-                          [finished = std::move(job.finished), outcome = std::move(outcome),
-                           delivery = networkDeliveryToken()] { finished(outcome); });
-    networkTransferSettled();
+    deliverFinished(std::move(job), std::move(outcome));
 }
 
 void TransferWorker::abandonAll() {

@@ -1,0 +1,98 @@
+// The frame's room for the step table (scenes/Steps.h): taps, carried rubs and let-gos.
+
+#include <string>
+#include <utility>
+
+#include "scenes/GamePlayScene.h"
+
+std::vector<std::string_view> GamePlayScene::stepNames() const {
+    std::vector<std::string_view> names;
+    for (const Steps::Row& row : steps_.rows()) {
+        names.push_back(row.step.name);
+    }
+    return names;
+}
+
+void GamePlayScene::arm(std::string_view name) {
+    if (Steps::Row* row = steps_.find(name)) {
+        row->armed = true;
+    }
+}
+
+void GamePlayScene::tapSteps(eng::Vec2 point) {
+    for (Steps::Row& row : steps_.rows()) {
+        if (!row.armed || !hits(row.step.target, point)) {
+            continue;
+        }
+        if (!row.step.sound.empty()) {
+            playEffect(row.step.sound, false);
+        }
+        if (row.step.gesture == Gesture::Tap) {
+            row.armed = false;
+        }
+        if (row.step.work) {
+            row.step.work();
+        }
+        if (row.step.gesture == Gesture::Rub) {
+            row.carried = true;
+        } else {
+            finishStep(row);
+        }
+        return;
+    }
+}
+
+void GamePlayScene::carrySteps(eng::Vec2 point) {
+    for (Steps::Row& row : steps_.rows()) {
+        if (!row.carried) {
+            continue;
+        }
+        const Step& step = row.step;
+        dragTo(step.target, point);
+        const bool isOver = overlaps(step.target, step.over);
+        if (step.whileCarried) {
+            step.whileCarried(isOver);
+        }
+        if (!isOver || !rub(*step.rubbing, row.moves)) {
+            continue;
+        }
+        finishRub(*step.rubbing, row.moves);
+        row.armed = false;
+        row.carried = false;
+        if (step.done) {
+            step.done();
+        }
+        finishStep(row);
+    }
+}
+
+void GamePlayScene::letGoSteps() {
+    for (Steps::Row& row : steps_.rows()) {
+        if (!row.carried) {
+            continue;
+        }
+        row.carried = false;
+        if (row.step.letGo) {
+            row.step.letGo();
+        }
+    }
+}
+
+// The step's beats, the last one arming the next step; the next step at once without beats.
+void GamePlayScene::finishStep(Steps::Row& row) {
+    const std::string_view next = row.step.arms;
+    if (row.step.then.empty()) {
+        if (!next.empty()) {
+            arm(next);
+        }
+        return;
+    }
+    std::vector<Beat> beats = row.step.then;
+    if (!next.empty()) {
+        beats.back().action = [this, next, last = std::move(beats.back().action)] {
+            last();
+            arm(next);
+        };
+    }
+    then(std::move(beats));
+}

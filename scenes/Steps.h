@@ -1,0 +1,91 @@
+#pragma once
+// A scene's script as one table of steps, in the order a player meets them. Each row says what
+// the player touches (its target), the gesture, the work it does, the beats that follow and the
+// step those beats arm at their end:
+//
+//   {.name = "board", .target = workingItems_[0], .sound = kSelection,
+//    .work = [this] { boardTimeline_->play("BgComing", false); },
+//    .then = {{1.0f, [this] { boardTimeline_->play("ThingComing", false); }}, ...},
+//    .arms = "chalk"}
+//
+// A tap on an armed step's target disarms it, plays its sound, does its work and runs its beats.
+// A rub's tap picks its target up (the work) and the finger carries it; on every move over
+// `over` it rubs `rubbing` one counted move, and when the rub is done the step is disarmed, its
+// `done` runs and then its beats. Let go before that, `letGo` runs and the step stays armed with
+// its moves counted so far. Only armed steps answer, the first armed one hit in table order.
+//
+// What a step's state is (armed, carried, moves) is the scene's own; the frame answers for it
+// with GamePlayScene::step(name), the one query the tests and the self-playing demo use.
+
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "scenes/Rubbing.h"
+
+namespace eng {
+class Node;
+}
+
+enum class Gesture { Tap, Rub };
+
+// One beat of a timed chain: wait `seconds`, then run `action` (GamePlayScene::then).
+struct SceneBeat {
+    float seconds;
+    std::function<void()> action;
+};
+
+struct Step {
+    std::string_view name;
+    Gesture gesture = Gesture::Tap;
+    eng::Node* target = nullptr;
+    // Played as the tap lands, before the work; none when empty.
+    std::string_view sound;
+    std::function<void()> work;
+    // A rub's: what the carried target must meet, the rub, the target shown over it or not
+    // (before the counted move), the end of the rub and a let-go before the end.
+    eng::Node* over = nullptr;
+    std::optional<RubDef> rubbing;
+    std::function<void(bool isOver)> whileCarried;
+    std::function<void()> done;
+    std::function<void()> letGo;
+    std::vector<SceneBeat> then;
+    // Armed when the last of `then` has run (at once without beats); none when empty.
+    std::string_view arms;
+};
+
+// What GamePlayScene::step(name) answers.
+struct StepState {
+    // False for a name the scene has no step of.
+    bool known = false;
+    bool armed = false;
+    // A rub whose target the finger carries.
+    bool carried = false;
+    // A rub's counted moves so far.
+    int moves = 0;
+    Gesture gesture = Gesture::Tap;
+    eng::Node* target = nullptr;
+    eng::Node* over = nullptr;
+};
+
+// The table and its state, kept by the frame.
+class Steps {
+  public:
+    struct Row {
+        Step step;
+        bool armed = false;
+        bool carried = false;
+        int moves = 0;
+    };
+
+    void set(std::vector<Step> steps);
+    // Null, with a log line, for a name the table lacks.
+    Row* find(std::string_view name);
+    StepState state(std::string_view name) const;
+    std::vector<Row>& rows() { return rows_; }
+    const std::vector<Row>& rows() const { return rows_; }
+
+  private:
+    std::vector<Row> rows_;
+};
