@@ -19,10 +19,23 @@ void GamePlayScene::arm(std::string_view name) {
     }
 }
 
+void GamePlayScene::disarm(std::string_view name) {
+    if (Steps::Row* row = steps_.find(name)) {
+        row->armed = false;
+    }
+}
+
+bool GamePlayScene::stepHit(const Step& step, eng::Vec2 point) {
+    return step.hit ? step.hit(point) : hits(step.target, point);
+}
+
 void GamePlayScene::tapSteps(eng::Vec2 point) {
     for (Steps::Row& row : steps_.rows()) {
-        if (!row.armed || !hits(row.step.target, point)) {
+        if (!row.armed || !stepHit(row.step, point)) {
             continue;
+        }
+        if (row.step.passesTouch) {
+            declineTouch();
         }
         if (!row.step.sound.empty()) {
             playEffect(row.step.sound, false);
@@ -32,6 +45,8 @@ void GamePlayScene::tapSteps(eng::Vec2 point) {
         }
         if (row.step.work) {
             row.step.work();
+        } else if (row.step.workAt) {
+            row.step.workAt(point);
         }
         if (row.step.gesture == Gesture::Rub) {
             row.carried = true;

@@ -13,6 +13,7 @@
 // `over` it rubs `rubbing` one counted move, and when the rub is done the step is disarmed, its
 // `done` runs and then its beats. Let go before that, `letGo` runs and the step stays armed with
 // its moves counted so far. Only armed steps answer, the first armed one hit in table order.
+// A step that arms itself stays armed through its taps (free play: a category of a grid).
 //
 // What a step's state is (armed, carried, moves) is the scene's own; the frame answers for it
 // with GamePlayScene::step(name), the one query the tests and the self-playing demo use.
@@ -22,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "eng/math.h"
 #include "scenes/Rubbing.h"
 
 namespace eng {
@@ -40,9 +42,19 @@ struct Step {
     std::string_view name;
     Gesture gesture = Gesture::Tap;
     eng::Node* target = nullptr;
+    // In place of the target's box, for what is hit in another node's coordinates (the item
+    // grid's items and page buttons) or only while something else holds.
+    std::function<bool(eng::Vec2 point)> hit;
     // Played as the tap lands, before the work; none when empty.
     std::string_view sound;
     std::function<void()> work;
+    // In place of `work`, for a step whose work depends on where the tap landed (the grid's item
+    // under it).
+    std::function<void(eng::Vec2 point)> workAt;
+    // The touch is left to what lies below, as the item grid's buttons leave theirs.
+    bool passesTouch = false;
+    // Armed as soon as the table is set (the item grid's page buttons answer all along).
+    bool armedFromStart = false;
     // A rub's: what the carried target must meet, the rub, the target shown over it or not
     // (before the counted move), the end of the rub and a let-go before the end.
     eng::Node* over = nullptr;
