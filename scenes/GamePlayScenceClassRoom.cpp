@@ -70,7 +70,7 @@ void GamePlayScenceClassRoom::addSteps() {
              },
          .then = {{1.0f, [this] { boardTimeline_->play("ThingComing", false); }},
                   {1.1f, [this] { boardTimeline_->play("ChalkAni1", true); }}},
-         .arms = "chalk"},
+         .arms = {"chalk"}},
         {.name = "chalk",
          .target = chalk_,
          .sound = kSelection,
@@ -83,7 +83,7 @@ void GamePlayScenceClassRoom::addSteps() {
                        playEffect("sounds/when-write-wrong.mp3", false);
                        boardTimeline_->play("DusterAni", true);
                    }}},
-         .arms = "duster"},
+         .arms = {"duster"}},
         {.name = "duster",
          .gesture = Gesture::Rub,
          .target = duster_,
@@ -121,7 +121,7 @@ void GamePlayScenceClassRoom::addSteps() {
                        explode();
                        boardTimeline_->play("ChalkAni2", true);
                    }}},
-         .arms = "second chalk"},
+         .arms = {"second chalk"}},
         {.name = "second chalk",
          .target = chalk_,
          .work = [this] { write(470, "Chalkworking2"); },
@@ -138,7 +138,7 @@ void GamePlayScenceClassRoom::addSteps() {
                    }},
                   {1.5f, [this] { mainTimeline()->play("CalendarbtnComing", false); }},
                   {1.0f, [this] { showHandHint(); }}},
-         .arms = "calendar"},
+         .arms = {"calendar"}},
         {.name = "calendar",
          .target = workingItems_[1],
          .sound = kSelection,
@@ -154,7 +154,7 @@ void GamePlayScenceClassRoom::addSteps() {
                        mainTimeline()->play("PencilAni", true);
                        playEffect("sounds/mark-date.mp3", false);
                    }}},
-         .arms = "pencil"},
+         .arms = {"pencil"}},
         {.name = "pencil",
          .target = workingItems_[2],
          .sound = kSelection,
@@ -175,7 +175,7 @@ void GamePlayScenceClassRoom::addSteps() {
                        mainTimeline()->play("PhoneVibrate", true);
                        playEffect("sounds/dial-numbers.mp3", false);
                    }}},
-         .arms = "phone"},
+         .arms = {"phone"}},
         {.name = "phone",
          .target = workingItems_[3],
          .sound = kSelection,
@@ -186,7 +186,7 @@ void GamePlayScenceClassRoom::addSteps() {
                  phoneTimeline_->play("MobileComing", false);
              },
          .then = {{1.0f, [this] { phoneTimeline_->play("HandAni", true); }}},
-         .arms = "dial"},
+         .arms = {"dial"}},
         // One tap dials all three digits and starts the call.
         {.name = "dial", .target = mobile_, .work = [this] { dial(); }, .then = callBeats()},
     });

@@ -114,7 +114,7 @@ void GamePlayScenceMakeUp::addSteps() {
         {.name = "camera",
          .hit = [this](eng::Vec2 point) { return cameraReady() && hits(cameraButton(), point); },
          .work = [this] { forwardButtonTapped(); },
-         .arms = "camera"}};
+         .arms = {"camera"}}};
     for (int index = 0; index < kGirlCount; ++index) {
         steps.push_back({.name = kGirlSteps[index],
                          .target = girlButtons_[index],

@@ -95,14 +95,14 @@ void GamePlayScenceSpa::addSteps() {
                            explode();
                            panel(1)->play("WorkingAni2", true);
                        }}};
-    firstMask.arms = "first rinse";
+    firstMask.arms = {"first rinse"};
     Step secondMask = rubStep("second mask", 1, 3, 290, dummy_, applying(mask(1, 2), kMaskRub),
                               kDropBackSeconds, "WorkingAni3");
     secondMask.then = {{1.0f, [this] {
                             explode();
                             panel(1)->play("ShowerAgain", true);
                         }}};
-    secondMask.arms = "second rinse";
+    secondMask.arms = {"second rinse"};
     Step clayMask = rubStep("clay mask", 2, 1, 190, dummy_, applying(mask(3, 1), kMaskRub),
                             kDoneHomeSlow, "WorkingAni1");
     clayMask.then = {{1.0f, [this] {
@@ -110,7 +110,7 @@ void GamePlayScenceSpa::addSteps() {
                           playEffect("sounds/firs-girl-mask.mp3", false);
                           panel(2)->play("WorkingAni2", true);
                       }}};
-    clayMask.arms = "clay rinse";
+    clayMask.arms = {"clay rinse"};
     Step towelOff = rubStep("towel", 2, 3, 290, dummy_, towel, kDropBackSeconds, "WorkingAni3");
     towelOff.then = {{1.0f, [this] { explode(); }},
                      {1.0f, [this] {
@@ -127,7 +127,7 @@ void GamePlayScenceSpa::addSteps() {
                      mainTimeline()->play("StripComing", false);
                  }},
                 {1.0f, [this] { mainTimeline()->play("stipAni", true); }}};
-    wax.arms = "strip";
+    wax.arms = {"strip"};
     setSteps({
         firstMask,
         {.name = "first rinse",
@@ -138,7 +138,7 @@ void GamePlayScenceSpa::addSteps() {
                  rinse(1, [this] { fadeOut(mask(1, 1), kMaskFadeSeconds, kMaskFadeAfter); });
              },
          .then = {{kRinseSeconds, [this] { rinseDone(1); }}},
-         .arms = "second mask"},
+         .arms = {"second mask"}},
         secondMask,
         {.name = "second rinse",
          .target = item(1, 2),
@@ -168,7 +168,7 @@ void GamePlayScenceSpa::addSteps() {
                  });
              },
          .then = {{kRinseSeconds, [this] { rinseDone(2); }}},
-         .arms = "towel"},
+         .arms = {"towel"}},
         towelOff,
         wax,
         {.name = "strip",
@@ -194,7 +194,7 @@ void GamePlayScenceSpa::addSteps() {
                        panel(3)->play("ZoomBgComing", false);
                    }},
                   {1.0f, [this] { panel(3)->play("WorkingAni2", true); }}},
-         .arms = "cream"},
+         .arms = {"cream"}},
         {.name = "cream",
          .target = item(3, 2),
          .sound = kSelection,
@@ -210,7 +210,7 @@ void GamePlayScenceSpa::addSteps() {
                        panel(3)->play("WorkingAni3", true);
                        playEffect("sounds/when-pimple-remove.mp3", false);
                    }}},
-         .arms = "pluck"},
+         .arms = {"pluck"}},
         {.name = "pluck",
          .target = item(3, 3),
          .sound = kSelection,

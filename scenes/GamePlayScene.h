@@ -308,7 +308,7 @@ class GamePlayScene : public loadAd {
     static bool stepHit(const Step& step, eng::Vec2 point);
     void carrySteps(eng::Vec2 point);
     void letGoSteps();
-    void finishStep(Steps::Row& row);
+    void finishStep(const Steps::Row& row);
 
     const GamePlaySceneSettings& settings_;
     eng::PhysicsWorld* world_ = nullptr;

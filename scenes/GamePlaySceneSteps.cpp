@@ -48,10 +48,10 @@ void GamePlayScene::tapSteps(eng::Vec2 point) {
         } else if (row.step.workAt) {
             row.step.workAt(point);
         }
-        if (row.step.gesture == Gesture::Rub) {
-            row.carried = true;
-        } else {
+        if (row.step.gesture == Gesture::Tap) {
             finishStep(row);
+        } else {
+            row.carried = true;
         }
         return;
     }
@@ -68,10 +68,15 @@ void GamePlayScene::carrySteps(eng::Vec2 point) {
         if (step.whileCarried) {
             step.whileCarried(isOver);
         }
-        if (!isOver || !rub(*step.rubbing, row.moves)) {
+        if (!isOver) {
             continue;
         }
-        finishRub(*step.rubbing, row.moves);
+        if (step.gesture == Gesture::Rub) {
+            if (!rub(*step.rubbing, row.moves)) {
+                continue;
+            }
+            finishRub(*step.rubbing, row.moves);
+        }
         row.armed = false;
         row.carried = false;
         if (step.done) {
@@ -93,20 +98,23 @@ void GamePlayScene::letGoSteps() {
     }
 }
 
-// The step's beats, the last one arming the next step; the next step at once without beats.
-void GamePlayScene::finishStep(Steps::Row& row) {
-    const std::string_view next = row.step.arms;
-    if (row.step.then.empty()) {
-        if (!next.empty()) {
-            arm(next);
+// The step's beats, the last one arming the next steps; the next steps at once without beats.
+void GamePlayScene::finishStep(const Steps::Row& row) {
+    const std::vector<std::string_view>& next = row.step.arms;
+    auto armNext = [this, next] {
+        for (const std::string_view name : next) {
+            arm(name);
         }
+    };
+    if (row.step.then.empty()) {
+        armNext();
         return;
     }
     std::vector<Beat> beats = row.step.then;
     if (!next.empty()) {
-        beats.back().action = [this, next, last = std::move(beats.back().action)] {
+        beats.back().action = [armNext, last = std::move(beats.back().action)] {
             last();
-            arm(next);
+            armNext();
         };
     }
     then(std::move(beats));

@@ -106,7 +106,7 @@ std::vector<Step> ItemGrid::steps(const StepsDef& def) {
                      screen_->playEffect(sound, false);
                  },
              .passesTouch = true,
-             .arms = def.categorySteps[category]});
+             .arms = {def.categorySteps[category]}});
     }
     for (int number = 1; number <= 2; ++number) {
         const std::string_view name = number == 1 ? kPageForward : kPageBack;
@@ -117,7 +117,7 @@ std::vector<Step> ItemGrid::steps(const StepsDef& def) {
              .work = [this, number] { turnPage(number); },
              .passesTouch = true,
              .armedFromStart = true,
-             .arms = name});
+             .arms = {name}});
     }
     rows.push_back(
         {.name = kItem,
@@ -131,7 +131,7 @@ std::vector<Step> ItemGrid::steps(const StepsDef& def) {
                  gridFunOut();
              },
          .armedFromStart = true,
-         .arms = kItem});
+         .arms = {kItem}});
     return rows;
 }
 

@@ -6,13 +6,14 @@
 //   {.name = "board", .target = workingItems_[0], .sound = kSelection,
 //    .work = [this] { boardTimeline_->play("BgComing", false); },
 //    .then = {{1.0f, [this] { boardTimeline_->play("ThingComing", false); }}, ...},
-//    .arms = "chalk"}
+//    .arms = {"chalk"}}
 //
 // A tap on an armed step's target disarms it, plays its sound, does its work and runs its beats.
-// A rub's tap picks its target up (the work) and the finger carries it; on every move over
-// `over` it rubs `rubbing` one counted move, and when the rub is done the step is disarmed, its
-// `done` runs and then its beats. Let go before that, `letGo` runs and the step stays armed with
-// its moves counted so far. Only armed steps answer, the first armed one hit in table order.
+// A drag's or a rub's tap picks its target up (the work) and the finger carries it. A drag is
+// done on the move that brings it over `over`; a rub counts one move of `rubbing` on every move
+// over `over` and is done when the rub is. Done, the step is disarmed, its `done` runs and then
+// its beats. Let go before that, `letGo` runs and the step stays armed with the moves counted so
+// far. Only armed steps answer a tap, the first armed one hit in table order, and only one.
 // A step that arms itself stays armed through its taps (free play: a category of a grid).
 //
 // What a step's state is (armed, carried, moves) is the scene's own; the frame answers for it
@@ -30,7 +31,7 @@ namespace eng {
 class Node;
 }
 
-enum class Gesture { Tap, Rub };
+enum class Gesture { Tap, Drag, Rub };
 
 // One beat of a timed chain: wait `seconds`, then run `action` (GamePlayScene::then).
 struct SceneBeat {
@@ -39,32 +40,32 @@ struct SceneBeat {
 };
 
 struct Step {
-    std::string_view name;
+    std::string_view name{};
     Gesture gesture = Gesture::Tap;
     eng::Node* target = nullptr;
     // In place of the target's box, for what is hit in another node's coordinates (the item
     // grid's items and page buttons) or only while something else holds.
-    std::function<bool(eng::Vec2 point)> hit;
+    std::function<bool(eng::Vec2 point)> hit{};
     // Played as the tap lands, before the work; none when empty.
-    std::string_view sound;
-    std::function<void()> work;
+    std::string_view sound{};
+    std::function<void()> work{};
     // In place of `work`, for a step whose work depends on where the tap landed (the grid's item
     // under it).
-    std::function<void(eng::Vec2 point)> workAt;
+    std::function<void(eng::Vec2 point)> workAt{};
     // The touch is left to what lies below, as the item grid's buttons leave theirs.
     bool passesTouch = false;
     // Armed as soon as the table is set (the item grid's page buttons answer all along).
     bool armedFromStart = false;
-    // A rub's: what the carried target must meet, the rub, the target shown over it or not
-    // (before the counted move), the end of the rub and a let-go before the end.
+    // A drag's and a rub's: what the carried target must meet, the rub (a rub's only), what the
+    // target over it or not shows (before the move counts), the end and a let-go before it.
     eng::Node* over = nullptr;
-    std::optional<RubDef> rubbing;
-    std::function<void(bool isOver)> whileCarried;
-    std::function<void()> done;
-    std::function<void()> letGo;
-    std::vector<SceneBeat> then;
-    // Armed when the last of `then` has run (at once without beats); none when empty.
-    std::string_view arms;
+    std::optional<RubDef> rubbing{};
+    std::function<void(bool isOver)> whileCarried{};
+    std::function<void()> done{};
+    std::function<void()> letGo{};
+    std::vector<SceneBeat> then{};
+    // Armed when the last of `then` has run (at once without beats).
+    std::vector<std::string_view> arms{};
 };
 
 // What GamePlayScene::step(name) answers.
@@ -72,7 +73,7 @@ struct StepState {
     // False for a name the scene has no step of.
     bool known = false;
     bool armed = false;
-    // A rub whose target the finger carries.
+    // A drag or a rub whose target the finger carries.
     bool carried = false;
     // A rub's counted moves so far.
     int moves = 0;
