@@ -6,6 +6,11 @@
 
 namespace {
 
+// The groups' layers share one z-order under the bags (ItemMagBg2.csb); the group whose item is
+// carried rises over the others, so the item is not drawn under their items.
+constexpr int kGroupZ = 1;
+constexpr int kCarryingGroupZ = 2;
+
 // What differs between the three groups once an item is in the bag.
 struct Group {
     const char* firstPlacedSound;
@@ -120,6 +125,7 @@ Step GamePlayScenceItemMagazine::itemIntoBag(int group, int item) {
                     showHandHint(hand);
                     playEffect("sounds/selection.mp3", false);
                     stopAt(groupTimelines_[group], kHeldFrame[item]);
+                    carried->parent()->setLocalZOrder(kCarryingGroupZ);
                     pickUp(carried);
                 },
             .over = bags_[group],
@@ -127,13 +133,15 @@ Step GamePlayScenceItemMagazine::itemIntoBag(int group, int item) {
                 [this, group, item, carried, hand] {
                     hideHandHint(hand);
                     carried->setVisible(false);
+                    carried->parent()->setLocalZOrder(kGroupZ);
                     bagTimelines_[group]->play(kDropAnimation[item], false);
                     playEffect("sounds/put-item-on-position.mp3", false);
                 },
             .letGo =
                 [this, group, item, carried, hand] {
                     hideHandHint(hand);
-                    sendHome(carried, kItemHome[group][item], [this, group, item] {
+                    sendHome(carried, kItemHome[group][item], [this, group, item, carried] {
+                        carried->parent()->setLocalZOrder(kGroupZ);
                         groupTimelines_[group]->play(kItemHint[item], true);
                     });
                 },

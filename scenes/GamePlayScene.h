@@ -304,8 +304,8 @@ class GamePlayScene : public loadAd {
     void leaveNext();
     eng::Vec2 touchPoint(eng::Touch* touch) const;
     // The step table at work (GamePlaySceneSteps.cpp).
+    bool hitsStep(const Step& step, eng::Vec2 point);
     void tapSteps(eng::Vec2 point);
-    static bool stepHit(const Step& step, eng::Vec2 point);
     void carrySteps(eng::Vec2 point);
     void letGoSteps();
     void finishStep(const Steps::Row& row);

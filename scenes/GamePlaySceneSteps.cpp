@@ -25,13 +25,19 @@ void GamePlayScene::disarm(std::string_view name) {
     }
 }
 
-bool GamePlayScene::stepHit(const Step& step, eng::Vec2 point) {
-    return step.hit ? step.hit(point) : hits(step.target, point);
+bool GamePlayScene::hitsStep(const Step& step, eng::Vec2 point) {
+    if (step.hit) {
+        return step.hit(point);
+    }
+    if (step.within != nullptr) {
+        return getChildRect(step.within, step.target).containsPoint(point);
+    }
+    return hits(step.target, point);
 }
 
 void GamePlayScene::tapSteps(eng::Vec2 point) {
     for (Steps::Row& row : steps_.rows()) {
-        if (!row.armed || !stepHit(row.step, point)) {
+        if (!row.armed || !hitsStep(row.step, point)) {
             continue;
         }
         if (row.step.passesTouch) {

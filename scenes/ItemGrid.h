@@ -90,7 +90,7 @@ class ItemGrid {
     // turnPage() by the shown page button under the point; false when none is hit.
     bool turnPage(eng::Vec2 point);
     // The first shown item of the current category (page 0 then 1, slots in order) under the
-    // point.
+    // point; none while the grid itself is hidden (a photo hides it and leaves its items).
     std::optional<Item> itemAt(eng::Vec2 point);
 
     eng::Node* grid() const { return grid_; }

@@ -43,6 +43,9 @@ struct Step {
     std::string_view name{};
     Gesture gesture = Gesture::Tap;
     eng::Node* target = nullptr;
+    // A target inside a container (the shoe making's puzzle grids) is hit by its box with the
+    // origin carried into the container's parent; none when null.
+    eng::Node* within = nullptr;
     // In place of the target's box, for what is hit in another node's coordinates (the item
     // grid's items and page buttons) or only while something else holds.
     std::function<bool(eng::Vec2 point)> hit{};

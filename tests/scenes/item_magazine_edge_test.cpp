@@ -1,5 +1,8 @@
 // The item magazine where a player does the unexpected, and the frames its chains take.
 
+#include <algorithm>
+#include <vector>
+
 #include "beat_table.h"
 #include "eng/particle_system.h"
 #include "scenes/GamePlayScenceItemMagazine.h"
@@ -69,6 +72,52 @@ TEST_F(ItemMagazineEdgeTest, AnItemLetGoOutsideItsBagCanBeTriedAgainWithoutLimit
     dragOnto(shop->item(0, 0), shop->bag(0));
     EXPECT_FALSE(shop->item(0, 0)->isVisible());
     EXPECT_FALSE(shop->step(Scene::itemStep(0, 0)).armed);
+}
+
+// The nodes under `node` in the order they are drawn (children below 0, the node, the others).
+void drawingOrder(eng::Node* node, std::vector<eng::Node*>& order) {
+    const std::vector<eng::Node*>& children = node->children();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->localZOrder() < 0; ++i) {
+        drawingOrder(children[i], order);
+    }
+    order.push_back(node);
+    for (; i < children.size(); ++i) {
+        drawingOrder(children[i], order);
+    }
+}
+
+// A carried item passes over the other groups' items, not under them: while it is dragged and
+// while it flies home after a miss; then the groups are drawn in their old order again.
+TEST_F(ItemMagazineEdgeTest, ACarriedItemIsDrawnOverTheOtherGroupsItems) {
+    start<Scene>();
+    Scene* shop = openShop();
+    auto drawnOverTheOthers = [&](int group, int item) {
+        std::vector<eng::Node*> order;
+        drawingOrder(shop, order);
+        const auto at = [&](eng::Node* node) {
+            return std::find(order.begin(), order.end(), node);
+        };
+        for (int other = 0; other < Scene::kGroupCount; ++other) {
+            for (int otherItem = 0; other != group && otherItem < Scene::kItemCount; ++otherItem) {
+                if (at(shop->item(group, item)) < at(shop->item(other, otherItem))) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    EXPECT_FALSE(drawnOverTheOthers(0, 0)) << "group 1 lies under the later groups at rest";
+    press(centre(shop->item(0, 0)));
+    moveTo(centre(shop->item(2, 0)));
+    EXPECT_TRUE(drawnOverTheOthers(0, 0));
+    release(centre(shop->item(2, 0)));
+    EXPECT_TRUE(drawnOverTheOthers(0, 0)) << "on its way home";
+    stepFrames(framesOf(0.3));
+    EXPECT_FALSE(drawnOverTheOthers(0, 0));
+    // Group 3, on top at rest, keeps its place while group 1's item goes into the bag.
+    dragOnto(shop->item(0, 0), shop->bag(0));
+    EXPECT_TRUE(drawnOverTheOthers(2, 0));
 }
 
 TEST_F(ItemMagazineEdgeTest, GroupsFinishingWithinTheSameSecondEndTheSceneOnce) {
