@@ -14,7 +14,6 @@
 #include <thread>
 
 #include "ad_view.h"
-#include "autoplay.h"
 #include "eng/audio.h"
 #include "eng/background_work.h"
 #include "eng/capture.h"
@@ -30,6 +29,7 @@
 #include "event_log_writer.h"
 #include "frame_times.h"
 #include "notice.h"
+#include "run_start.h"
 #include "script.h"
 #include "script_runner.h"
 #include "sdl_mixer_audio.h"
@@ -225,30 +225,13 @@ int Host::runToEnd() {
     }
     if (!chooseFolders())
         return 2;
+    if (!shotsFolderUsable())
+        return 2;
     std::optional<Script> script;
-    if (!options_.scriptPath.empty()) {
-        ScriptError error;
-        script = Script::load(options_.scriptPath, &error);
-        if (!script) {
-            std::fprintf(stderr, "quillmarr: %s\n",
-                         Script::describe(options_.scriptPath, error).c_str());
-            return 2;
-        }
-    } else if (options_.autoplay && !options_.demo) {
-        script = autoplay();
-        if (!script)
-            return 2;
-        if (!options_.shotsDir.empty())
-            contactSheet_.emplace();
-    }
-    if (!options_.eventsPath.empty()) {
-        std::string error;
-        eventLog_ = EventLogWriter::open(options_.eventsPath, &error);
-        if (!eventLog_) {
-            std::fprintf(stderr, "quillmarr: %s\n", error.c_str());
-            return 2;
-        }
-    }
+    if (!loadRunScript(options_, script) || !openRunEventLog(options_, eventLog_))
+        return 2;
+    if (options_.autoplay && !options_.demo && !options_.shotsDir.empty())
+        contactSheet_.emplace();
 
     if (!options_.frameTimesPath.empty()) {
         std::string error;
@@ -293,17 +276,8 @@ int Host::start() {
     std::string assets = options_.assetsDir.empty() ? defaultAssetRoot() : options_.assetsDir;
     if (assets.empty())
         notice("host: no asset tree found; pass --assets DIR");
-    files.setAssetRoot(assets);
-    if (options_.seed)
-        eng::seedRandom(*options_.seed);
-
+    application_ = launchGame(options_, assets);
     eng::Director& director = eng::Director::instance();
-    director.setView(std::make_unique<eng::View>(
-        "quillmarr", eng::Size(static_cast<float>(options_.screenWidth),
-                               static_cast<float>(options_.screenHeight))));
-
-    application_ = createApplication(options_);
-    application_.delegate->initSurfaceAttributes();
     if (!openSurface())
         return 1;
     openAudio();
@@ -433,20 +407,14 @@ bool Host::writeShot(const std::string& file, std::string* error) {
     return true;
 }
 
-std::optional<Script> Host::autoplay() const {
-    if (!options_.shotsDir.empty()) {
-        if (std::string problem = folderProblem(options_.shotsDir); !problem.empty()) {
-            std::fprintf(stderr, "quillmarr: --shots %s: %s\n", options_.shotsDir.c_str(),
-                         problem.c_str());
-            return std::nullopt;
-        }
-    }
-    ScriptError error;
-    std::optional<Script> script =
-        Script::parse(autoplayScript(options_.shotsDir, options_.plays), "autoplay", &error);
-    if (!script)
-        std::fprintf(stderr, "quillmarr: %s\n", Script::describe("autoplay", error).c_str());
-    return script;
+bool Host::shotsFolderUsable() const {
+    if (!options_.autoplay || options_.demo || options_.shotsDir.empty())
+        return true;
+    const std::string problem = folderProblem(options_.shotsDir);
+    if (!problem.empty())
+        std::fprintf(stderr, "quillmarr: --shots %s: %s\n", options_.shotsDir.c_str(),
+                     problem.c_str());
+    return problem.empty();
 }
 
 int Host::runScript(const Script& script) {

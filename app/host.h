@@ -62,7 +62,9 @@ class Host {
     bool openSurface();
     void openAudio();
     // The self-playing demo's script; none (and a message on stderr) when it cannot start.
-    std::optional<Script> autoplay() const;
+    // The demo's --shots folder, when there is one, can be written (the reason on standard
+    // error when not).
+    bool shotsFolderUsable() const;
     int runScript(const Script& script);
     int runWindow();
     int runHeadless();

@@ -33,6 +33,7 @@ void GamePlayScenceClassRoom::loadParts() {
     phoneTimeline_ = loadPart("MobileBg", "ClassMobile.csb");
     mobile_ = part("MobileBg/mobile");
     popUpTimeline_ = loadPart("MobileBg/PopUp", "ClassPop1.csb");
+    addSteps();
 }
 
 void GamePlayScenceClassRoom::startIntro() {
@@ -42,8 +43,8 @@ void GamePlayScenceClassRoom::startIntro() {
                playEffect("sounds/board-popup.mp3", false);
            }},
           {8.0f, [this] {
-               boardArmed = true;
                showHandHint();
+               arm("board");
            }}});
     runIdleLoop(girls_[0], girlTimelines_[0], 0.5f,
                 {{0.5f, "BreathAni"}, {2.2f, "HandAni1"}, {3.2f, ""}});
@@ -53,211 +54,208 @@ void GamePlayScenceClassRoom::startIntro() {
                 {{0.5f, "BreathAni"}, {2.2f, "HandAni1"}, {3.2f, ""}});
 }
 
-void GamePlayScenceClassRoom::onStepTouchBegan(eng::Vec2 point) {
-    firstHit(point,
-             {{&boardArmed, workingItems_[0], [this] { boardStep(); }},
-              {&calendarArmed, workingItems_[1], [this] { calendarStep(); }},
-              {&pencilArmed, workingItems_[2], [this] { pencilStep(); }},
-              {&phoneArmed, workingItems_[3], [this] { phoneStep(); }}},
-             kSelection);
-    firstHit(point, {{&chalk1Armed, chalk_, [this] { firstWritingStep(); }}}, kSelection);
-    if (firstHit(point, {{&dusterArmed, duster_, [this] { pickUpDusterStep(); }}}, kSelection)) {
-        return;
-    }
-    if (chalk2Armed && hits(chalk_, point)) {
-        secondWritingStep();
-    }
-    if ((dial1Armed || dial2Armed || dial3Armed) && hits(mobile_, point)) {
-        dialStep();
-    }
+// --- the steps --------------------------------------------------------------------------------
+
+void GamePlayScenceClassRoom::addSteps() {
+    setSteps({boardStep(), chalkStep(), dusterStep(), secondChalkStep(), calendarStep(),
+              pencilStep(), phoneStep(), dialStep()});
 }
 
-void GamePlayScenceClassRoom::boardStep() {
-    playEffect("sounds/when -touch-on-board.mp3", false);
-    hideHandHintAt(kHandAtBoard);
-    boardTimeline_->play("BgComing", false);
-    boardArmed = false;
-    then({{1.0f, [this] { boardTimeline_->play("ThingComing", false); }},
-          {1.1f, [this] {
-               boardTimeline_->play("ChalkAni1", true);
-               chalk1Armed = true;
-           }}});
+// One tap dials all three digits and starts the call.
+Step GamePlayScenceClassRoom::dialStep() {
+    return {.name = "dial", .target = mobile_, .work = [this] { dial(); }, .then = callBeats()};
 }
 
-void GamePlayScenceClassRoom::firstWritingStep() {
-    chalk_->setVisible(false);
-    stopAtAndPlay(boardTimeline_, 120, "Chalkworking1", false);
-    playEffect(kChalkRub, true);
-    chalk1Armed = false;
-    then({{7.5f, [this] {
-               stopAllEffect();
-               explode();
-               chalk_->setVisible(true);
-               dusterArmed = true;
-               playEffect("sounds/when-write-wrong.mp3", false);
-               boardTimeline_->play("DusterAni", true);
-           }}});
+Step GamePlayScenceClassRoom::boardStep() {
+    return {.name = "board",
+            .target = workingItems_[0],
+            .sound = kSelection,
+            .work =
+                [this] {
+                    playEffect("sounds/when -touch-on-board.mp3", false);
+                    hideHandHintAt(kHandAtBoard);
+                    boardTimeline_->play("BgComing", false);
+                },
+            .then = {{1.0f, [this] { boardTimeline_->play("ThingComing", false); }},
+                     {1.1f, [this] { boardTimeline_->play("ChalkAni1", true); }}},
+            .arms = {"chalk"}};
 }
 
-void GamePlayScenceClassRoom::pickUpDusterStep() {
-    stopAt(boardTimeline_, 430);
-    pickUp(duster_);
-    showHandHint();
-    dusterDragging = true;
+Step GamePlayScenceClassRoom::chalkStep() {
+    return {.name = "chalk",
+            .target = chalk_,
+            .sound = kSelection,
+            .work = [this] { write(120, "Chalkworking1"); },
+            .then = {{7.5f,
+                      [this] {
+                          stopAllEffect();
+                          explode();
+                          chalk_->setVisible(true);
+                          playEffect("sounds/when-write-wrong.mp3", false);
+                          boardTimeline_->play("DusterAni", true);
+                      }}},
+            .arms = {"duster"}};
 }
 
-void GamePlayScenceClassRoom::onStepTouchMoved(eng::Vec2 point) {
-    if (!dusterDragging) {
-        return;
-    }
-    dragTo(duster_, point);
-    if (!overlaps(duster_, text4_)) {
-        star_->setVisible(false);
-        return;
-    }
-    hideHandHint();
-    star_->setVisible(true);
+Step GamePlayScenceClassRoom::dusterStep() {
     const RubDef rubOut(text4_, Rub::Remove, "sounds/duster.mp3");
-    if (!rub(rubOut, dusterMoveCount)) {
-        return;
-    }
-    star_->setVisible(false);
-    finishRub(rubOut, dusterMoveCount);
-    text4_->setVisible(false);
-    dusterArmed = false;
-    dusterDragging = false;
-    sendHome(duster_, kDusterHome);
-    then({{1.0f, [this] { rubOutDone(); }}});
+    return {.name = "duster",
+            .gesture = Gesture::Rub,
+            .target = duster_,
+            .sound = kSelection,
+            .work =
+                [this] {
+                    stopAt(boardTimeline_, 430);
+                    pickUp(duster_);
+                    showHandHint();
+                },
+            .over = text4_,
+            .rubbing = rubOut,
+            .whileCarried =
+                [this](bool isOver) {
+                    if (isOver) {
+                        hideHandHint();
+                    }
+                    star_->setVisible(isOver);
+                },
+            .done =
+                [this] {
+                    star_->setVisible(false);
+                    text4_->setVisible(false);
+                    sendHome(duster_, kDusterHome);
+                },
+            .letGo =
+                [this] {
+                    star_->setVisible(false);
+                    hideHandHint();
+                    sendHome(duster_, kDusterHome,
+                             [this] { boardTimeline_->play("DusterAni", true); });
+                },
+            .then = {{1.0f,
+                      [this] {
+                          explode();
+                          boardTimeline_->play("ChalkAni2", true);
+                      }}},
+            .arms = {"second chalk"}};
 }
 
-void GamePlayScenceClassRoom::rubOutDone() {
-    explode();
-    boardTimeline_->play("ChalkAni2", true);
-    chalk2Armed = true;
+Step GamePlayScenceClassRoom::secondChalkStep() {
+    return {.name = "second chalk",
+            .target = chalk_,
+            .work = [this] { write(470, "Chalkworking2"); },
+            .then = {{7.0f,
+                      [this] {
+                          explode();
+                          stopAllEffect();
+                          playEffect("sounds/when-board-writing-done.mp3", false);
+                      }},
+                     {2.0f,
+                      [this] {
+                          mainTimeline()->play("bgOut", false);
+                          moveHandHint(kHandAtCalendar);
+                      }},
+                     {1.5f, [this] { mainTimeline()->play("CalendarbtnComing", false); }},
+                     {1.0f, [this] { showHandHint(); }}},
+            .arms = {"calendar"}};
 }
 
-void GamePlayScenceClassRoom::onStepTouchEnded() {
-    if (!dusterDragging) {
-        return;
-    }
-    star_->setVisible(false);
-    dusterDragging = false;
-    hideHandHint();
-    sendHome(duster_, kDusterHome, [this] { boardTimeline_->play("DusterAni", true); });
+Step GamePlayScenceClassRoom::calendarStep() {
+    return {.name = "calendar",
+            .target = workingItems_[1],
+            .sound = kSelection,
+            .work =
+                [this] {
+                    hideHandHintAt(kHandAtBoard);
+                    workingItems_[1]->setVisible(false);
+                    mainTimeline()->play("calenderOpen", false);
+                },
+            .then = {{1.1f, [this] { mainTimeline()->play("pencilComing", false); }},
+                     {1.1f,
+                      [this] {
+                          mainTimeline()->play("PencilAni", true);
+                          playEffect("sounds/mark-date.mp3", false);
+                      }}},
+            .arms = {"pencil"}};
 }
 
-void GamePlayScenceClassRoom::secondWritingStep() {
+Step GamePlayScenceClassRoom::pencilStep() {
+    return {.name = "pencil",
+            .target = workingItems_[2],
+            .sound = kSelection,
+            .work =
+                [this] {
+                    stopAtAndPlay(mainTimeline(), 190, "pencilWorking", false);
+                    playEffect("sounds/pen-sound.mp3", false);
+                },
+            .then = {{2.0f, [this] { explode(); }},
+                     {1.1f,
+                      [this] {
+                          mainTimeline()->play("PencilOut", false);
+                          moveHandHint(kHandAtPhone);
+                      }},
+                     {2.0f,
+                      [this] {
+                          showHandHint();
+                          mainTimeline()->play("PhoneVibrate", true);
+                          playEffect("sounds/dial-numbers.mp3", false);
+                      }}},
+            .arms = {"phone"}};
+}
+
+Step GamePlayScenceClassRoom::phoneStep() {
+    return {.name = "phone",
+            .target = workingItems_[3],
+            .sound = kSelection,
+            .work =
+                [this] {
+                    hideHandHint();
+                    stopAt(mainTimeline(), 380);
+                    phoneTimeline_->play("MobileComing", false);
+                },
+            .then = {{1.0f, [this] { phoneTimeline_->play("HandAni", true); }}},
+            .arms = {"dial"}};
+}
+
+void GamePlayScenceClassRoom::write(int frame, std::string_view animation) {
     chalk_->setVisible(false);
-    stopAtAndPlay(boardTimeline_, 470, "Chalkworking2", false);
+    stopAtAndPlay(boardTimeline_, frame, animation, false);
     playEffect(kChalkRub, true);
-    chalk2Armed = false;
-    then({{7.0f,
-           [this] {
-               explode();
-               stopAllEffect();
-               playEffect("sounds/when-board-writing-done.mp3", false);
-           }},
-          {2.0f,
-           [this] {
-               mainTimeline()->play("bgOut", false);
-               moveHandHint(kHandAtCalendar);
-           }},
-          {1.5f, [this] { mainTimeline()->play("CalendarbtnComing", false); }},
-          {1.0f, [this] {
-               calendarArmed = true;
-               showHandHint();
-           }}});
 }
 
-void GamePlayScenceClassRoom::calendarStep() {
-    hideHandHintAt(kHandAtBoard);
-    workingItems_[1]->setVisible(false);
-    mainTimeline()->play("calenderOpen", false);
-    calendarArmed = false;
-    then({{1.1f, [this] { mainTimeline()->play("pencilComing", false); }},
-          {1.1f, [this] {
-               mainTimeline()->play("PencilAni", true);
-               pencilArmed = true;
-               playEffect("sounds/mark-date.mp3", false);
-           }}});
-}
-
-void GamePlayScenceClassRoom::pencilStep() {
-    stopAtAndPlay(mainTimeline(), 190, "pencilWorking", false);
-    playEffect("sounds/pen-sound.mp3", false);
-    pencilArmed = false;
-    then({{2.0f, [this] { explode(); }},
-          {1.1f,
-           [this] {
-               mainTimeline()->play("PencilOut", false);
-               moveHandHint(kHandAtPhone);
-           }},
-          {2.0f, [this] {
-               showHandHint();
-               mainTimeline()->play("PhoneVibrate", true);
-               phoneArmed = true;
-               playEffect("sounds/dial-numbers.mp3", false);
-           }}});
-}
-
-void GamePlayScenceClassRoom::phoneStep() {
-    hideHandHint();
-    stopAt(mainTimeline(), 380);
-    phoneTimeline_->play("MobileComing", false);
-    phoneArmed = false;
-    then({{1.0f, [this] {
-               phoneTimeline_->play("HandAni", true);
-               dial1Armed = true;
-           }}});
-}
-
-// The three dial flags fall one after the other within the same touch, so one tap dials all
-// three digits and starts the call.
-void GamePlayScenceClassRoom::dialStep() {
-    if (dial1Armed) {
+void GamePlayScenceClassRoom::dial() {
+    for (int digit = 0; digit < 3; ++digit) {
         playEffect(kButtonPress, false);
-        dial1Armed = false;
-        dial2Armed = true;
     }
-    if (dial2Armed) {
-        playEffect(kButtonPress, false);
-        dial2Armed = false;
-        dial3Armed = true;
-    }
-    if (dial3Armed) {
-        playEffect(kButtonPress, false);
-        callStep();
-    }
-}
-
-void GamePlayScenceClassRoom::callStep() {
     stopAtAndPlay(phoneTimeline_, 120, "MobileVibrate", false);
     playEffect("sounds/phone-dialing.mp3", false);
-    dial3Armed = false;
-    then({{1.0f,
-           [this] {
-               phoneTimeline_->play("PopUpCome", false);
-               mainTimeline()->play("GirlComing", false);
-               playEffect("sounds/when-3rd-girl-come.mp3", false);
-           }},
-          {1.2f,
-           [this] {
-               playEffect("sounds/prompop1.mp3", false);
-               popUpTimeline_->play("lipAni1", true);
-           }},
-          {4.0f, [this] { stopAtAndPlay(popUpTimeline_, 60, "ChangeText", false); }},
-          {1.0f,
-           [this] {
-               playEffect("sounds/prompop2.mp3", false);
-               popUpTimeline_->play("lipAni2", true);
-           }},
-          {1.0f,
-           [this] {
-               stopAt(popUpTimeline_, 190);
-               phoneTimeline_->play("PopUpOut", false);
-           }},
-          {1.0f, [this] { tickStage(true); }},
-          {4.1f, [this] { levelCompleteStage(); }}});
+}
+
+// The third girl comes in and talks in the pop-up; the task book ticks.
+std::vector<GamePlayScene::Beat> GamePlayScenceClassRoom::callBeats() {
+    return {{1.0f,
+             [this] {
+                 phoneTimeline_->play("PopUpCome", false);
+                 mainTimeline()->play("GirlComing", false);
+                 playEffect("sounds/when-3rd-girl-come.mp3", false);
+             }},
+            {1.2f,
+             [this] {
+                 playEffect("sounds/prompop1.mp3", false);
+                 popUpTimeline_->play("lipAni1", true);
+             }},
+            {4.0f, [this] { stopAtAndPlay(popUpTimeline_, 60, "ChangeText", false); }},
+            {1.0f,
+             [this] {
+                 playEffect("sounds/prompop2.mp3", false);
+                 popUpTimeline_->play("lipAni2", true);
+             }},
+            {1.0f,
+             [this] {
+                 stopAt(popUpTimeline_, 190);
+                 phoneTimeline_->play("PopUpOut", false);
+             }},
+            {1.0f, [this] { tickStage(true); }},
+            {4.1f, [this] { levelCompleteStage(); }}};
 }
 
 // Board, first writing, the duster rubbed out (235 moves take the wrong answer from 255 to 20),

@@ -5,6 +5,7 @@
 // and the task book ticks. Everything else is the frame (GamePlayScene).
 
 #include <string_view>
+#include <vector>
 
 #include "scenes/GamePlayScene.h"
 
@@ -18,19 +19,6 @@ class GamePlayScenceClassRoom
     static constexpr int kWorkingItemCount = 4;
     // Where the duster lies on the board's tray.
     static constexpr eng::Vec2 kDusterHome{594.16f, 94.59f};
-
-    bool boardArmed = false;
-    bool calendarArmed = false;
-    bool pencilArmed = false;
-    bool phoneArmed = false;
-    bool chalk1Armed = false;
-    bool dusterArmed = false;
-    bool dusterDragging = false;
-    bool chalk2Armed = false;
-    bool dial1Armed = false;
-    bool dial2Armed = false;
-    bool dial3Armed = false;
-    int32_t dusterMoveCount = 0;
 
     eng::Node* workingItem(int number) const { return workingItems_[number - 1]; }
     eng::Node* girl(int number) const { return girls_[number - 1]; }
@@ -47,21 +35,22 @@ class GamePlayScenceClassRoom
   protected:
     void loadParts() override;
     void startIntro() override;
-    void onStepTouchBegan(eng::Vec2 point) override;
-    void onStepTouchMoved(eng::Vec2 point) override;
-    void onStepTouchEnded() override;
 
   private:
-    void boardStep();
-    void firstWritingStep();
-    void pickUpDusterStep();
-    void rubOutDone();
-    void secondWritingStep();
-    void calendarStep();
-    void pencilStep();
-    void phoneStep();
-    void dialStep();
-    void callStep();
+    // The steps in the order a player meets them, one function a row.
+    void addSteps();
+    Step boardStep();
+    Step chalkStep();
+    Step dusterStep();
+    Step secondChalkStep();
+    Step calendarStep();
+    Step pencilStep();
+    Step phoneStep();
+    Step dialStep();
+    // The chalk writes on the board from `frame` on.
+    void write(int frame, std::string_view animation);
+    void dial();
+    std::vector<Beat> callBeats();
 
     eng::Node* girls_[kGirlCount] = {};
     eng::Timeline* girlTimelines_[kGirlCount] = {};

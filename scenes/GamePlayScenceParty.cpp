@@ -6,6 +6,7 @@
 #include "eng/sprite.h"
 #include "eng/timeline.h"
 #include "screens/GamePlaySceneSnapShot.h"
+#include "screens/ScreenDecor.h"
 
 namespace {
 
@@ -306,20 +307,29 @@ void GamePlayScenceParty::itemStep(int number) {
 // --- the camera -------------------------------------------------------------------------------
 
 void GamePlayScenceParty::forwardButtonTapped() {
-    eng::Director::instance().eventDispatcher().removeAllEventListeners();
+    eng::EventDispatcher& dispatcher = eng::Director::instance().eventDispatcher();
+    listenersBeforePhoto_ = dispatcher.snapshotListeners();
+    dispatcher.removeAllEventListeners();
     capturePhoto({});
     // A banner may have squeezed the layer; the photo shows the whole screen.
+    squeezeBeforePhoto_ = scaleY();
     unsqueezeKeepingBanner(this);
 }
 
-// The photo screen shows and saves the picture; after a failed capture the scene stays as the
-// camera left it, without listeners.
-void GamePlayScenceParty::onScreenShot(bool succeeded, const std::string& path) {
-    if (!succeeded) {
-        GamePlayScene::onScreenShot(succeeded, path);
+// The photo screen shows and saves the picture. A failed capture (a full or read-only folder)
+// must not leave the player without a touch or a key: the scene is given back as it was before
+// the camera, with a notice.
+void GamePlayScenceParty::onScreenShot(bool succeeded, const std::string&) {
+    if (succeeded) {
+        listenersBeforePhoto_ = {};
+        runScene(GamePlaySceneSnapShot::createScene(), kPhotoFadeSeconds);
         return;
     }
-    runScene(GamePlaySceneSnapShot::createScene(), kPhotoFadeSeconds);
+    showWhatThePhotoHid();
+    setScaleY(squeezeBeforePhoto_);
+    listenersBeforePhoto_.registerAgain(eng::Director::instance().eventDispatcher());
+    enableSceneTouch();
+    showPhotoNotSaved(this);
 }
 
 // The stage girls as soon as each is armed, the cup, the juice, the six items, then the camera.

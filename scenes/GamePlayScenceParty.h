@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "eng/event_dispatcher.h"
 #include "scenes/GamePlayScene.h"
 
 class GamePlayScenceParty : public GamePlaySceneOf<GamePlayScenceParty, GamePlaySceneId::Party> {
@@ -38,7 +39,8 @@ class GamePlayScenceParty : public GamePlaySceneOf<GamePlayScenceParty, GamePlay
     eng::Node* eatingLayout() const { return eating_.node; }
 
     // The camera: every listener goes, the screen is photographed without home and camera, in
-    // the photo frame and unsqueezed; the photo screen follows a capture that succeeded.
+    // the photo frame and unsqueezed; the photo screen follows a capture that succeeded, and a
+    // failed one gives the scene back with its listeners and a notice.
     void forwardButtonTapped();
 
   protected:
@@ -71,4 +73,7 @@ class GamePlayScenceParty : public GamePlaySceneOf<GamePlayScenceParty, GamePlay
     eng::Timeline* pop2Timeline_ = nullptr;
     eng::Timeline* juiceTimeline_ = nullptr;
     LayoutRoot eating_{};
+    // What the camera took away, for a capture that fails.
+    eng::ListenerSnapshot listenersBeforePhoto_;
+    float squeezeBeforePhoto_ = 1.0f;
 };

@@ -16,6 +16,13 @@ constexpr float kMaskFadeSeconds = 3.0f;
 constexpr float kMaskFadeAfter = 0.5f;
 constexpr float kDoneHomeSlow = 0.5f;
 
+// A layer rubbed on: done on the move that reaches its limit.
+RubDef applying(eng::Node* target, std::string_view sound) {
+    RubDef rubbing(target, Rub::Apply, sound);
+    rubbing.doneOnReaching = true;
+    return rubbing;
+}
+
 }  // namespace
 
 eng::Vec2 GamePlayScenceSpa::homeOf(int panel, int item) {
@@ -53,7 +60,7 @@ void GamePlayScenceSpa::loadParts() {
             items_[panel - 1][item - 1] = part(name + "/" + numbered("WorkingItem", item));
         }
     }
-    addRubbingItems();
+    addSteps();
 }
 
 void GamePlayScenceSpa::startIntro() {
@@ -72,83 +79,222 @@ void GamePlayScenceSpa::startIntro() {
           {1.5f, [this] {
                explode();
                panelTimelines_[0]->play("WorkingAni1", true);
-               armed(1, 1) = true;
+               arm("first mask");
            }}});
     for (const AnimatedNode& girl : girls_) {
         runIdleLoop(girl.node, girl.timeline, 1.0f, {{0.5f, "BreathAni"}, {2.3f, ""}});
     }
 }
 
-// --- the rubbing table ------------------------------------------------------------------------
+// --- the steps --------------------------------------------------------------------------------
 
-void GamePlayScenceSpa::addRubbingItems() {
-    auto applying = [](eng::Node* target, std::string_view sound) {
-        RubDef rubbing(target, Rub::Apply, sound);
-        rubbing.doneOnReaching = true;
-        return rubbing;
-    };
+void GamePlayScenceSpa::addSteps() {
+    setSteps({firstMaskStep(), firstRinseStep(), secondMaskStep(), secondRinseStep(),
+              clayMaskStep(), clayRinseStep(), towelStep(), waxStep(), stripStep(), creamStep(),
+              pluckStep()});
+}
+
+Step GamePlayScenceSpa::firstRinseStep() {
+    return {
+        .name = "first rinse",
+        .target = item(1, 2),
+        .sound = kSelection,
+        .work =
+            [this] { rinse(1, [this] { fadeOut(mask(1, 1), kMaskFadeSeconds, kMaskFadeAfter); }); },
+        .then = {{kRinseSeconds, [this] { rinseDone(1); }}},
+        .arms = {"second mask"}};
+}
+
+Step GamePlayScenceSpa::secondRinseStep() {
+    return {.name = "second rinse",
+            .target = item(1, 2),
+            .sound = kSelection,
+            .work =
+                [this] {
+                    stopAt(panel(1), 340);
+                    startWorking(item(1, 2), showerTimeline_, kShower);
+                    fadeOut(mask(1, 2), kMaskFadeSeconds, kMaskFadeAfter);
+                },
+            .then = {
+                {kRinseSeconds,
+                 [this] {
+                     doneWorking(item(1, 2));
+                     playEffect("sounds/2nd-girl-both-mask-done.mp3", false);
+                 }},
+                {1.0f, [this] { nextCustomerComes(1, "GirlOut1", "GirlCome3", 2, "clay mask"); }}}};
+}
+
+Step GamePlayScenceSpa::clayRinseStep() {
+    return {.name = "clay rinse",
+            .target = item(2, 2),
+            .sound = kSelection,
+            .work =
+                [this] {
+                    rinse(2, [this] {
+                        fadeOut(mask(3, 1), kMaskFadeSeconds, kMaskFadeAfter);
+                        fadeIn(mask(3, 2), kMaskFadeSeconds, kMaskFadeAfter);
+                    });
+                },
+            .then = {{kRinseSeconds, [this] { rinseDone(2); }}},
+            .arms = {"towel"}};
+}
+
+Step GamePlayScenceSpa::stripStep() {
+    return {.name = "strip",
+            .target = strip_,
+            .sound = kSelection,
+            .work =
+                [this] {
+                    stopAtAndPlay(mainTimeline(), 110, "stripWorking", false);
+                    playEffect(kPluck, false);
+                    then({{3.0f, [this] {
+                               playEffect("sounds/when-wax-strip-use.mp3", false);
+                               playEffect(kPluck, false);
+                           }}});
+                },
+            .then = {{5.0f,
+                      [this] {
+                          stopAllEffect();
+                          explode();
+                      }},
+                     {1.5f,
+                      [this] {
+                          playEffect("sounds/when-wax-done.mp3", false);
+                          panel(3)->play("ZoomBgComing", false);
+                      }},
+                     {1.0f, [this] { panel(3)->play("WorkingAni2", true); }}},
+            .arms = {"cream"}};
+}
+
+Step GamePlayScenceSpa::creamStep() {
+    return {.name = "cream",
+            .target = item(3, 2),
+            .sound = kSelection,
+            .work =
+                [this] {
+                    stopAtAndPlay(panel(3), 290, "workingItem2", false);
+                    then({{1.5f, [this] { playEffect("sounds/pimple-remove.mp3", false); }}});
+                },
+            .then = {{3.5f,
+                      [this] {
+                          stopAllEffect();
+                          explode();
+                          panel(3)->play("WorkingAni3", true);
+                          playEffect("sounds/when-pimple-remove.mp3", false);
+                      }}},
+            .arms = {"pluck"}};
+}
+
+Step GamePlayScenceSpa::pluckStep() {
+    return {.name = "pluck",
+            .target = item(3, 3),
+            .sound = kSelection,
+            .work =
+                [this] {
+                    stopAtAndPlay(panel(3), 430, "workingItem3", false);
+                    playEffect(kPluck, false);
+                },
+            .then = {{5.0f,
+                      [this] {
+                          stopAllEffect();
+                          tickStage(true);
+                      }},
+                     {4.1f, [this] { levelCompleteStage(); }}}};
+}
+
+Step GamePlayScenceSpa::firstMaskStep() {
+    Step step = rubStep("first mask", 1, 1, 190, dummy_, applying(mask(1, 1), kMaskRub),
+                        kDoneHomeSlow, "WorkingAni1");
+    step.then = {{1.0f, [this] {
+                      explode();
+                      panel(1)->play("WorkingAni2", true);
+                  }}};
+    step.arms = {"first rinse"};
+    return step;
+}
+
+Step GamePlayScenceSpa::secondMaskStep() {
+    Step step = rubStep("second mask", 1, 3, 290, dummy_, applying(mask(1, 2), kMaskRub),
+                        kDropBackSeconds, "WorkingAni3");
+    step.then = {{1.0f, [this] {
+                      explode();
+                      panel(1)->play("ShowerAgain", true);
+                  }}};
+    step.arms = {"second rinse"};
+    return step;
+}
+
+Step GamePlayScenceSpa::clayMaskStep() {
+    Step step = rubStep("clay mask", 2, 1, 190, dummy_, applying(mask(3, 1), kMaskRub),
+                        kDoneHomeSlow, "WorkingAni1");
+    step.then = {{1.0f, [this] {
+                      explode();
+                      playEffect("sounds/firs-girl-mask.mp3", false);
+                      panel(2)->play("WorkingAni2", true);
+                  }}};
+    step.arms = {"clay rinse"};
+    return step;
+}
+
+Step GamePlayScenceSpa::towelStep() {
     RubDef towel(mask(3, 2), Rub::Remove, "sounds/towelrub.mp3");
     towel.doneOnReaching = true;
-    rubbingItems_ = {
-        {1, 1, dummy_, applying(mask(1, 1), kMaskRub), kDoneHomeSlow, "WorkingAni1",
-         [this] {
-             then({{1.0f, [this] {
-                        explode();
-                        armed(1, 2) = true;
-                        panelTimelines_[0]->play("WorkingAni2", true);
-                    }}});
-         }},
-        {1, 3, dummy_, applying(mask(1, 2), kMaskRub), kDropBackSeconds, "WorkingAni3",
-         [this] {
-             then({{1.0f, [this] {
-                        explode();
-                        panelTimelines_[0]->play("ShowerAgain", true);
-                        secondRinseArmed = true;
-                    }}});
-         }},
-        {2, 1, dummy_, applying(mask(3, 1), kMaskRub), kDoneHomeSlow, "WorkingAni1",
-         [this] {
-             then({{1.0f, [this] {
-                        explode();
-                        armed(2, 2) = true;
-                        playEffect("sounds/firs-girl-mask.mp3", false);
-                        panelTimelines_[1]->play("WorkingAni2", true);
-                    }}});
-         }},
-        {2, 3, dummy_, towel, kDropBackSeconds, "WorkingAni3",
-         [this] {
-             auto showLegs = [this] {
-                 legs_[0]->setVisible(true);
-                 legs_[1]->setVisible(true);
-             };
-             then({
-                 {1.0f, [this] { explode(); }},
-                 {1.0f,
-                  [this, showLegs] { nextCustomerComes(2, "GirlOut3", "GirlCome2", 3, showLegs); }},
-             });
-         }},
-        {3, 1, legs_[2], applying(legs_[2], "sounds/wax-apply.mp3"), kDropBackSeconds,
-         "WorkingAni1",
-         [this] {
-             then({{1.0f,
-                    [this] {
-                        explode();
-                        mainTimeline()->play("StripComing", false);
-                    }},
-                   {1.0f, [this] {
-                        mainTimeline()->play("stipAni", true);
-                        stripArmed = true;
-                    }}});
-         }},
-    };
+    Step step = rubStep("towel", 2, 3, 290, dummy_, towel, kDropBackSeconds, "WorkingAni3");
+    step.then = {{1.0f, [this] { explode(); }},
+                 {1.0f, [this] {
+                      nextCustomerComes(2, "GirlOut3", "GirlCome2", 3, "wax", [this] {
+                          legs_[0]->setVisible(true);
+                          legs_[1]->setVisible(true);
+                      });
+                  }}};
+    return step;
+}
+
+Step GamePlayScenceSpa::waxStep() {
+    Step step = rubStep("wax", 3, 1, 190, legs_[2], applying(legs_[2], "sounds/wax-apply.mp3"),
+                        kDropBackSeconds, "WorkingAni1");
+    step.then = {{1.0f,
+                  [this] {
+                      explode();
+                      mainTimeline()->play("StripComing", false);
+                  }},
+                 {1.0f, [this] { mainTimeline()->play("stipAni", true); }}};
+    step.arms = {"strip"};
+    return step;
+}
+
+Step GamePlayScenceSpa::rubStep(std::string_view name, int panelNumber, int itemNumber,
+                                int restFrame, eng::Node* over, RubDef rubbing,
+                                float doneHomeSeconds, std::string_view hint) {
+    eng::Node* carried = item(panelNumber, itemNumber);
+    eng::Timeline* itsPanel = panel(panelNumber);
+    const eng::Vec2 home = homeOf(panelNumber, itemNumber);
+    return {
+        .name = name,
+        .gesture = Gesture::Rub,
+        .target = carried,
+        .sound = kSelection,
+        .work =
+            [itsPanel, carried, restFrame] {
+                stopAt(itsPanel, restFrame);
+                ::pickUp(carried);
+            },
+        .over = over,
+        .rubbing = std::move(rubbing),
+        .done = [carried, home, doneHomeSeconds] { sendHome(carried, home, {}, doneHomeSeconds); },
+        .letGo =
+            [carried, home, itsPanel, hint] {
+                sendHome(carried, home, [itsPanel, hint] { itsPanel->play(hint, true); });
+            }};
 }
 
 // The panel that is done goes, its customer walks out, the next one comes in through the door
-// and her panel comes up with its first item.
-void GamePlayScenceSpa::nextCustomerComes(int panel, std::string_view leaves,
+// and her panel comes up with its first item, step `arms`.
+void GamePlayScenceSpa::nextCustomerComes(int panelNumber, std::string_view leaves,
                                           std::string_view comes, int nextPanel,
+                                          std::string_view arms,
                                           std::function<void()> beforePanel) {
-    panelTimelines_[panel - 1]->play("GirlOut", false);
+    panel(panelNumber)->play("GirlOut", false);
     then({{1.0f, [this, out = std::string(leaves)] { customersTimeline_->play(out, false); }},
           {2.0f,
            [this, in = std::string(comes)] {
@@ -161,161 +307,24 @@ void GamePlayScenceSpa::nextCustomerComes(int panel, std::string_view leaves,
                if (beforePanel) {
                    beforePanel();
                }
-               panelTimelines_[nextPanel - 1]->play("ThingComing", false);
+               panel(nextPanel)->play("ThingComing", false);
            }},
-          {1.5f, [this, nextPanel] {
+          {1.5f, [this, nextPanel, arms] {
                explode();
-               panelTimelines_[nextPanel - 1]->play("WorkingAni1", true);
-               armed(nextPanel, 1) = true;
+               panel(nextPanel)->play("WorkingAni1", true);
+               arm(arms);
            }}});
 }
 
-// --- touches ----------------------------------------------------------------------------------
-
-void GamePlayScenceSpa::onStepTouchBegan(eng::Vec2 point) {
-    firstHit(
-        point,
-        {{&armed(1, 1), items_[0][0], [this] { pickUpStep(1, 1, 190); }},
-         {&armed(1, 2), items_[0][1],
-          [this] { rinse(1, [this] { fadeOut(mask(1, 1), kMaskFadeSeconds, kMaskFadeAfter); }); }},
-         {&armed(1, 3), items_[0][2], [this] { pickUpStep(1, 3, 290); }}},
-        kSelection);
-    if (dragging(1, 1) || dragging(1, 3)) {
-        return;
-    }
-    firstHit(point, {{&secondRinseArmed, items_[0][1], [this] { secondRinseStep(); }}}, kSelection);
-    firstHit(point,
-             {{&armed(2, 1), items_[1][0], [this] { pickUpStep(2, 1, 190); }},
-              {&armed(3, 1), items_[2][0], [this] { pickUpStep(3, 1, 190); }},
-              {&armed(2, 2), items_[1][1],
-               [this] {
-                   rinse(2, [this] {
-                       fadeOut(mask(3, 1), kMaskFadeSeconds, kMaskFadeAfter);
-                       fadeIn(mask(3, 2), kMaskFadeSeconds, kMaskFadeAfter);
-                   });
-               }},
-              {&armed(3, 2), items_[2][1], [this] { secondTreatmentStep(); }},
-              {&armed(2, 3), items_[1][2], [this] { pickUpStep(2, 3, 290); }},
-              {&armed(3, 3), items_[2][2], [this] { lastTreatmentStep(); }}},
-             kSelection);
-    firstHit(point, {{&stripArmed, strip_, [this] { stripStep(); }}}, kSelection);
-}
-
-void GamePlayScenceSpa::pickUpStep(int panel, int item, int restFrame) {
-    stopAt(panelTimelines_[panel - 1], restFrame);
-    ::pickUp(items_[panel - 1][item - 1]);
-    dragging(panel, item) = true;
-}
-
-void GamePlayScenceSpa::onStepTouchMoved(eng::Vec2 point) {
-    for (size_t index = 0; index < rubbingItems_.size(); ++index) {
-        RubbingItem& row = rubbingItems_[index];
-        if (!dragging(row.panel, row.item)) {
-            continue;
-        }
-        eng::Node* item = items_[row.panel - 1][row.item - 1];
-        dragTo(item, point);
-        if (!overlaps(item, row.over) || !rub(row.rubbing, rubMoveCount[index])) {
-            continue;
-        }
-        finishRub(row.rubbing, rubMoveCount[index]);
-        armed(row.panel, row.item) = false;
-        dragging(row.panel, row.item) = false;
-        sendHome(item, homeOf(row.panel, row.item), {}, row.doneHomeSeconds);
-        row.done();
-    }
-}
-
-void GamePlayScenceSpa::onStepTouchEnded() {
-    for (const RubbingItem& row : rubbingItems_) {
-        if (!dragging(row.panel, row.item)) {
-            continue;
-        }
-        dragging(row.panel, row.item) = false;
-        eng::Timeline* panel = panelTimelines_[row.panel - 1];
-        const std::string hint(row.hint);
-        sendHome(items_[row.panel - 1][row.item - 1], homeOf(row.panel, row.item),
-                 [panel, hint] { panel->play(hint, true); });
-    }
-}
-
-// --- the tap steps ----------------------------------------------------------------------------
-
-// Panel 1's and panel 2's rinse: the shower runs over the face while the masks change.
-void GamePlayScenceSpa::rinse(int panel, std::function<void()> fades) {
-    stopAt(panelTimelines_[panel - 1], 240);
-    eng::Node* shower = items_[panel - 1][1];
-    startWorking(shower, showerTimeline_, kShower);
+void GamePlayScenceSpa::rinse(int panelNumber, std::function<void()> fades) {
+    stopAt(panel(panelNumber), 240);
+    startWorking(item(panelNumber, 2), showerTimeline_, kShower);
     fades();
-    armed(panel, 2) = false;
-    then({{kRinseSeconds, [this, panel, shower] {
-               doneWorking(shower);
-               armed(panel, 3) = true;
-               panelTimelines_[panel - 1]->play("WorkingAni3", true);
-           }}});
 }
 
-void GamePlayScenceSpa::secondRinseStep() {
-    stopAt(panelTimelines_[0], 340);
-    eng::Node* shower = items_[0][1];
-    startWorking(shower, showerTimeline_, kShower);
-    fadeOut(mask(1, 2), kMaskFadeSeconds, kMaskFadeAfter);
-    secondRinseArmed = false;
-    then({{kRinseSeconds,
-           [this, shower] {
-               doneWorking(shower);
-               playEffect("sounds/2nd-girl-both-mask-done.mp3", false);
-           }},
-          {1.0f, [this] { nextCustomerComes(1, "GirlOut1", "GirlCome3", 2); }}});
-}
-
-void GamePlayScenceSpa::stripStep() {
-    stopAtAndPlay(mainTimeline(), 110, "stripWorking", false);
-    playEffect(kPluck, false);
-    stripArmed = false;
-    then({{3.0f, [this] {
-               playEffect("sounds/when-wax-strip-use.mp3", false);
-               playEffect(kPluck, false);
-           }}});
-    then({{5.0f,
-           [this] {
-               stopAllEffect();
-               explode();
-           }},
-          {1.5f,
-           [this] {
-               playEffect("sounds/when-wax-done.mp3", false);
-               panelTimelines_[2]->play("ZoomBgComing", false);
-           }},
-          {1.0f, [this] {
-               panelTimelines_[2]->play("WorkingAni2", true);
-               armed(3, 2) = true;
-           }}});
-}
-
-void GamePlayScenceSpa::secondTreatmentStep() {
-    stopAtAndPlay(panelTimelines_[2], 290, "workingItem2", false);
-    armed(3, 2) = false;
-    then({{1.5f, [this] { playEffect("sounds/pimple-remove.mp3", false); }}});
-    then({{3.5f, [this] {
-               stopAllEffect();
-               explode();
-               panelTimelines_[2]->play("WorkingAni3", true);
-               armed(3, 3) = true;
-               playEffect("sounds/when-pimple-remove.mp3", false);
-           }}});
-}
-
-void GamePlayScenceSpa::lastTreatmentStep() {
-    stopAtAndPlay(panelTimelines_[2], 430, "workingItem3", false);
-    playEffect(kPluck, false);
-    armed(3, 3) = false;
-    then({{5.0f,
-           [this] {
-               stopAllEffect();
-               tickStage(true);
-           }},
-          {4.1f, [this] { levelCompleteStage(); }}});
+void GamePlayScenceSpa::rinseDone(int panelNumber) {
+    doneWorking(item(panelNumber, 2));
+    panel(panelNumber)->play("WorkingAni3", true);
 }
 
 // The three customers' eleven steps, each as soon as it is armed: the masks and the towel rubbed

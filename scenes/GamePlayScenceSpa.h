@@ -6,7 +6,6 @@
 // items whose looping animations show which one is next; there is no hand hint. Everything else
 // is the frame (GamePlayScene), with the scene's own button places.
 
-#include <array>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -31,12 +30,6 @@ class GamePlayScenceSpa : public GamePlaySceneOf<GamePlayScenceSpa, GamePlayScen
     // item 1, panel 2 item 3, panel 3 item 1.
     static constexpr int kRubbingCount = 5;
 
-    std::array<std::array<bool, kItemCount>, kPanelCount> itemArmed{};
-    std::array<std::array<bool, kItemCount>, kPanelCount> itemDragging{};
-    bool secondRinseArmed = false;
-    bool stripArmed = false;
-    std::array<int32_t, kRubbingCount> rubMoveCount{};
-
     eng::Node* workingItem(int panel, int item) const { return items_[panel - 1][item - 1]; }
     eng::Timeline* panelTimeline(int panel) const { return panelTimelines_[panel - 1]; }
     eng::Node* girl(int number) const { return girls_[number - 1].node; }
@@ -54,34 +47,33 @@ class GamePlayScenceSpa : public GamePlaySceneOf<GamePlayScenceSpa, GamePlayScen
   protected:
     void loadParts() override;
     void startIntro() override;
-    void onStepTouchBegan(eng::Vec2 point) override;
-    void onStepTouchMoved(eng::Vec2 point) override;
-    void onStepTouchEnded() override;
 
   private:
-    // One row of the rubbing table: the item, what its box must meet, what it changes, how it
-    // flies home when done, the hint its panel loops again after a drop, and its "then".
-    struct RubbingItem {
-        int panel;
-        int item;
-        eng::Node* over;
-        RubDef rubbing;
-        float doneHomeSeconds;
-        std::string_view hint;
-        std::function<void()> done;
-    };
-
-    void pickUpStep(int panel, int item, int restFrame);
+    // The steps in the order a player meets them, one function a row.
+    void addSteps();
+    Step firstMaskStep();
+    Step firstRinseStep();
+    Step secondMaskStep();
+    Step secondRinseStep();
+    Step clayMaskStep();
+    Step clayRinseStep();
+    Step towelStep();
+    Step waxStep();
+    Step stripStep();
+    Step creamStep();
+    Step pluckStep();
+    // A rub of panel `panel`'s item `item` over `over`: picked up with the panel at `restFrame`,
+    // flown home in `doneHomeSeconds` when done, the panel looping `hint` again after a drop.
+    Step rubStep(std::string_view name, int panel, int item, int restFrame, eng::Node* over,
+                 RubDef rubbing, float doneHomeSeconds, std::string_view hint);
+    // Panel 1's and panel 2's rinse: the shower runs over the face while the masks change.
     void rinse(int panel, std::function<void()> fades);
-    void secondRinseStep();
-    void stripStep();
-    void secondTreatmentStep();
-    void lastTreatmentStep();
+    void rinseDone(int panel);
     void nextCustomerComes(int panel, std::string_view leaves, std::string_view comes,
-                           int nextPanel, std::function<void()> beforePanel = {});
-    void addRubbingItems();
-    bool& armed(int panel, int item) { return itemArmed[panel - 1][item - 1]; }
-    bool& dragging(int panel, int item) { return itemDragging[panel - 1][item - 1]; }
+                           int nextPanel, std::string_view arms,
+                           std::function<void()> beforePanel = {});
+    eng::Node* item(int panel, int item) const { return items_[panel - 1][item - 1]; }
+    eng::Timeline* panel(int number) const { return panelTimelines_[number - 1]; }
 
     eng::Node* items_[kPanelCount][kItemCount] = {};
     eng::Timeline* panelTimelines_[kPanelCount] = {};
@@ -93,5 +85,4 @@ class GamePlayScenceSpa : public GamePlaySceneOf<GamePlayScenceSpa, GamePlayScen
     eng::Timeline* doorTimeline_ = nullptr;
     eng::Timeline* customersTimeline_ = nullptr;
     eng::Timeline* showerTimeline_ = nullptr;
-    std::vector<RubbingItem> rubbingItems_;
 };

@@ -440,7 +440,7 @@ void GamePlayScene::addPupil(eng::Node* girl, std::string_view bonePath) {
 
 // --- steps ------------------------------------------------------------------------------------
 
-void GamePlayScene::then(std::initializer_list<Beat> beats) {
+void GamePlayScene::then(std::vector<Beat> beats) {
     std::vector<eng::FiniteTimeAction*> chain;
     for (const Beat& beat : beats) {
         chain.push_back(eng::DelayTime::create(beat.seconds));
@@ -570,6 +570,11 @@ void GamePlayScene::onScreenShot(bool succeeded, const std::string&) {
         eng::log("photo: the screen capture failed; nothing is saved");
         return;
     }
+    showWhatThePhotoHid();
+    SendMessageWithParams("savePhoto");
+}
+
+void GamePlayScene::showWhatThePhotoHid() {
     for (eng::Node* node : hiddenForPhoto_) {
         node->setVisible(true);
     }
@@ -580,5 +585,4 @@ void GamePlayScene::onScreenShot(bool succeeded, const std::string&) {
         node->setVisible(false);
     }
     keptHiddenForPhoto_.clear();
-    SendMessageWithParams("savePhoto");
 }

@@ -5,10 +5,12 @@
 // prologue and the end of the scene with the level-complete popup.
 //
 // A scene class gives its row of the settings table and fills in the hooks:
-//   loadParts()        -- finds its nodes and runs their timelines (initialisation)
-//   startIntro()       -- the fade into the scene has ended
-//   onStepTouchBegan() -- after the prologue; onStepTouchMoved() / onStepTouchEnded() likewise
-// and writes its script with the step helpers below, so that a step reads like its row:
+//   loadParts()        -- finds its nodes and runs their timelines (initialisation), and states
+//                         its steps in order with setSteps (scenes/Steps.h)
+//   startIntro()       -- the fade into the scene has ended; it arms the first step
+// The touches after the prologue play the step table; a scene without one fills in
+// onStepTouchBegan() / onStepTouchMoved() / onStepTouchEnded() instead. The script is written
+// with the step helpers below, so that a step reads like its row:
 //   then({{1.0f, [this] { board_->play("ThingComing", false); }}, ...});
 // Helpers that only two scenes share and that keep state of their own live beside the frame
 // (ItemGrid.h: the make-up and tailor shop item grids).
@@ -32,6 +34,7 @@
 #include "scenes/HeldItems.h"
 #include "scenes/NodeTweens.h"
 #include "scenes/Rubbing.h"
+#include "scenes/Steps.h"
 #include "shell/ScreenFactory.h"
 #include "shell/loadAd.h"
 
@@ -118,6 +121,12 @@ class GamePlayScene : public loadAd {
     };
     const std::vector<Pupil>& pupils() const { return pupils_; }
     bool isLevelComplete() const { return levelComplete_; }
+    // The one window on the scene's steps (scenes/Steps.h): whether step `name` is armed, its
+    // target carried, how many moves its rub has counted, and its gesture and targets, for the
+    // tests and the self-playing demo. `known` is false when the scene has no such step.
+    StepState step(std::string_view name) const { return steps_.state(name); }
+    // The names of the scene's steps, in the order of its table.
+    std::vector<std::string_view> stepNames() const;
     // False from a capture (capturePhoto) until its result shows the hidden nodes again.
     bool cameraReady() const { return cameraReady_; }
 
@@ -133,10 +142,11 @@ class GamePlayScene : public loadAd {
     // --- hooks of the scene classes -------------------------------------------------------------
     virtual void loadParts() {}
     virtual void startIntro() {}
-    // A touch the step hook leaves alone is claimed; declineTouch() leaves it unclaimed.
-    virtual void onStepTouchBegan(eng::Vec2 point) { (void)point; }
-    virtual void onStepTouchMoved(eng::Vec2 point) { (void)point; }
-    virtual void onStepTouchEnded() {}
+    // A touch the step hook leaves alone is claimed; declineTouch() leaves it unclaimed. By
+    // default they play the scene's step table (setSteps).
+    virtual void onStepTouchBegan(eng::Vec2 point) { tapSteps(point); }
+    virtual void onStepTouchMoved(eng::Vec2 point) { carrySteps(point); }
+    virtual void onStepTouchEnded() { letGoSteps(); }
     // Home's own extra, run after the effects stop and before the fade (the party's music).
     virtual void onLeaveHome() {}
 
@@ -188,18 +198,19 @@ class GamePlayScene : public loadAd {
     void addPupil(eng::Node* girl, std::string_view bonePath);
 
     // --- steps ----------------------------------------------------------------------------------
-    // One beat of a timed chain: wait `seconds`, then run `action`.
-    struct Beat {
-        float seconds;
-        std::function<void()> action;
-    };
+    using Beat = SceneBeat;
     // "then t1 s: ...; t2 s: ..." -- one sequence on the scene layer, each beat counted from
     // the one before it. Home stops it; the scene replacement ends it.
-    void then(std::initializer_list<Beat> beats);
+    void then(std::vector<Beat> beats);
     // Stops whatever the timeline plays, jumps to `frame` and pauses there.
     static void stopAt(eng::Timeline* timeline, int frame);
     static void stopAtAndPlay(eng::Timeline* timeline, int frame, std::string_view animation,
                               bool loop);
+
+    // The scene's steps in the order a player meets them (scenes/Steps.h).
+    void setSteps(std::vector<Step> steps) { steps_.set(std::move(steps)); }
+    // Arms the step from a chain that is not the step's own beats (the intro's, say).
+    void arm(std::string_view name);
 
     // One tap target of a list checked in order: its flag, its node and its step.
     struct TapStep {
@@ -263,6 +274,9 @@ class GamePlayScene : public loadAd {
     static constexpr const char* kPhotoFile = "GalleryImageName.png";
     void capturePhoto(std::vector<eng::Node*> hidden);
     void capturePhoto(std::vector<eng::Node*> hidden, std::vector<eng::Node*> keptHidden);
+    // After the photo: what capturePhoto hid is shown again (but `keptHidden`), the photo frame
+    // goes and the camera is ready.
+    void showWhatThePhotoHid();
 
   private:
     struct RootFile {
@@ -287,6 +301,13 @@ class GamePlayScene : public loadAd {
     void leaveHome();
     void leaveNext();
     eng::Vec2 touchPoint(eng::Touch* touch) const;
+    // The step table at work (GamePlaySceneSteps.cpp).
+    bool hitsStep(const Step& step, eng::Vec2 point);
+    void tapSteps(eng::Vec2 point);
+    void carrySteps(eng::Vec2 point);
+    bool carriedStepDone(Steps::Row& row);
+    void letGoSteps();
+    void finishStep(const Steps::Row& row);
 
     const GamePlaySceneSettings& settings_;
     eng::PhysicsWorld* world_ = nullptr;
@@ -303,6 +324,7 @@ class GamePlayScene : public loadAd {
     eng::Sprite* blackStrip_ = nullptr;
     exitMenu* exitDialog_ = nullptr;
     HandHints hands_;
+    Steps steps_;
     // Every layout root placed by the frame, for the diagnostics of lookups below it.
     std::vector<RootFile> roots_;
     std::vector<eng::Node*> hiddenForPhoto_;

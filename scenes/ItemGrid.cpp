@@ -105,6 +105,9 @@ bool ItemGrid::turnPage(eng::Vec2 point) {
 }
 
 std::optional<ItemGrid::Item> ItemGrid::itemAt(eng::Vec2 point) {
+    if (!grid_->isVisible()) {
+        return std::nullopt;
+    }
     for (int page = 0; page < kPages; ++page) {
         for (int slot = 0; slot < kSlots; ++slot) {
             eng::Sprite* sprite = item(currentCategory, page, slot);

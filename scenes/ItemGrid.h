@@ -66,7 +66,7 @@ class ItemGrid {
     // open does not matter.
     bool turnPage(eng::Vec2 point);
     // The first shown item of the current category (page 0 then 1, slots in order) under the
-    // point.
+    // point; none while the grid itself is hidden (a photo hides it and leaves its items).
     std::optional<Item> itemAt(eng::Vec2 point);
 
     eng::Node* grid() const { return grid_; }

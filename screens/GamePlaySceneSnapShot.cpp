@@ -78,7 +78,7 @@ void GamePlaySceneSnapShot::menuCallback(eng::Ref* sender) {
 }
 
 void GamePlaySceneSnapShot::save() {
-    // Once per visit: the button stays disabled, still pulsing.
+    // Once per visit: after a photo saved the button stays disabled, still pulsing.
     save_->setEnabled(false);
     // The buttons must not be in the picture.
     buttonMenu_->setVisible(false);
@@ -94,10 +94,13 @@ void GamePlaySceneSnapShot::save() {
 }
 
 void GamePlaySceneSnapShot::onScreenShot(bool succeeded, const std::string&) {
+    buttonMenu_->setVisible(true);
     if (!succeeded) {
+        // Nothing was kept (a full or read-only folder): home leads on and save may try again.
+        save_->setEnabled(true);
+        showPhotoNotSaved(this);
         return;
     }
     // The Java side takes the picture from the writable folder by its fixed name.
     SendMessageWithParams("savePhoto");
-    buttonMenu_->setVisible(true);
 }

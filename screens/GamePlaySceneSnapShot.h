@@ -2,7 +2,7 @@
 // The photo screen at the end of the chain: the party's capture ("GalleryImageName.png" in the
 // writable folder) filling the window, with pulsing home and save buttons. Save captures the
 // screen again without the buttons and asks the Java side to put the picture into the gallery;
-// it works once per visit. Home leads to the main menu.
+// it works once per visit (a failed capture gives it back). Home leads to the main menu.
 
 #include <string>
 
@@ -28,7 +28,8 @@ class GamePlaySceneSnapShot : public loadAd {
     ~GamePlaySceneSnapShot() override = default;
     bool init() override;
 
-    // The capture's completion. A failed capture leaves the buttons hidden.
+    // The capture's completion. After a failed one the buttons come back, save enabled, with a
+    // notice that the photo was not saved.
     void onScreenShot(bool succeeded, const std::string& path);
 
     eng::MenuItemImage* homeButton() const { return home_; }

@@ -34,6 +34,7 @@
 #include "event_log_writer.h"
 #include "game_entry.h"
 #include "options.h"
+#include "run_start.h"
 #include "script.h"
 #include "script_runner.h"
 #include "web_audio.h"
@@ -55,37 +56,15 @@ class WebHost {
     explicit WebHost(app::Options options) : options_(std::move(options)) {}
 
     int run() {
+        if (options_.autoplay && !options_.demo && !options_.shotsDir.empty() &&
+            !eng::createDirectories(options_.shotsDir)) {
+            std::fprintf(stderr, "quillmarr: cannot create the shots folder %s\n",
+                         options_.shotsDir.c_str());
+            return 2;
+        }
         std::optional<app::Script> script;
-        if (!options_.scriptPath.empty()) {
-            app::ScriptError error;
-            script = app::Script::load(options_.scriptPath, &error);
-            if (!script) {
-                std::fprintf(stderr, "quillmarr: %s\n",
-                             app::Script::describe(options_.scriptPath, error).c_str());
-                return 2;
-            }
-        } else if (options_.autoplay && !options_.demo) {
-            if (!options_.shotsDir.empty() && !eng::createDirectories(options_.shotsDir)) {
-                std::fprintf(stderr, "quillmarr: cannot create the shots folder %s\n",
-                             options_.shotsDir.c_str());
-                return 2;
-            }
-            app::ScriptError error;
-            script = app::Script::parse(app::autoplayScript(options_.shotsDir), "autoplay", &error);
-            if (!script) {
-                std::fprintf(stderr, "quillmarr: %s\n",
-                             app::Script::describe("autoplay", error).c_str());
-                return 2;
-            }
-        }
-        if (!options_.eventsPath.empty()) {
-            std::string error;
-            eventLog_ = app::EventLogWriter::open(options_.eventsPath, &error);
-            if (!eventLog_) {
-                std::fprintf(stderr, "quillmarr: %s\n", error.c_str());
-                return 2;
-            }
-        }
+        if (!app::loadRunScript(options_, script) || !app::openRunEventLog(options_, eventLog_))
+            return 2;
         scripted_ = script.has_value() || options_.autoplay;
         int status = start();
         if (status == 0) {
@@ -101,16 +80,9 @@ class WebHost {
     int start() {
         eng::FileUtils& files = eng::FileUtils::instance();
         files.setWritablePath(options_.dataDir.empty() ? kDataDir : options_.dataDir);
-        files.setAssetRoot(options_.assetsDir.empty() ? kAssetDir : options_.assetsDir);
-        if (options_.seed)
-            eng::seedRandom(*options_.seed);
-
+        application_ =
+            app::launchGame(options_, options_.assetsDir.empty() ? kAssetDir : options_.assetsDir);
         eng::Director& director = eng::Director::instance();
-        director.setView(std::make_unique<eng::View>(
-            "quillmarr", eng::Size(static_cast<float>(options_.screenWidth),
-                                   static_cast<float>(options_.screenHeight))));
-        application_ = app::createApplication(options_);
-        application_.delegate->initSurfaceAttributes();
 
         // A played page fills the window with pixels; a scripted one keeps the --screen size,
         // so its frames and shots are those of the desktop run, stretched by the page.

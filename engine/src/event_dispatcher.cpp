@@ -173,6 +173,63 @@ size_t EventDispatcher::listenerCount() const {
     return count;
 }
 
+ListenerSnapshot EventDispatcher::snapshotListeners() const {
+    ListenerSnapshot snapshot;
+    auto keep = [&](EventListener* listener, Node* node) {
+        if (!listener->registered_)
+            return;
+        listener->retain();
+        snapshot.kept_.push_back({listener, WeakRef<Node>(node), listener->priority_});
+    };
+    for (EventListener* listener : fixed_)
+        keep(listener, nullptr);
+    for (const auto& [node, listeners] : byNode_) {
+        for (EventListener* listener : listeners)
+            keep(listener, const_cast<Node*>(node));
+    }
+    return snapshot;
+}
+
+ListenerSnapshot::~ListenerSnapshot() {
+    releaseAll();
+}
+
+ListenerSnapshot::ListenerSnapshot(ListenerSnapshot&& other) noexcept
+    : kept_(std::move(other.kept_)) {
+    other.kept_.clear();
+}
+
+ListenerSnapshot& ListenerSnapshot::operator=(ListenerSnapshot&& other) noexcept {
+    if (this != &other) {
+        releaseAll();
+        kept_ = std::move(other.kept_);
+        other.kept_.clear();
+    }
+    return *this;
+}
+
+void ListenerSnapshot::releaseAll() {
+    for (const Registration& kept : kept_)
+        kept.listener->release();
+    kept_.clear();
+}
+
+void ListenerSnapshot::registerAgain(EventDispatcher& dispatcher) {
+    // A listener removed but not yet dropped from its container would be listed twice.
+    if (dispatcher.dispatching_ == 0)
+        dispatcher.compact();
+    for (const Registration& kept : kept_) {
+        if (kept.listener->isRegistered())
+            continue;
+        if (kept.priority != 0) {
+            dispatcher.addEventListenerWithFixedPriority(kept.listener, kept.priority);
+        } else if (Node* node = kept.node.get()) {
+            dispatcher.addEventListenerWithSceneGraphPriority(kept.listener, node);
+        }
+    }
+    releaseAll();
+}
+
 void EventDispatcher::collectSceneGraph(Node* node, std::vector<Node*>& order) {
     // Drawing order: children below zero, the node itself, the other children. Hidden nodes
     // keep their listeners; whether a hidden thing reacts is its own decision.

@@ -26,67 +26,69 @@ TEST_F(ClassRoomPlaythrough, EveryStepInTurnLeadsToThePopupWithLevelOne) {
 
     const int64_t entered = frame();
     expectOnFrame(entered, framesOf(3.0), [&] { return played("OpenBook:BookComing"); });
-    ASSERT_TRUE(expectOnFrame(entered, framesOf(11.0), [&] { return room->boardArmed; }));
+    ASSERT_TRUE(expectOnFrame(entered, framesOf(11.0), [&] { return room->step("board").armed; }));
     EXPECT_TRUE(room->handHint()->isVisible());
 
     // Board.
     const int64_t boardTap = tapAt(room->workingItem(1));
-    EXPECT_FALSE(room->boardArmed);
+    EXPECT_FALSE(room->step("board").armed);
     EXPECT_EQ(countEffect("sounds/selection.mp3"), 1u);
     EXPECT_EQ(countEffect("sounds/when -touch-on-board.mp3"), 1u);
     EXPECT_TRUE(played("BoardBg:BgComing"));
     EXPECT_FALSE(room->handHint()->isVisible());
     EXPECT_EQ(room->handHint()->position(), eng::Vec2(354, 536));
-    ASSERT_TRUE(expectOnFrame(boardTap, framesOf({1.0, 1.1}), [&] { return room->chalk1Armed; }));
+    ASSERT_TRUE(
+        expectOnFrame(boardTap, framesOf({1.0, 1.1}), [&] { return room->step("chalk").armed; }));
     EXPECT_TRUE(played("BoardBg:ThingComing"));
 
     // First writing.
     const int64_t chalkTap = tapAt(room->chalk());
-    EXPECT_FALSE(room->chalk1Armed);
+    EXPECT_FALSE(room->step("chalk").armed);
     EXPECT_FALSE(room->chalk()->isVisible());
     EXPECT_TRUE(played("BoardBg@120"));
     EXPECT_TRUE(played("BoardBg:Chalkworking1"));
     EXPECT_EQ(countEffect("sounds/chowk-rub.mp3"), 1u);
-    ASSERT_TRUE(expectOnFrame(chalkTap, framesOf(7.5), [&] { return room->dusterArmed; }));
+    ASSERT_TRUE(expectOnFrame(chalkTap, framesOf(7.5), [&] { return room->step("duster").armed; }));
     EXPECT_TRUE(room->chalk()->isVisible());
     EXPECT_TRUE(played("BoardBg:DusterAni"));
     EXPECT_GT(room->wrongText()->boundingBox().size.width, 100.0f);
 
     // Duster picked up, rubbed, let go in the middle.
     press(centre(room->duster()));
-    EXPECT_TRUE(room->dusterDragging);
-    EXPECT_TRUE(room->dusterArmed);
+    EXPECT_TRUE(room->step("duster").carried);
+    EXPECT_TRUE(room->step("duster").armed);
     EXPECT_TRUE(played("BoardBg@430"));
     rubAcrossText(room, 100);
     EXPECT_EQ(room->wrongText()->opacity(), 155);
-    EXPECT_EQ(room->dusterMoveCount, 100);
+    EXPECT_EQ(room->step("duster").moves, 100);
     EXPECT_TRUE(room->dusterStar()->isVisible());
     EXPECT_EQ(countEffect("sounds/duster.mp3"), 2u);
     release(room->wrongText()->boundingBox().center());
     const int64_t letGo = frame();
-    EXPECT_FALSE(room->dusterDragging);
+    EXPECT_FALSE(room->step("duster").carried);
     EXPECT_FALSE(room->dusterStar()->isVisible());
     expectOnFrame(letGo, framesOf(0.3), [&] {
         return room->duster()->position() == GamePlayScenceClassRoom::kDusterHome;
     });
     EXPECT_EQ(room->wrongText()->opacity(), 155);
-    EXPECT_EQ(room->dusterMoveCount, 100);
+    EXPECT_EQ(room->step("duster").moves, 100);
 
     // Picked up again: the rub goes on from there and ends at opacity 20.
     press(centre(room->duster()));
     rubAcrossText(room, 135);
     EXPECT_EQ(room->wrongText()->opacity(), 20);
-    EXPECT_TRUE(room->dusterDragging);
+    EXPECT_TRUE(room->step("duster").carried);
     rubAcrossText(room, 1);
-    EXPECT_FALSE(room->dusterDragging);
-    EXPECT_FALSE(room->dusterArmed);
+    EXPECT_FALSE(room->step("duster").carried);
+    EXPECT_FALSE(room->step("duster").armed);
     EXPECT_FALSE(room->wrongText()->isVisible());
     EXPECT_EQ(room->wrongText()->opacity(), 0);
-    EXPECT_EQ(room->dusterMoveCount, 0);
+    EXPECT_EQ(room->step("duster").moves, 0);
     EXPECT_EQ(countEffect("sounds/duster.mp3"), 5u);
     const int64_t rubbedOut = frame();
     release(room->wrongText()->boundingBox().center());
-    ASSERT_TRUE(expectOnFrame(rubbedOut, framesOf(1.0), [&] { return room->chalk2Armed; }));
+    ASSERT_TRUE(
+        expectOnFrame(rubbedOut, framesOf(1.0), [&] { return room->step("second chalk").armed; }));
     EXPECT_EQ(room->duster()->position(), GamePlayScenceClassRoom::kDusterHome);
     EXPECT_TRUE(played("BoardBg:ChalkAni2"));
 
@@ -95,7 +97,7 @@ TEST_F(ClassRoomPlaythrough, EveryStepInTurnLeadsToThePopupWithLevelOne) {
     EXPECT_TRUE(played("BoardBg@470"));
     EXPECT_TRUE(played("BoardBg:Chalkworking2"));
     ASSERT_TRUE(expectOnFrame(secondWriting, framesOf({7.0, 2.0, 1.5, 1.0}),
-                              [&] { return room->calendarArmed; }));
+                              [&] { return room->step("calendar").armed; }));
     EXPECT_TRUE(played("ClassRoom:bgOut"));
     EXPECT_TRUE(played("ClassRoom:CalendarbtnComing"));
     EXPECT_TRUE(room->handHint()->isVisible());
@@ -105,16 +107,16 @@ TEST_F(ClassRoomPlaythrough, EveryStepInTurnLeadsToThePopupWithLevelOne) {
     const int64_t calendarTap = tapAt(room->workingItem(2));
     EXPECT_FALSE(room->workingItem(2)->isVisible());
     EXPECT_TRUE(played("ClassRoom:calenderOpen"));
-    ASSERT_TRUE(
-        expectOnFrame(calendarTap, framesOf({1.1, 1.1}), [&] { return room->pencilArmed; }));
+    ASSERT_TRUE(expectOnFrame(calendarTap, framesOf({1.1, 1.1}),
+                              [&] { return room->step("pencil").armed; }));
 
     // Pencil.
     const int64_t pencilTap = tapAt(room->workingItem(3));
     EXPECT_TRUE(played("ClassRoom@190"));
     EXPECT_TRUE(played("ClassRoom:pencilWorking"));
     EXPECT_EQ(countEffect("sounds/pen-sound.mp3"), 1u);
-    ASSERT_TRUE(
-        expectOnFrame(pencilTap, framesOf({2.0, 1.1, 2.0}), [&] { return room->phoneArmed; }));
+    ASSERT_TRUE(expectOnFrame(pencilTap, framesOf({2.0, 1.1, 2.0}),
+                              [&] { return room->step("phone").armed; }));
     EXPECT_EQ(room->handHint()->position(), eng::Vec2(2.35f, 499.14f));
     EXPECT_TRUE(played("ClassRoom:PhoneVibrate"));
 
@@ -122,12 +124,12 @@ TEST_F(ClassRoomPlaythrough, EveryStepInTurnLeadsToThePopupWithLevelOne) {
     const int64_t phoneTap = tapAt(room->workingItem(4));
     EXPECT_TRUE(played("ClassRoom@380"));
     EXPECT_TRUE(played("MobileBg:MobileComing"));
-    ASSERT_TRUE(expectOnFrame(phoneTap, framesOf(1.0), [&] { return room->dial1Armed; }));
+    ASSERT_TRUE(expectOnFrame(phoneTap, framesOf(1.0), [&] { return room->step("dial").armed; }));
 
     // One tap dials three times and starts the call.
     const int64_t dialled = tapAt(room->mobile());
     EXPECT_EQ(countEffect("sounds/button-press.mp3"), 3u);
-    EXPECT_FALSE(room->dial1Armed || room->dial2Armed || room->dial3Armed);
+    EXPECT_FALSE(room->step("dial").armed);
     EXPECT_TRUE(played("MobileBg@120"));
     EXPECT_TRUE(played("MobileBg:MobileVibrate"));
     EXPECT_EQ(countEffect("sounds/phone-dialing.mp3"), 1u);

@@ -21,14 +21,14 @@ class ClassRoomTiming : public ScenesTest {
 TEST_F(ClassRoomTiming, ChainsStartedByTouchesFireOnTheirExactFrames) {
     auto* room = start<GamePlayScenceClassRoom>();
     ASSERT_NE(room, nullptr);
-    ASSERT_TRUE(expectOnFrame(frame(), framesOf(11.0), [&] { return room->boardArmed; }));
+    ASSERT_TRUE(expectOnFrame(frame(), framesOf(11.0), [&] { return room->step("board").armed; }));
 
     // The board: "ThingComing" 1 s after the touch.
     press(centre(room->workingItem(1)));
     const int64_t boardTouch = frame();
     release(centre(room->workingItem(1)));
     EXPECT_EQ(framesUntil(boardTouch, [&] { return played("BoardBg:ThingComing"); }), 30);
-    EXPECT_EQ(framesUntil(boardTouch, [&] { return room->chalk1Armed; }), 63);
+    EXPECT_EQ(framesUntil(boardTouch, [&] { return room->step("chalk").armed; }), 63);
 
     // The first writing: "DusterAni" 7.5 s after the touch.
     press(centre(room->chalk()));

@@ -65,7 +65,7 @@ TEST_F(FrameTest, BuildingLaysOutTheSharedParts) {
 
 TEST_F(FrameTest, AClosedGateLeavesTheTouchUnclaimed) {
     auto* room = start<GamePlayScenceClassRoom>();
-    ASSERT_TRUE(expectOnFrame(frame(), framesOf(11.0), [&] { return room->boardArmed; }));
+    ASSERT_TRUE(expectOnFrame(frame(), framesOf(11.0), [&] { return room->step("board").armed; }));
     room->disableSceneTouch();
     const std::vector<eng::Vec2> before = pupilPositions(room);
 
@@ -73,7 +73,7 @@ TEST_F(FrameTest, AClosedGateLeavesTheTouchUnclaimed) {
     moveTo(kNothing);
     EXPECT_EQ(pupilPositions(room), before);
     EXPECT_FALSE(room->touchBurst()->isActive());
-    EXPECT_TRUE(room->boardArmed);
+    EXPECT_TRUE(room->step("board").armed);
     EXPECT_EQ(countEffect("sounds/selection.mp3"), 0u);
     release(kNothing);
 }

@@ -221,6 +221,28 @@ TEST_F(MakeUpTest, AFailedCaptureLeavesTheButtonsHiddenAndTheCameraDead) {
     EXPECT_TRUE(galleryPictures().empty());
 }
 
+// The photo hides an open grid and it stays hidden: its items are gone with it until a category
+// opens the grid again.
+TEST_F(MakeUpTest, APhotoTakenWithTheGridOpenLeavesNoHiddenItemToTap) {
+    MakeUp* scene = startAfterIntro();
+    tap(scene->categoryButton(1));
+    tap(itemCentre(scene->itemGrid, 1, 0, 0));
+    tap(scene->categoryButton(2));
+    ASSERT_TRUE(scene->itemGrid.gridOpen);
+    tap(centre(scene->cameraButton()));
+    ASSERT_EQ(savePhotoMessages(), 1u);
+    ASSERT_FALSE(scene->grid()->isVisible());
+    const std::string before = scene->target(2)->pictureName();
+    const size_t sounds = events().named("effect").size();
+    tap(itemCentre(scene->itemGrid, 2, 0, 1));
+    EXPECT_EQ(scene->target(2)->pictureName(), before);
+    EXPECT_EQ(events().named("effect").size(), sounds);
+    // Opened again, the grid answers as before.
+    tap(scene->categoryButton(2));
+    tap(itemCentre(scene->itemGrid, 2, 0, 1));
+    EXPECT_EQ(scene->target(2)->pictureName(), "MakeUp/AppledItem2/2.png");
+}
+
 TEST_F(MakeUpTest, ThePageIsKeptAcrossCategoriesAndFlipsEvenWhileTheGridIsClosed) {
     MakeUp* scene = startAfterIntro();
     tap(scene->categoryButton(1));

@@ -7,10 +7,12 @@
 #include <memory>
 
 #include "eng/director.h"
+#include "eng/event_dispatcher.h"
 #include "eng/gl_context.h"
 #include "eng/node.h"
 #include "eng/renderer.h"
 #include "eng/sprite.h"
+#include "promo/exitMenu.h"
 #include "scenes/GamePlayScenceParty.h"
 #include "scenes_fixture.h"
 #include "screens/GamePlaySceneSelection.h"
@@ -351,23 +353,53 @@ TEST_F(PartyTest, TheCameraBeforeTheJuiceLeadsToThePhotoScreen) {
     expectThePhotoScreenAfterTheFade(tapAt(party->cameraButton()));
 }
 
-// Once the camera is tapped no touch reaches the scene, even when the capture fails.
-TEST_F(PartyTest, AfterTheCameraNoTouchReachesTheSceneWhenTheCaptureFails) {
+// A full or read-only data folder (here: a folder where the picture should go) fails the
+// capture. The player is not stuck: touches and the back key reach the scene again, home and
+// the camera come back, and a notice and a log line say that the photo was not saved.
+TEST_F(PartyTest, AFailedCaptureGivesTheSceneBackWithANotice) {
+    attachRenderer();
     auto* party = start<GamePlayScenceParty>();
     ASSERT_NE(party, nullptr);
     const int64_t cup = playToTheTable(party);
     ASSERT_TRUE(expectOnFrame(cup, kFirstWork, [&] { return party->workArmed[0]; }));
+    std::filesystem::create_directory(std::filesystem::path(dataDir_) / "GalleryImageName.png");
+    const size_t listeners = eng::Director::instance().eventDispatcher().listenerCount();
+
     tap(party->cameraButton());
     ASSERT_EQ(events().named("capture").size(), 1u);
     EXPECT_FALSE(std::get<bool>(*events().named("capture")[0].field("ok")));
+    EXPECT_EQ(replacements(), 0u);
+    EXPECT_EQ(eng::Director::instance().eventDispatcher().listenerCount(), listeners);
+    EXPECT_TRUE(party->homeButton()->isVisible());
+    EXPECT_TRUE(party->cameraButton()->isVisible());
+    EXPECT_FALSE(party->photoFrame()->isVisible());
+    eng::Node* notice = party->childByName("photoNotSaved");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    bool logged = false;
+    for (const eng::Event& event : events().named("log")) {
+        logged = logged || event.text("text").find("the photo was not saved") != std::string::npos;
+    }
+    EXPECT_TRUE(logged);
+    stepFrames(framesOf({3.0, 0.5}));
+    EXPECT_EQ(party->childByName("photoNotSaved"), nullptr) << "the notice goes by itself";
+
+    // The scene plays on, the back key opens the exit dialog and the camera can try again.
     const size_t selections = countEffect("sounds/selection.mp3");
     tap(party->work(1));
-    tap(party->homeButton());
-    stepFrames(framesOf(1.0));
-    EXPECT_TRUE(party->workArmed[0]);
-    EXPECT_EQ(countEffect("sounds/selection.mp3"), selections);
-    EXPECT_EQ(replacements(), 0u);
-    EXPECT_EQ(runningScreen<GamePlayScenceParty>(), party);
+    EXPECT_FALSE(party->workArmed[0]);
+    EXPECT_EQ(countEffect("sounds/selection.mp3"), selections + 1);
+    eng::Director::instance().eventDispatcher().dispatchKey(eng::kKeyBack, true);
+    eng::Director::instance().eventDispatcher().dispatchKey(eng::kKeyBack, false);
+    ASSERT_NE(party->exitDialog(), nullptr);
+    EXPECT_TRUE(party->exitDialog()->isOpen());
+    eng::Director::instance().eventDispatcher().dispatchKey(eng::kKeyBack, true);
+    eng::Director::instance().eventDispatcher().dispatchKey(eng::kKeyBack, false);
+    EXPECT_FALSE(party->exitDialog()->isOpen());
+    stepFrames(framesOf(0.5));
+    std::filesystem::remove(std::filesystem::path(dataDir_) / "GalleryImageName.png");
+    expectThePhotoScreenAfterTheFade(tapAt(party->cameraButton()));
+    EXPECT_EQ(events().named("capture").size(), 2u);
 }
 
 }  // namespace

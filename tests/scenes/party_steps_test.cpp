@@ -164,12 +164,10 @@ TEST_F(PartySteps, EveryBeatOfEveryStepComesOnItsFrame) {
         steps.push_back(
             {"item " + std::to_string(number), tapNode(party->workingItem(number)), served});
     }
-    steps.push_back({"camera",
-                     tapNode(party->cameraButton()),
-                     {{"sounds/camera.mp3", 0},
-                      {"camera hidden", 0},
-                      {"photo frame shown", 0},
-                      {"capture", 0}}});
+    // Without pixels to write the capture fails and gives the scene back on its frame, so the
+    // camera and the photo frame never change on screen here (the photo itself: the playthrough).
+    steps.push_back(
+        {"camera", tapNode(party->cameraButton()), {{"sounds/camera.mp3", 0}, {"capture", 0}}});
     playSteps(log, steps);
 }
 

@@ -180,6 +180,35 @@ class ScenesTest : public ::testing::Test {
         release(to);
     }
 
+    // Plays the scene's steps before `name` as a player would, each once it is armed (a tap on
+    // its target; a rub carried onto what it must meet and rubbed there until it is done), waits
+    // until `name` is armed and forgets the events on the way, so the test sees only its own.
+    void walkTo(GamePlayScene* scene, std::string_view name) {
+        for (const std::string_view step : scene->stepNames()) {
+            for (int wait = 0; wait < 3000 && !scene->step(step).armed; ++wait) {
+                stepFrame();
+            }
+            ASSERT_TRUE(scene->step(step).armed) << step << " is never armed";
+            if (step == name) {
+                events().clear();
+                return;
+            }
+            const StepState state = scene->step(step);
+            if (state.gesture == Gesture::Tap) {
+                tap(state.target);
+                continue;
+            }
+            press(centre(state.target));
+            const eng::Vec2 over = centre(state.over);
+            moveTo(over);
+            for (int move = 0; move < 1000 && scene->step(step).armed; ++move) {
+                moveTo({over.x + (move % 2 == 0 ? -2.0f : 2.0f), over.y});
+            }
+            release(over);
+        }
+        FAIL() << "no step named " << name;
+    }
+
     static size_t popupCount(GamePlayScene* scene) {
         return size_t(
             std::count_if(scene->children().begin(), scene->children().end(),

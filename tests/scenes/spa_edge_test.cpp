@@ -17,6 +17,7 @@ using SpaEdgeTest = ScenesTest;
 // it works towards, the frame its panel rests at while it is held and the hint after a drop.
 struct Rubbing {
     const char* name;
+    const char* step;
     int panel;
     int item;
     int maskGirl;  // 0: the wax on "leg" 3
@@ -27,11 +28,11 @@ struct Rubbing {
 };
 
 constexpr Rubbing kRubbings[] = {
-    {"FirstMask", 1, 1, 1, 1, false, 190, "WorkingAni1"},
-    {"SecondMask", 1, 3, 1, 2, false, 290, "WorkingAni3"},
-    {"ClayMask", 2, 1, 3, 1, false, 190, "WorkingAni1"},
-    {"Towel", 2, 3, 3, 2, true, 290, "WorkingAni3"},
-    {"Wax", 3, 1, 0, 0, false, 190, "WorkingAni1"},
+    {"FirstMask", "first mask", 1, 1, 1, 1, false, 190, "WorkingAni1"},
+    {"SecondMask", "second mask", 1, 3, 1, 2, false, 290, "WorkingAni3"},
+    {"ClayMask", "clay mask", 2, 1, 3, 1, false, 190, "WorkingAni1"},
+    {"Towel", "towel", 2, 3, 3, 2, true, 290, "WorkingAni3"},
+    {"Wax", "wax", 3, 1, 0, 0, false, 190, "WorkingAni1"},
 };
 
 eng::Node* changed(Spa* spa, const Rubbing& row) {
@@ -51,10 +52,7 @@ class SpaRubbing : public ScenesTest, public ::testing::WithParamInterface<Rubbi
     Spa* armedSpa() {
         Spa* spa = start<Spa>();
         const Rubbing& row = GetParam();
-        spa->itemArmed[row.panel - 1][row.item - 1] = true;
-        // The panel up on the shelf, as its customer has it.
-        spa->panelTimeline(row.panel)->play("ThingComing", false);
-        stepFrames(framesOf(1.0));
+        walkTo(spa, row.step);
         return spa;
     }
     size_t playedCount(const std::string& text) const {
@@ -70,10 +68,10 @@ TEST_P(SpaRubbing, ATargetAlreadyAtItsLimitIsDoneOnTheFirstMoveOverIt) {
     target->setOpacity(row.removing ? 20 : 240);
     press(centre(spa->workingItem(row.panel, row.item)));
     EXPECT_TRUE(played(panelName(row.panel) + "@" + std::to_string(row.restFrame)));
-    ASSERT_TRUE(spa->itemDragging[row.panel - 1][row.item - 1]);
+    ASSERT_TRUE(spa->step(row.step).carried);
     moveTo(rubbedOver(spa, row)->boundingBox().center());
-    EXPECT_FALSE(spa->itemDragging[row.panel - 1][row.item - 1]);
-    EXPECT_FALSE(spa->itemArmed[row.panel - 1][row.item - 1]);
+    EXPECT_FALSE(spa->step(row.step).carried);
+    EXPECT_FALSE(spa->step(row.step).armed);
     EXPECT_EQ(target->opacity(), row.removing ? 0 : 255);
     EXPECT_EQ(events().named("effect").back().text("op"), "stopAll");
 }
@@ -95,8 +93,8 @@ TEST_P(SpaRubbing, ALetGoMidRubKeepsTheProgressAndTheItemArmed) {
     }
     release(spot);
     EXPECT_EQ(target->opacity(), start + 30 * step);
-    EXPECT_FALSE(spa->itemDragging[row.panel - 1][row.item - 1]);
-    EXPECT_TRUE(spa->itemArmed[row.panel - 1][row.item - 1]);
+    EXPECT_FALSE(spa->step(row.step).carried);
+    EXPECT_TRUE(spa->step(row.step).armed);
     const std::string hint = panelName(row.panel) + ":" + row.hint;
     const size_t hintsBefore = playedCount(hint);
     stepFrames(9);
@@ -116,21 +114,19 @@ INSTANTIATE_TEST_SUITE_P(Items, SpaRubbing, ::testing::ValuesIn(kRubbings),
 
 TEST_F(SpaEdgeTest, TheRinseItemAfterTheSecondMaskRunsOnlyTheSecondRinse) {
     auto* spa = start<Spa>();
-    spa->panelTimeline(1)->play("ThingComing", false);
-    stepFrames(framesOf(1.0));
-    spa->mask(1, 2)->setOpacity(255);
-    spa->secondRinseArmed = true;
+    walkTo(spa, "second rinse");
+    ASSERT_EQ(spa->mask(1, 2)->opacity(), 255);
     const int64_t rinsed = tapAt(spa->workingItem(1, 2));
     EXPECT_EQ(countEffect("sounds/selection.mp3"), 1u);
-    EXPECT_FALSE(spa->secondRinseArmed);
+    EXPECT_FALSE(spa->step("second rinse").armed);
     EXPECT_TRUE(played("btnBg1@340"));
     EXPECT_FALSE(played("btnBg1@240"));
     expectOnFrame(rinsed, framesOf(3.7),
                   [&] { return countEffect("sounds/2nd-girl-both-mask-done.mp3") == 1; });
     EXPECT_EQ(spa->mask(1, 2)->opacity(), 0);
     EXPECT_FALSE(played("btnBg1:WorkingAni3"));
-    for (const auto& panel : spa->itemArmed) {
-        EXPECT_TRUE(std::none_of(panel.begin(), panel.end(), [](bool armed) { return armed; }));
+    for (const std::string_view step : spa->stepNames()) {
+        EXPECT_FALSE(spa->step(step).armed) << step;
     }
 }
 

@@ -49,7 +49,7 @@ TEST_F(SpaPlaythrough, ThreeCustomersInTurnLeadToThePopupWithLevelFive) {
     expectOnFrame(entered, framesOf({11.0, 2.0, 0.5}),
                   [&] { return played("btnBg1:ThingComing"); });
     ASSERT_TRUE(expectOnFrame(entered, framesOf({11.0, 2.0, 0.5, 1.5}),
-                              [&] { return spa->itemArmed[0][0]; }));
+                              [&] { return spa->step("first mask").armed; }));
     EXPECT_TRUE(played("btnBg1:WorkingAni1"));
 
     // 1. The first mask, rubbed on in two goes.
@@ -64,9 +64,10 @@ TEST_F(SpaPlaythrough, ThreeCustomersInTurnLeadToThePopupWithLevelFive) {
     });
     const int64_t firstMask = rubOver(spa->workingItem(1, 1), spa->dummy(), 140);
     EXPECT_EQ(spa->mask(1, 1)->opacity(), 255);
-    EXPECT_FALSE(spa->itemArmed[0][0]);
-    EXPECT_EQ(spa->rubMoveCount[0], 0);
-    ASSERT_TRUE(expectOnFrame(firstMask, framesOf(1.0), [&] { return spa->itemArmed[0][1]; }));
+    EXPECT_FALSE(spa->step("first mask").armed);
+    EXPECT_EQ(spa->step("first mask").moves, 0);
+    ASSERT_TRUE(
+        expectOnFrame(firstMask, framesOf(1.0), [&] { return spa->step("first rinse").armed; }));
     expectHome(spa, 1, 1);
     EXPECT_TRUE(played("btnBg1:WorkingAni2"));
 
@@ -78,14 +79,16 @@ TEST_F(SpaPlaythrough, ThreeCustomersInTurnLeadToThePopupWithLevelFive) {
     EXPECT_EQ(countEffect("sounds/showerrr.mp3"), 1u);
     expectOnFrame(firstRinse, framesOf({0.5, 3.0}),
                   [&] { return spa->mask(1, 1)->opacity() == 0; });
-    ASSERT_TRUE(expectOnFrame(firstRinse, framesOf(3.7), [&] { return spa->itemArmed[0][2]; }));
+    ASSERT_TRUE(
+        expectOnFrame(firstRinse, framesOf(3.7), [&] { return spa->step("second mask").armed; }));
     EXPECT_TRUE(spa->workingItem(1, 2)->isVisible());
 
     // 3. The second mask.
     const int64_t secondMask = rubOver(spa->workingItem(1, 3), spa->dummy(), 240);
     EXPECT_TRUE(played("btnBg1@290"));
     EXPECT_EQ(spa->mask(1, 2)->opacity(), 255);
-    ASSERT_TRUE(expectOnFrame(secondMask, framesOf(1.0), [&] { return spa->secondRinseArmed; }));
+    ASSERT_TRUE(
+        expectOnFrame(secondMask, framesOf(1.0), [&] { return spa->step("second rinse").armed; }));
     EXPECT_TRUE(played("btnBg1:ShowerAgain"));
 
     // 4. The second rinse; the first customer leaves and the second comes.
@@ -95,7 +98,7 @@ TEST_F(SpaPlaythrough, ThreeCustomersInTurnLeadToThePopupWithLevelFive) {
                   [&] { return countEffect("sounds/2nd-girl-both-mask-done.mp3") == 1; });
     EXPECT_EQ(spa->mask(1, 2)->opacity(), 0);
     ASSERT_TRUE(expectOnFrame(secondRinse, framesOf({3.7, 1.0, 1.0, 2.0, 2.0, 1.5}),
-                              [&] { return spa->itemArmed[1][0]; }));
+                              [&] { return spa->step("clay mask").armed; }));
     EXPECT_TRUE(played("btnBg1:GirlOut"));
     EXPECT_TRUE(played("girlBg:GirlOut1"));
     EXPECT_TRUE(played("girlBg:GirlCome3"));
@@ -105,7 +108,8 @@ TEST_F(SpaPlaythrough, ThreeCustomersInTurnLeadToThePopupWithLevelFive) {
     const int64_t herMask = rubOver(spa->workingItem(2, 1), spa->dummy(), 240);
     EXPECT_TRUE(played("btnBg2@190"));
     EXPECT_EQ(spa->mask(3, 1)->opacity(), 255);
-    ASSERT_TRUE(expectOnFrame(herMask, framesOf(1.0), [&] { return spa->itemArmed[1][1]; }));
+    ASSERT_TRUE(
+        expectOnFrame(herMask, framesOf(1.0), [&] { return spa->step("clay rinse").armed; }));
     EXPECT_EQ(countEffect("sounds/firs-girl-mask.mp3"), 1u);
 
     // 6. The rinse takes the mask off as the second layer comes.
@@ -114,7 +118,7 @@ TEST_F(SpaPlaythrough, ThreeCustomersInTurnLeadToThePopupWithLevelFive) {
     expectOnFrame(herRinse, framesOf({0.5, 3.0}), [&] {
         return spa->mask(3, 1)->opacity() == 0 && spa->mask(3, 2)->opacity() == 255;
     });
-    ASSERT_TRUE(expectOnFrame(herRinse, framesOf(3.7), [&] { return spa->itemArmed[1][2]; }));
+    ASSERT_TRUE(expectOnFrame(herRinse, framesOf(3.7), [&] { return spa->step("towel").armed; }));
 
     // 7. The towel wipes the second layer off; the third customer comes.
     const int64_t towelled = rubOver(spa->workingItem(2, 3), spa->dummy(), 235);
@@ -125,7 +129,7 @@ TEST_F(SpaPlaythrough, ThreeCustomersInTurnLeadToThePopupWithLevelFive) {
     expectOnFrame(towelled, framesOf({1.0, 1.0, 1.0, 2.0, 2.0}),
                   [&] { return spa->leg(1)->isVisible() && spa->leg(2)->isVisible(); });
     ASSERT_TRUE(expectOnFrame(towelled, framesOf({1.0, 1.0, 1.0, 2.0, 2.0, 1.5}),
-                              [&] { return spa->itemArmed[2][0]; }));
+                              [&] { return spa->step("wax").armed; }));
     EXPECT_TRUE(played("girlBg:GirlOut3"));
     EXPECT_TRUE(played("girlBg:GirlCome2"));
 
@@ -135,7 +139,8 @@ TEST_F(SpaPlaythrough, ThreeCustomersInTurnLeadToThePopupWithLevelFive) {
     EXPECT_EQ(spa->leg(3)->opacity(), 255);
     EXPECT_EQ(countEffect("sounds/wax-apply.mp3"), 6u);
     expectOnFrame(waxed, framesOf(1.0), [&] { return played("Spa:StripComing"); });
-    ASSERT_TRUE(expectOnFrame(waxed, framesOf({1.0, 1.0}), [&] { return spa->stripArmed; }));
+    ASSERT_TRUE(
+        expectOnFrame(waxed, framesOf({1.0, 1.0}), [&] { return spa->step("strip").armed; }));
     EXPECT_TRUE(played("Spa:stipAni"));
 
     // 9. The strip.
@@ -146,8 +151,8 @@ TEST_F(SpaPlaythrough, ThreeCustomersInTurnLeadToThePopupWithLevelFive) {
                   [&] { return countEffect("sounds/when-wax-strip-use.mp3") == 1; });
     EXPECT_EQ(countEffect("sounds/hair-plug.mp3"), 2u);
     expectOnFrame(stripped, framesOf({5.0, 1.5}), [&] { return played("btnBg3:ZoomBgComing"); });
-    ASSERT_TRUE(
-        expectOnFrame(stripped, framesOf({5.0, 1.5, 1.0}), [&] { return spa->itemArmed[2][1]; }));
+    ASSERT_TRUE(expectOnFrame(stripped, framesOf({5.0, 1.5, 1.0}),
+                              [&] { return spa->step("cream").armed; }));
 
     // 10. The cream on her spots.
     const int64_t creamed = tapAt(spa->workingItem(3, 2));
@@ -155,7 +160,7 @@ TEST_F(SpaPlaythrough, ThreeCustomersInTurnLeadToThePopupWithLevelFive) {
     EXPECT_TRUE(played("btnBg3:workingItem2"));
     expectOnFrame(creamed, framesOf(1.5),
                   [&] { return countEffect("sounds/pimple-remove.mp3") == 1; });
-    ASSERT_TRUE(expectOnFrame(creamed, framesOf(3.5), [&] { return spa->itemArmed[2][2]; }));
+    ASSERT_TRUE(expectOnFrame(creamed, framesOf(3.5), [&] { return spa->step("pluck").armed; }));
     EXPECT_EQ(countEffect("sounds/when-pimple-remove.mp3"), 1u);
 
     // 11. The tweezers, then the tick and the popup.

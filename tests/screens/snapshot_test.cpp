@@ -133,7 +133,9 @@ TEST_F(SnapShotTest, SaveCapturesThePhotoWithoutTheButtonsAndSendsSavePhotoOnce)
     EXPECT_EQ(galleryPictures(), 1u);
 }
 
-TEST_F(SnapShotTest, AFailedCaptureLeavesTheButtonsHiddenAndSendsNothing) {
+// A full or read-only data folder must not leave only quitting: home and save come back, with a
+// notice and a log line that the photo was not saved, and save may try again.
+TEST_F(SnapShotTest, AFailedCaptureGivesTheButtonsBackAndSaysThePhotoWasNotSaved) {
     GamePlaySceneSnapShot* screen = openScreen();
     // The picture cannot be put in place: its name is taken by a folder.
     fs::remove(photoPath());
@@ -145,14 +147,37 @@ TEST_F(SnapShotTest, AFailedCaptureLeavesTheButtonsHiddenAndSendsNothing) {
 
     ASSERT_EQ(captures(), 1u);
     EXPECT_FALSE(std::get<bool>(*timed("capture")[0].event.field("ok")));
-    EXPECT_FALSE(screen->buttonMenu()->isVisible());
     EXPECT_TRUE(bridgeMessagesOut().empty());
     EXPECT_EQ(galleryPictures(), 0u);
-    // The back key still reaches the exit dialog.
+    EXPECT_TRUE(screen->buttonMenu()->isVisible());
+    EXPECT_TRUE(screen->saveButton()->isEnabled());
+    ASSERT_NE(screen->childByName("photoNotSaved"), nullptr);
+    bool logged = false;
+    for (const TimedEvent& line : timed("log")) {
+        logged =
+            logged || line.event.text("text").find("the photo was not saved") != std::string::npos;
+    }
+    EXPECT_TRUE(logged);
+    // The back key still reaches the exit dialog, and closes it again.
     exitMenu* dialog = childOfClass<exitMenu>(screen);
     ASSERT_NE(dialog, nullptr);
     eng::Director::instance().eventDispatcher().dispatchKey(eng::kKeyBack, true);
     EXPECT_TRUE(dialog->isOpen());
+    eng::Director::instance().eventDispatcher().dispatchKey(eng::kKeyBack, true);
+    EXPECT_FALSE(dialog->isOpen());
+
+    // Once there is room again, save keeps the photo.
+    fs::remove(photoPath());
+    events_.clear();
+    tap(worldCentre(screen->saveButton()));
+    eng::Director::instance().stepFrame();
+    eng::BackgroundWork::settle();
+    EXPECT_EQ(bridgeMessagesOut(), std::vector<std::string>{kSavePhotoMessage});
+    EXPECT_EQ(galleryPictures(), 1u);
+
+    // Home still leads to the main menu.
+    tap(worldCentre(screen->homeButton()));
+    EXPECT_EQ(sceneReplacements(), 1u);
 }
 
 TEST_F(SnapShotTest, HomeStopsTheEffectsAndFadesToTheMainMenu) {

@@ -145,6 +145,33 @@ class EventListenerPhysicsContact : public EventListener {
     std::function<void(Contact&)> onContactPostSolve;
 };
 
+class EventDispatcher;
+
+// The listeners registered at one moment, kept alive so that they can be registered again as
+// they were: a screen that silenced all input while it waited for something that then failed.
+class ListenerSnapshot {
+  public:
+    ListenerSnapshot() = default;
+    ~ListenerSnapshot();
+    ListenerSnapshot(ListenerSnapshot&& other) noexcept;
+    ListenerSnapshot& operator=(ListenerSnapshot&& other) noexcept;
+
+    // Registers again, in their old order and places, the listeners that are no longer
+    // registered; those of nodes destroyed since are dropped. Empties the snapshot.
+    void registerAgain(EventDispatcher& dispatcher);
+    bool empty() const { return kept_.empty(); }
+
+  private:
+    friend class EventDispatcher;
+    struct Registration {
+        EventListener* listener;  // retained
+        WeakRef<Node> node;       // null for a fixed priority
+        int priority;
+    };
+    void releaseAll();
+    std::vector<Registration> kept_;
+};
+
 class EventDispatcher {
   public:
     EventDispatcher() = default;
@@ -161,6 +188,8 @@ class EventDispatcher {
     void removeEventListenersForTarget(Node* node, bool recursive = false);
     void removeAllEventListeners();
     size_t listenerCount() const;
+    // Every registered listener, fixed priorities first, for ListenerSnapshot::registerAgain.
+    ListenerSnapshot snapshotListeners() const;
 
     // Raw input from the host: view pixels (origin top left) and engine key codes. A queued key
     // is a press followed by a release.
@@ -186,6 +215,7 @@ class EventDispatcher {
     // Nodes under `node` that have listeners, in drawing order.
     void collectSceneGraph(Node* node, std::vector<Node*>& order);
     void rebuildSceneGraphOrder();
+    friend class ListenerSnapshot;
     bool registerListener(EventListener* listener, const char* caller);
     void unregister(EventListener* listener);
     void compact();

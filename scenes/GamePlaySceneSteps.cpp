@@ -1,0 +1,124 @@
+// The frame's room for the step table (scenes/Steps.h): taps, carried rubs and let-gos.
+
+#include <string>
+#include <utility>
+
+#include "scenes/GamePlayScene.h"
+
+std::vector<std::string_view> GamePlayScene::stepNames() const {
+    std::vector<std::string_view> names;
+    for (const Steps::Row& row : steps_.rows()) {
+        names.push_back(row.step.name);
+    }
+    return names;
+}
+
+void GamePlayScene::arm(std::string_view name) {
+    if (Steps::Row* row = steps_.find(name)) {
+        row->armed = true;
+    }
+}
+
+bool GamePlayScene::hitsStep(const Step& step, eng::Vec2 point) {
+    if (step.within != nullptr) {
+        return getChildRect(step.within, step.target).containsPoint(point);
+    }
+    return hits(step.target, point);
+}
+
+void GamePlayScene::tapSteps(eng::Vec2 point) {
+    for (Steps::Row& row : steps_.rows()) {
+        if (!row.armed || !hitsStep(row.step, point)) {
+            continue;
+        }
+        if (!row.step.sound.empty()) {
+            playEffect(row.step.sound, false);
+        }
+        if (row.step.gesture == Gesture::Tap) {
+            row.armed = false;
+        }
+        if (row.step.work) {
+            row.step.work();
+        }
+        if (row.step.gesture == Gesture::Tap) {
+            finishStep(row);
+        } else {
+            row.carried = true;
+        }
+        return;
+    }
+}
+
+void GamePlayScene::carrySteps(eng::Vec2 point) {
+    for (Steps::Row& row : steps_.rows()) {
+        if (!row.carried) {
+            continue;
+        }
+        dragTo(row.step.target, point);
+        if (!carriedStepDone(row)) {
+            continue;
+        }
+        row.armed = false;
+        row.carried = false;
+        if (row.step.done) {
+            row.step.done();
+        }
+        finishStep(row);
+    }
+}
+
+// One move of the carried target: a drag is done over `over`, a rub when its rubbing is.
+bool GamePlayScene::carriedStepDone(Steps::Row& row) {
+    const Step& step = row.step;
+    if (step.rubMove) {
+        return step.rubMove(row.moves);
+    }
+    const bool isOver = overlaps(step.target, step.over);
+    if (step.whileCarried) {
+        step.whileCarried(isOver);
+    }
+    if (!isOver) {
+        return false;
+    }
+    if (step.gesture == Gesture::Rub) {
+        if (!rub(*step.rubbing, row.moves)) {
+            return false;
+        }
+        finishRub(*step.rubbing, row.moves);
+    }
+    return true;
+}
+
+void GamePlayScene::letGoSteps() {
+    for (Steps::Row& row : steps_.rows()) {
+        if (!row.carried) {
+            continue;
+        }
+        row.carried = false;
+        if (row.step.letGo) {
+            row.step.letGo();
+        }
+    }
+}
+
+// The step's beats, the last one arming the next steps; the next steps at once without beats.
+void GamePlayScene::finishStep(const Steps::Row& row) {
+    const std::vector<std::string_view>& next = row.step.arms;
+    auto armNext = [this, next] {
+        for (const std::string_view name : next) {
+            arm(name);
+        }
+    };
+    if (row.step.then.empty()) {
+        armNext();
+        return;
+    }
+    std::vector<Beat> beats = row.step.then;
+    if (!next.empty()) {
+        beats.back().action = [armNext, last = std::move(beats.back().action)] {
+            last();
+            armNext();
+        };
+    }
+    then(std::move(beats));
+}

@@ -1,0 +1,34 @@
+#include "scenes/Steps.h"
+
+#include <string>
+
+#include "eng/log.h"
+
+void Steps::set(std::vector<Step> steps) {
+    rows_.clear();
+    rows_.reserve(steps.size());
+    for (Step& step : steps) {
+        rows_.push_back(Row{std::move(step)});
+    }
+}
+
+Steps::Row* Steps::find(std::string_view name) {
+    for (Row& row : rows_) {
+        if (row.step.name == name) {
+            return &row;
+        }
+    }
+    eng::log("no step named '" + std::string(name) + "'");
+    return nullptr;
+}
+
+StepState Steps::state(std::string_view name) const {
+    for (const Row& row : rows_) {
+        if (row.step.name == name) {
+            return {true,         row.armed,        row.carried,
+                    row.moves,    row.step.gesture, row.step.target,
+                    row.step.over};
+        }
+    }
+    return {};
+}
