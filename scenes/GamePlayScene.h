@@ -307,6 +307,7 @@ class GamePlayScene : public loadAd {
     bool hitsStep(const Step& step, eng::Vec2 point);
     void tapSteps(eng::Vec2 point);
     void carrySteps(eng::Vec2 point);
+    bool carriedStepDone(Steps::Row& row);
     void letGoSteps();
     void finishStep(const Steps::Row& row);
 

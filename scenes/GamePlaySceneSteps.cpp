@@ -68,28 +68,39 @@ void GamePlayScene::carrySteps(eng::Vec2 point) {
         if (!row.carried) {
             continue;
         }
-        const Step& step = row.step;
-        dragTo(step.target, point);
-        const bool isOver = overlaps(step.target, step.over);
-        if (step.whileCarried) {
-            step.whileCarried(isOver);
-        }
-        if (!isOver) {
+        dragTo(row.step.target, point);
+        if (!carriedStepDone(row)) {
             continue;
-        }
-        if (step.gesture == Gesture::Rub) {
-            if (!rub(*step.rubbing, row.moves)) {
-                continue;
-            }
-            finishRub(*step.rubbing, row.moves);
         }
         row.armed = false;
         row.carried = false;
-        if (step.done) {
-            step.done();
+        if (row.step.done) {
+            row.step.done();
         }
         finishStep(row);
     }
+}
+
+// One move of the carried target: a drag is done over `over`, a rub when its rubbing is.
+bool GamePlayScene::carriedStepDone(Steps::Row& row) {
+    const Step& step = row.step;
+    if (step.rubMove) {
+        return step.rubMove(row.moves);
+    }
+    const bool isOver = overlaps(step.target, step.over);
+    if (step.whileCarried) {
+        step.whileCarried(isOver);
+    }
+    if (!isOver) {
+        return false;
+    }
+    if (step.gesture == Gesture::Rub) {
+        if (!rub(*step.rubbing, row.moves)) {
+            return false;
+        }
+        finishRub(*step.rubbing, row.moves);
+    }
+    return true;
 }
 
 void GamePlayScene::letGoSteps() {

@@ -63,6 +63,10 @@ struct Step {
     // target over it or not shows (before the move counts), the end and a let-go before it.
     eng::Node* over = nullptr;
     std::optional<RubDef> rubbing{};
+    // A rub of more than one layer or with a count of its own (the jewellery's polishing cloth):
+    // each move of the carried target runs it in place of `rubbing` and `whileCarried`, true when
+    // the rub is done. `over` is still where a player rubs.
+    std::function<bool(int& moves)> rubMove{};
     std::function<void(bool isOver)> whileCarried{};
     std::function<void()> done{};
     std::function<void()> letGo{};
