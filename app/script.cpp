@@ -37,7 +37,7 @@ enum class Shape {
     TwoPathsCount,  // dragnode FROM TO N
     JavaMessage,    // java NAME [JSON]
     RestOfLine,     // raw TEXT (may be empty)
-    File,           // shot FILE, checkpoint LABEL: the rest of the line, not empty
+    File,           // shot FILE, checkpoint LABEL, step NAME: the rest of the line, not empty
     Switch,         // watch, watch off
 };
 
@@ -63,6 +63,7 @@ constexpr CommandSpec kCommands[] = {
     {"releasenode", ScriptOp::ReleaseNode, Shape::Path, "releasenode PATH"},
     {"dragnode", ScriptOp::DragNode, Shape::TwoPathsCount, "dragnode FROM TO N"},
     {"rub", ScriptOp::Rub, Shape::TwoPathsCount, "rub FROM TO N"},
+    {"step", ScriptOp::Step, Shape::File, "step NAME"},
     {"key", ScriptOp::Key, Shape::Count, "key CODE"},
     {"back", ScriptOp::Back, Shape::None, "back"},
     {"background", ScriptOp::Background, Shape::None, "background"},

@@ -24,6 +24,7 @@ enum class ScriptOp {
     ReleaseNode,
     DragNode,
     Rub,
+    Step,
     Key,
     Back,
     Background,
@@ -45,7 +46,7 @@ struct ScriptCommand {
     int count = 0;                   // frames, moves, key code; watch: 1 on, 0 off
     double seconds = 0.0;            // wait
     std::string text;  // java: the whole message; raw: the text; shot, tree: the file; checkpoint:
-                       // the label
+                       // the label; step: the step's name
     std::string source;  // the command as written, blanks around it removed (the `step` event)
 };
 

@@ -1,6 +1,7 @@
 #include "script_runner.h"
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "app_hooks.h"
@@ -12,6 +13,7 @@
 #include "java_message_sink.h"
 #include "node_path.h"
 #include "node_tree_dump.h"
+#include "scenes/GamePlayScene.h"
 
 namespace app {
 
@@ -22,6 +24,13 @@ constexpr float kRubSwing = 2.0f;
 
 eng::Vec2 lerp(eng::Vec2 from, eng::Vec2 to, float t) {
     return from + (to - from) * t;
+}
+
+const GamePlayScene* runningGamePlayScene() {
+    eng::Scene* scene = eng::Director::instance().runningScene();
+    if (scene == nullptr || scene->childCount() == 0)
+        return nullptr;
+    return dynamic_cast<const GamePlayScene*>(scene->children()[0]);
 }
 
 }  // namespace
@@ -100,6 +109,56 @@ std::optional<eng::Vec2> ScriptRunner::nodeCentre(const ScriptCommand& command, 
         return std::nullopt;
     }
     return worldCentre(node);
+}
+
+ScriptRunner::Flow ScriptRunner::playStep(const ScriptCommand& command) {
+    const std::string& name = command.text;
+    eng::Director& director = eng::Director::instance();
+    const auto mostFrames = static_cast<long>(std::ceil(kStepWaitSeconds * 30.0));
+    for (long waited = 0;; ++waited) {
+        const GamePlayScene* scene = runningGamePlayScene();
+        if (scene == nullptr)
+            return fail(command, "no gameplay scene is running: no step '" + name + "'");
+        const StepState state = scene->step(name);
+        if (!state.known)
+            return fail(command, "the running scene has no step '" + name + "'");
+        if (state.armed)
+            break;
+        if (waited == mostFrames)
+            return fail(command, "step '" + name + "' is not armed within 60 s");
+        step();
+        if (director.hasEnded())
+            return Flow::Continue;
+    }
+    const GamePlayScene& scene = *runningGamePlayScene();
+    const StepState state = scene.step(name);
+    const eng::Vec2 target = worldCentre(state.target);
+    touch(eng::TouchPhase::Began, target);
+    if (state.gesture == Gesture::Tap) {
+        touch(eng::TouchPhase::Ended, target);
+        return Flow::Continue;
+    }
+    const eng::Vec2 over = worldCentre(state.over);
+    touch(eng::TouchPhase::Moved, over);
+    const bool done = state.gesture != Gesture::Rub || rubUntilDone(scene, name, over);
+    touch(eng::TouchPhase::Ended, over);
+    if (!done)
+        return fail(command, "step '" + name + "' is not done after " +
+                                 std::to_string(kMostRubMoves) + " moves");
+    return Flow::Continue;
+}
+
+// Moves alternating left and right of `over` while the step stays armed, as `rub` does; false
+// when it is still armed after the most moves.
+bool ScriptRunner::rubUntilDone(const GamePlayScene& scene, const std::string& name,
+                                eng::Vec2 over) {
+    for (int move = 0; move < kMostRubMoves; ++move) {
+        if (!scene.step(name).armed)
+            return true;
+        float side = move % 2 == 0 ? -kRubSwing : kRubSwing;
+        touch(eng::TouchPhase::Moved, {over.x + side, over.y});
+    }
+    return !scene.step(name).armed;
 }
 
 ScriptRunner::Flow ScriptRunner::execute(const ScriptCommand& command) {
@@ -188,6 +247,8 @@ ScriptRunner::Flow ScriptRunner::execute(const ScriptCommand& command) {
             touch(TouchPhase::Ended, *to);
             return Flow::Continue;
         }
+        case ScriptOp::Step:
+            return playStep(command);
         case ScriptOp::Key:
             key(command.count);
             return Flow::Continue;

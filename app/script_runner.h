@@ -13,6 +13,8 @@
 #include "eng/math.h"
 #include "script.h"
 
+class GamePlayScene;
+
 namespace app {
 
 class AppHooks;
@@ -39,6 +41,9 @@ class ScriptRunner {
   public:
     // The touch id every scripted touch uses, like the window's single finger.
     static constexpr int kTouchId = 0;
+    // How long `step` waits for its step to be armed, and how many moves a rub it plays may take.
+    static constexpr double kStepWaitSeconds = 60.0;
+    static constexpr int kMostRubMoves = 2000;
 
     ScriptRunner(const Script& script, ScriptContext context);
 
@@ -58,6 +63,10 @@ class ScriptRunner {
     // Resolves the node's centre in world coordinates; sets error_ when nothing matches.
     std::optional<eng::Vec2> nodeCentre(const ScriptCommand& command, size_t pathIndex);
     Flow fail(const ScriptCommand& command, std::string message);
+    // `step NAME`: waits for the running gameplay scene's step to be armed, then plays its
+    // gesture on its target.
+    Flow playStep(const ScriptCommand& command);
+    bool rubUntilDone(const GamePlayScene& scene, const std::string& name, eng::Vec2 over);
 
     const Script& script_;
     ScriptContext context_;

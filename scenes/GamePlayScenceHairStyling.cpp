@@ -44,6 +44,7 @@ void GamePlayScenceHairStyling::loadParts() {
     soap_ = spritePart("workingItem1");
     comb_ = spritePart("workingItem4");
     bubble_ = part("workingItem1/Bubble");
+    addSteps();
 }
 
 // The soap lathers her up to 240; the comb takes the first old-hair node down to 20 with the
@@ -74,7 +75,7 @@ void GamePlayScenceHairStyling::startIntro() {
           {0.6f, [this] {
                playEffect(kSoapReady, false);
                showInHand();
-               soapArmed[0] = true;
+               arm("first soap");
            }}});
     runIdleLoop(girls_[0].node, girls_[0].timeline, 1.0f, {{0.5f, "ThingFallen"}, {2.0f, ""}});
     for (const AnimatedNode& customer : {girls_[1], girls_[2]}) {
@@ -86,60 +87,112 @@ void GamePlayScenceHairStyling::showInHand() {
     inHand_->setVisible(true);
 }
 
-// --- taps -------------------------------------------------------------------------------------
+std::string_view GamePlayScenceHairStyling::stepName(int customer, std::string_view tool) {
+    static constexpr std::string_view kTools[] = {"soap", "shower", "scissors", "comb"};
+    static constexpr std::string_view kNames[kCustomerCount][4] = {
+        {"first soap", "first shower", "first scissors", "first comb"},
+        {"second soap", "second shower", "second scissors", "second comb"},
+    };
+    for (size_t index = 0; index < 4; ++index) {
+        if (kTools[index] == tool) {
+            return kNames[customer - 1][index];
+        }
+    }
+    return tool;
+}
+
+// --- the steps --------------------------------------------------------------------------------
 
 // A hidden tool at the stylist's hand still counts by its box.
-void GamePlayScenceHairStyling::onStepTouchBegan(eng::Vec2 point) {
-    firstHit(point,
-             {{&soapArmed[0], workingItems_[0], [this] { pickUpSoapStep(1); }},
-              {&soapArmed[1], workingItems_[0], [this] { pickUpSoapStep(2); }},
-              {&showerArmed[0], workingItems_[1], [this] { showerStep(1); }},
-              {&showerArmed[1], workingItems_[1], [this] { showerStep(2); }},
-              {&scissorsArmed[0], workingItems_[2], [this] { scissorsStep(1); }},
-              {&scissorsArmed[1], workingItems_[2], [this] { scissorsStep(2); }},
-              {&combArmed[0], workingItems_[3], [this] { pickUpCombStep(1); }},
-              {&combArmed[1], workingItems_[3], [this] { pickUpCombStep(2); }}},
-             kSelection);
+void GamePlayScenceHairStyling::addSteps() {
+    std::vector<Step> steps;
+    for (int customer = 1; customer <= kCustomerCount; ++customer) {
+        steps.push_back(soapStep(customer));
+        steps.push_back(showerStep(customer));
+        steps.push_back(scissorsStep(customer));
+        steps.push_back(combStep(customer));
+    }
+    setSteps(std::move(steps));
 }
 
-void GamePlayScenceHairStyling::pickUpSoapStep(int customer) {
-    pickUp(soap_);
-    soap_->setVisible(true);
-    inHand_->setVisible(false);
-    soapDragging[customer - 1] = true;
+Step GamePlayScenceHairStyling::soapStep(int customer) {
+    return {.name = stepName(customer, "soap"),
+            .gesture = Gesture::Rub,
+            .target = workingItems_[0],
+            .sound = kSelection,
+            .work =
+                [this] {
+                    pickUp(soap_);
+                    soap_->setVisible(true);
+                    inHand_->setVisible(false);
+                },
+            .over = dummy_,
+            .rubbing = customers_[customer - 1].lathering,
+            .whileCarried = [this](bool isOver) { bubble_->setVisible(isOver); },
+            .done =
+                [this] {
+                    bubble_->setVisible(false);
+                    sendHome(soap_, kSoapOnCounter);
+                },
+            .letGo =
+                [this] {
+                    bubble_->setVisible(false);
+                    sendHome(soap_, kSoapAtHand, [this] { takeInHand(soap_); });
+                },
+            .then = {{1.0f,
+                      [this, customer] {
+                          explode();
+                          inHand_->setTexture("scissor.png");
+                          playEffect("sounds/showerstr.mp3", false);
+                          mainTimeline()->play(customer == 1 ? "WorkingAni2" : "ShowerAni", true);
+                      }}},
+            .arms = {stepName(customer, "shower")}};
 }
 
-void GamePlayScenceHairStyling::showerStep(int customer) {
-    stopAt(mainTimeline(), kShowerStopFrame);
-    startWorking(workingItems_[1], showerTimeline_, "sounds/showerrubb.mp3");
-    fadeOut(lather(customer), 2.5f, 0.5f);
-    showerArmed[customer - 1] = false;
+// The first customer's scissors come with the stylist's animation, the second's fly to her hand.
+Step GamePlayScenceHairStyling::showerStep(int customer) {
+    Step step{.name = stepName(customer, "shower"),
+              .target = workingItems_[1],
+              .sound = kSelection,
+              .work =
+                  [this, customer] {
+                      stopAt(mainTimeline(), kShowerStopFrame);
+                      startWorking(workingItems_[1], showerTimeline_, "sounds/showerrubb.mp3");
+                      fadeOut(lather(customer), 2.5f, 0.5f);
+                  },
+              .arms = {stepName(customer, "scissors")}};
     auto rinsed = [this] { doneWorking(workingItems_[1]); };
     if (customer == 1) {
-        then({{3.7f, rinsed},
-              {0.5f, [this] { mainTimeline()->play("ScissorOnHand", false); }},
-              {0.6f, [this] {
-                   playEffect(kCuttingReady, false);
-                   showInHand();
-                   scissorsArmed[0] = true;
-               }}});
+        step.then = {{3.7f, rinsed},
+                     {0.5f, [this] { mainTimeline()->play("ScissorOnHand", false); }},
+                     {0.6f, [this] {
+                          playEffect(kCuttingReady, false);
+                          showInHand();
+                      }}};
     } else {
-        then({{3.7f, rinsed},
-              {0.5f, [this] { moveTo(workingItems_[2], kScissorsAtHand, kHandOverSeconds); }},
-              {kHandOverSeconds, [this] {
-                   playEffect(kCuttingReady, false);
-                   takeInHand(workingItems_[2]);
-                   scissorsArmed[1] = true;
-               }}});
+        step.then = {
+            {3.7f, rinsed},
+            {0.5f, [this] { moveTo(workingItems_[2], kScissorsAtHand, kHandOverSeconds); }},
+            {kHandOverSeconds, [this] {
+                 playEffect(kCuttingReady, false);
+                 takeInHand(workingItems_[2]);
+             }}};
     }
+    return step;
 }
 
-void GamePlayScenceHairStyling::scissorsStep(int customer) {
-    inHand_->setVisible(false);
-    inHand_->setTexture("comb1.png");
-    customers_[customer - 1].scissorTimeline->play("ShowerAni", false);
-    playEffect("sounds/scissor-loop.mp3", true);
-    scissorsArmed[customer - 1] = false;
+Step GamePlayScenceHairStyling::scissorsStep(int customer) {
+    Step step{.name = stepName(customer, "scissors"),
+              .target = workingItems_[2],
+              .sound = kSelection,
+              .work =
+                  [this, customer] {
+                      inHand_->setVisible(false);
+                      inHand_->setTexture("comb1.png");
+                      customers_[customer - 1].scissorTimeline->play("ShowerAni", false);
+                      playEffect("sounds/scissor-loop.mp3", true);
+                  },
+              .arms = {stepName(customer, "comb")}};
     auto cut = [this, customer] {
         stopAllEffect();
         explode();
@@ -150,147 +203,93 @@ void GamePlayScenceHairStyling::scissorsStep(int customer) {
         }
     };
     if (customer == 1) {
-        then({{6.0f, cut},
-              {0.5f, [this] { mainTimeline()->play("CombOnHand", false); }},
-              {0.6f, [this] {
-                   showInHand();
-                   combArmed[0] = true;
-               }}});
+        step.then = {{6.0f, cut},
+                     {0.5f, [this] { mainTimeline()->play("CombOnHand", false); }},
+                     {0.6f, [this] { showInHand(); }}};
     } else {
-        then({{6.0f, cut},
-              {0.5f,
-               [this] {
-                   playEffect(kCutDone, false);
-                   moveTo(comb_, kCombAtHand, kHandOverSeconds);
-               }},
-              {kHandOverSeconds, [this] {
-                   takeInHand(comb_);
-                   combArmed[1] = true;
-               }}});
+        step.then = {{6.0f, cut},
+                     {0.5f,
+                      [this] {
+                          playEffect(kCutDone, false);
+                          moveTo(comb_, kCombAtHand, kHandOverSeconds);
+                      }},
+                     {kHandOverSeconds, [this] { takeInHand(comb_); }}};
     }
+    return step;
 }
 
-void GamePlayScenceHairStyling::pickUpCombStep(int customer) {
-    pickUp(comb_);
-    comb_->setVisible(true);
-    holdComb(comb_);
-    inHand_->setVisible(false);
-    showHandHint();
-    combDragging[customer - 1] = true;
+// The second customer's hint goes once her old hair is down to its limit.
+Step GamePlayScenceHairStyling::combStep(int customer) {
+    const RubDef& combing = customers_[customer - 1].combing;
+    Step step{.name = stepName(customer, "comb"),
+              .gesture = Gesture::Rub,
+              .target = workingItems_[3],
+              .sound = kSelection,
+              .work =
+                  [this] {
+                      pickUp(comb_);
+                      comb_->setVisible(true);
+                      holdComb(comb_);
+                      inHand_->setVisible(false);
+                      showHandHint();
+                  },
+              .over = dummy_,
+              .rubbing = combing,
+              .whileCarried =
+                  [this, customer, oldHair = combing.target](bool isOver) {
+                      if (isOver && (customer == 1 || oldHair->opacity() > kRubRemovedOpacity)) {
+                          hideHandHint();
+                      }
+                  },
+              .done =
+                  [this] {
+                      layDownComb(comb_);
+                      sendHome(comb_, kCombOnCounter);
+                  },
+              .letGo =
+                  [this] {
+                      hideHandHint();
+                      layDownComb(comb_);
+                      sendHome(comb_, kCombAtHand, [this] { takeInHand(comb_); });
+                  },
+              .then = styledBeats(customer)};
+    if (customer == 1) {
+        step.arms = {stepName(2, "soap")};
+    }
+    return step;
+}
+
+// The first customer's new style, then the second customer comes and the soap flies to the
+// stylist's hand; after the second's the task book ticks.
+std::vector<GamePlayScene::Beat> GamePlayScenceHairStyling::styledBeats(int customer) {
+    auto styled = [this] {
+        explode();
+        inHand_->setTexture("soap.png");
+    };
+    if (customer == 2) {
+        return {{0.5f,
+                 [this, styled] {
+                     styled();
+                     tickStage(false);
+                 }},
+                {4.1f, [this] { levelCompleteStage(); }}};
+    }
+    return {{0.5f, styled},
+            {1.0f,
+             [this] {
+                 mainTimeline()->play("GirlScondComing", false);
+                 playEffect("sounds/scondGirlcome.mp3", false);
+             }},
+            {2.1f, [this] { moveTo(soap_, kSoapAtHand, kHandOverSeconds); }},
+            {kHandOverSeconds, [this] {
+                 playEffect(kSoapReady, false);
+                 takeInHand(soap_);
+             }}};
 }
 
 void GamePlayScenceHairStyling::takeInHand(eng::Node* item) {
     item->setVisible(false);
     showInHand();
-}
-
-// --- drags ------------------------------------------------------------------------------------
-
-void GamePlayScenceHairStyling::onStepTouchMoved(eng::Vec2 point) {
-    for (int customer = 1; customer <= kCustomerCount; ++customer) {
-        soapRub(customer, point);
-        combRub(customer, point);
-    }
-}
-
-void GamePlayScenceHairStyling::soapRub(int customer, eng::Vec2 point) {
-    if (!soapDragging[customer - 1]) {
-        return;
-    }
-    dragTo(soap_, point);
-    const bool over = overlaps(soap_, dummy_);
-    bubble_->setVisible(over);
-    if (!over) {
-        return;
-    }
-    if (rub(customers_[customer - 1].lathering, soapMoveCount[customer - 1])) {
-        soapDone(customer);
-    }
-}
-
-void GamePlayScenceHairStyling::soapDone(int customer) {
-    bubble_->setVisible(false);
-    stopAllEffect();
-    settleRub(customers_[customer - 1].lathering);
-    soapArmed[customer - 1] = false;
-    soapDragging[customer - 1] = false;
-    sendHome(soap_, kSoapOnCounter);
-    then({{1.0f, [this, customer] {
-               explode();
-               inHand_->setTexture("scissor.png");
-               playEffect("sounds/showerstr.mp3", false);
-               showerArmed[customer - 1] = true;
-               mainTimeline()->play(customer == 1 ? "WorkingAni2" : "ShowerAni", true);
-           }}});
-}
-
-void GamePlayScenceHairStyling::combRub(int customer, eng::Vec2 point) {
-    if (!combDragging[customer - 1]) {
-        return;
-    }
-    dragTo(comb_, point);
-    if (!overlaps(comb_, dummy_)) {
-        return;
-    }
-    const RubDef& combing = customers_[customer - 1].combing;
-    const bool working = combing.target->opacity() > kRubRemovedOpacity;
-    if (customer == 1 || working) {
-        hideHandHint();
-    }
-    if (rub(combing, combMoveCount)) {
-        combDone(customer);
-    }
-}
-
-void GamePlayScenceHairStyling::combDone(int customer) {
-    finishRub(customers_[customer - 1].combing, combMoveCount);
-    combArmed[customer - 1] = false;
-    combDragging[customer - 1] = false;
-    layDownComb(comb_);
-    sendHome(comb_, kCombOnCounter);
-    auto styled = [this] {
-        explode();
-        inHand_->setTexture("soap.png");
-    };
-    if (customer == 1) {
-        then({{0.5f, styled},
-              {1.0f,
-               [this] {
-                   mainTimeline()->play("GirlScondComing", false);
-                   playEffect("sounds/scondGirlcome.mp3", false);
-               }},
-              {2.1f, [this] { moveTo(soap_, kSoapAtHand, kHandOverSeconds); }},
-              {kHandOverSeconds, [this] {
-                   playEffect(kSoapReady, false);
-                   takeInHand(soap_);
-                   soapArmed[1] = true;
-               }}});
-    } else {
-        then({{0.5f,
-               [this, styled] {
-                   styled();
-                   tickStage(false);
-               }},
-              {4.1f, [this] { levelCompleteStage(); }}});
-    }
-}
-
-// --- drops ------------------------------------------------------------------------------------
-
-void GamePlayScenceHairStyling::onStepTouchEnded() {
-    for (int customer = 1; customer <= kCustomerCount; ++customer) {
-        if (soapDragging[customer - 1]) {
-            bubble_->setVisible(false);
-            soapDragging[customer - 1] = false;
-            sendHome(soap_, kSoapAtHand, [this] { takeInHand(soap_); });
-        }
-        if (combDragging[customer - 1]) {
-            hideHandHint();
-            combDragging[customer - 1] = false;
-            layDownComb(comb_);
-            sendHome(comb_, kCombAtHand, [this] { takeInHand(comb_); });
-        }
-    }
 }
 
 // For each customer: the soap rubbed over the head (240 moves lather it from nothing), the

@@ -5,7 +5,6 @@
 // the stylist holds shows on her arm (the in-hand item). Everything else is the frame
 // (GamePlayScene).
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,14 +31,9 @@ class GamePlayScenceHairStyling
     static constexpr eng::Vec2 kScissorsOnCounter{568.53f, 106.41f};
     static constexpr eng::Vec2 kCombOnCounter{695.14f, 113.4f};
 
-    std::array<bool, kCustomerCount> soapArmed{};
-    std::array<bool, kCustomerCount> soapDragging{};
-    std::array<bool, kCustomerCount> showerArmed{};
-    std::array<bool, kCustomerCount> scissorsArmed{};
-    std::array<bool, kCustomerCount> combArmed{};
-    std::array<bool, kCustomerCount> combDragging{};
-    std::array<int32_t, kCustomerCount> soapMoveCount{};
-    int32_t combMoveCount = 0;
+    // The steps, customer by customer: "first soap", "first shower", "first scissors", "first
+    // comb", then "second soap" ... likewise; `tool` is "soap", "shower", "scissors" or "comb".
+    static std::string_view stepName(int customer, std::string_view tool);
 
     eng::Node* workingItem(int number) const { return workingItems_[number - 1]; }
     eng::Node* girl(int number) const { return girls_[number - 1].node; }
@@ -62,9 +56,6 @@ class GamePlayScenceHairStyling
   protected:
     void loadParts() override;
     void startIntro() override;
-    void onStepTouchBegan(eng::Vec2 point) override;
-    void onStepTouchMoved(eng::Vec2 point) override;
-    void onStepTouchEnded() override;
 
   private:
     struct Customer {
@@ -76,14 +67,13 @@ class GamePlayScenceHairStyling
 
     void addCustomer(const std::string& lather, const std::vector<std::string>& oldHair,
                      const std::string& newStyle, eng::Timeline* scissors);
-    void pickUpSoapStep(int customer);
-    void showerStep(int customer);
-    void scissorsStep(int customer);
-    void pickUpCombStep(int customer);
-    void soapRub(int customer, eng::Vec2 point);
-    void combRub(int customer, eng::Vec2 point);
-    void soapDone(int customer);
-    void combDone(int customer);
+    void addSteps();
+    // The customer's four steps, each with its beats and the step they arm.
+    Step soapStep(int customer);
+    Step showerStep(int customer);
+    Step scissorsStep(int customer);
+    Step combStep(int customer);
+    std::vector<Beat> styledBeats(int customer);
     void takeInHand(eng::Node* item);
     void showInHand();
 

@@ -6,6 +6,11 @@
 
 namespace {
 
+// The groups' layers share one z-order under the bags (ItemMagBg2.csb); the group whose item is
+// carried rises over the others, so the item is not drawn under their items.
+constexpr int kGroupZ = 1;
+constexpr int kCarryingGroupZ = 2;
+
 // What differs between the three groups once an item is in the bag.
 struct Group {
     const char* firstPlacedSound;
@@ -49,140 +54,137 @@ void GamePlayScenceItemMagazine::loadParts() {
         hands_[group] = "ItemBg2/" + numbered("Hand", group + 1);
         loadHandHint(hands_[group], numbered("HandAni", group + 1) + ".csb");
     }
+    addSteps();
 }
 
 void GamePlayScenceItemMagazine::startIntro() {
     playEffect("sounds/ItemMagstart.mp3", false);
     then({{3.0f, [this] {
-               magazineArmed = true;
+               arm("magazine");
                magazineTimeline_->play("BookAni", true);
            }}});
 }
 
-void GamePlayScenceItemMagazine::onStepTouchBegan(eng::Vec2 point) {
-    if (magazineArmed && hits(magazineButton_, point)) {
-        openMagazineStep();
-    }
+std::string_view GamePlayScenceItemMagazine::itemStep(int group, int item) {
+    static constexpr std::string_view kNames[kGroupCount][kItemCount] = {
+        {"group 1 first item", "group 1 second item"},
+        {"group 2 first item", "group 2 second item"},
+        {"group 3 first item", "group 3 second item"},
+    };
+    return kNames[group][item];
+}
+
+// --- the steps --------------------------------------------------------------------------------
+
+void GamePlayScenceItemMagazine::addSteps() {
+    std::vector<Step> steps = {
+        {.name = "magazine",
+         .target = magazineButton_,
+         .work =
+             [this] {
+                 playEffect("sounds/click-on-book.mp3", false);
+                 stopAtAndPlay(magazineTimeline_, 30, "MagzineComing", false);
+             },
+         .then = {{1.0f,
+                   [this] {
+                       playEffect("sounds/when-magazine-open.mp3", false);
+                       explode();
+                   }},
+                  {1.0f, [this] { magazineTimeline_->play("MagzineOut", false); }},
+                  {2.0f,
+                   [this] {
+                       playEffect("sounds/zoom-in-screen-come.mp3", false);
+                       mainTimeline()->play("ItemPackingComing", false);
+                   }},
+                  {1.5f,
+                   [this] {
+                       explode();
+                       for (eng::Timeline* group : groupTimelines_) {
+                           group->play("AniThing1", true);
+                       }
+                   }}},
+         .arms = {itemStep(0, 0), itemStep(1, 0), itemStep(2, 0)}},
+    };
+    // Every group's first item, then every group's second: a touch takes the first armed one.
     for (int item = 0; item < kItemCount; ++item) {
         for (int group = 0; group < kGroupCount; ++group) {
-            if (itemArmed[group][item] && hits(items_[group][item], point)) {
-                pickUpItem(group, item);
-                return;
-            }
+            steps.push_back(itemIntoBag(group, item));
         }
     }
+    setSteps(std::move(steps));
 }
 
-void GamePlayScenceItemMagazine::openMagazineStep() {
-    playEffect("sounds/click-on-book.mp3", false);
-    stopAtAndPlay(magazineTimeline_, 30, "MagzineComing", false);
-    magazineArmed = false;
-    then({{1.0f,
-           [this] {
-               playEffect("sounds/when-magazine-open.mp3", false);
-               explode();
-           }},
-          {1.0f, [this] { magazineTimeline_->play("MagzineOut", false); }},
-          {2.0f,
-           [this] {
-               playEffect("sounds/zoom-in-screen-come.mp3", false);
-               mainTimeline()->play("ItemPackingComing", false);
-           }},
-          {1.5f, [this] {
-               explode();
-               for (int group = 0; group < kGroupCount; ++group) {
-                   itemArmed[group][0] = true;
-                   groupTimelines_[group]->play("AniThing1", true);
-               }
-           }}});
+Step GamePlayScenceItemMagazine::itemIntoBag(int group, int item) {
+    eng::Node* carried = items_[group][item];
+    const std::string_view hand = hands_[group];
+    return {.name = itemStep(group, item),
+            .gesture = Gesture::Drag,
+            .target = carried,
+            .work =
+                [this, group, item, carried, hand] {
+                    showHandHint(hand);
+                    playEffect("sounds/selection.mp3", false);
+                    stopAt(groupTimelines_[group], kHeldFrame[item]);
+                    carried->parent()->setLocalZOrder(kCarryingGroupZ);
+                    pickUp(carried);
+                },
+            .over = bags_[group],
+            .done =
+                [this, group, item, carried, hand] {
+                    hideHandHint(hand);
+                    carried->setVisible(false);
+                    carried->parent()->setLocalZOrder(kGroupZ);
+                    bagTimelines_[group]->play(kDropAnimation[item], false);
+                    playEffect("sounds/put-item-on-position.mp3", false);
+                },
+            .letGo =
+                [this, group, item, carried, hand] {
+                    hideHandHint(hand);
+                    sendHome(carried, kItemHome[group][item], [this, group, item, carried] {
+                        carried->parent()->setLocalZOrder(kGroupZ);
+                        groupTimelines_[group]->play(kItemHint[item], true);
+                    });
+                },
+            .then = item == 0 ? firstItemPlaced(group) : secondItemPlaced(group),
+            .arms = item == 0 ? std::vector<std::string_view>{itemStep(group, 1)}
+                              : std::vector<std::string_view>{}};
 }
 
-void GamePlayScenceItemMagazine::pickUpItem(int group, int item) {
-    showHandHint(hands_[group]);
-    playEffect("sounds/selection.mp3", false);
-    stopAt(groupTimelines_[group], kHeldFrame[item]);
-    pickUp(items_[group][item]);
-    itemDragging[group][item] = true;
+std::vector<GamePlayScene::Beat> GamePlayScenceItemMagazine::firstItemPlaced(int group) {
+    return {{2.0f, [this, group] {
+                 playEffect(kGroups[group].firstPlacedSound, false);
+                 groupTimelines_[group]->play("AniThing2", true);
+             }}};
 }
 
-void GamePlayScenceItemMagazine::onStepTouchMoved(eng::Vec2 point) {
-    for (int group = 0; group < kGroupCount; ++group) {
-        for (int item = 0; item < kItemCount; ++item) {
-            if (!itemDragging[group][item]) {
-                continue;
-            }
-            dragTo(items_[group][item], point);
-            if (overlaps(items_[group][item], bags_[group])) {
-                placeItem(group, item);
-            }
-        }
-    }
-}
-
-void GamePlayScenceItemMagazine::placeItem(int group, int item) {
-    hideHandHint(hands_[group]);
-    items_[group][item]->setVisible(false);
-    itemArmed[group][item] = false;
-    itemDragging[group][item] = false;
-    bagTimelines_[group]->play(kDropAnimation[item], false);
-    playEffect("sounds/put-item-on-position.mp3", false);
-    if (item == 0) {
-        firstItemPlaced(group);
-    } else {
-        secondItemPlaced(group);
-    }
-}
-
-void GamePlayScenceItemMagazine::firstItemPlaced(int group) {
-    then({{2.0f, [this, group] {
-               playEffect(kGroups[group].firstPlacedSound, false);
-               groupTimelines_[group]->play("AniThing2", true);
-               itemArmed[group][1] = true;
-           }}});
-}
-
-void GamePlayScenceItemMagazine::secondItemPlaced(int group) {
-    then({{1.5f,
-           [this, group] {
-               playEffect(kGroups[group].secondPlacedSound, false);
-               explode();
-               moveBy(bags_[group], kBagDrop, kGroups[group].bagDropSeconds);
-               groupTimelines_[group]->play("GirlComing", false);
-           }},
-          {1.0f, [this, group] { girlTimelines_[group]->play(kGroups[group].wave, false); }},
-          {3.0f,
-           [this, group] {
-               groupTimelines_[group]->play("GirlOut", false);
-               groupDone[group] = true;
-           }},
-          {1.0f, [this] { groupLeft(); }}});
+std::vector<GamePlayScene::Beat> GamePlayScenceItemMagazine::secondItemPlaced(int group) {
+    return {{1.5f,
+             [this, group] {
+                 playEffect(kGroups[group].secondPlacedSound, false);
+                 explode();
+                 moveBy(bags_[group], kBagDrop, kGroups[group].bagDropSeconds);
+                 groupTimelines_[group]->play("GirlComing", false);
+             }},
+            {1.0f, [this, group] { girlTimelines_[group]->play(kGroups[group].wave, false); }},
+            {3.0f,
+             [this, group] {
+                 groupTimelines_[group]->play("GirlOut", false);
+                 groupDone_[group] = true;
+             }},
+            {1.0f, [this] { groupLeft(); }}};
 }
 
 // Every group's last beat checks; the first to find all three gone clears group 1's mark, so
 // two groups leaving within the same second end the scene once.
 void GamePlayScenceItemMagazine::groupLeft() {
-    for (bool done : groupDone) {
+    for (bool done : groupDone_) {
         if (!done) {
             return;
         }
     }
     explode();
-    groupDone[0] = false;
+    groupDone_[0] = false;
     then({{0.1f, [this] { tickStage(false); }}, {4.1f, [this] { levelCompleteStage(); }}});
-}
-
-void GamePlayScenceItemMagazine::onStepTouchEnded() {
-    for (int group = 0; group < kGroupCount; ++group) {
-        for (int item = 0; item < kItemCount; ++item) {
-            if (!itemDragging[group][item]) {
-                continue;
-            }
-            itemDragging[group][item] = false;
-            hideHandHint(hands_[group]);
-            sendHome(items_[group][item], kItemHome[group][item],
-                     [this, group, item] { groupTimelines_[group]->play(kItemHint[item], true); });
-        }
-    }
 }
 
 // The magazine as soon as it is armed; each group's first item (Mia's held up on the way, with

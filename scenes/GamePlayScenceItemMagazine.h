@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scenes/GamePlayScene.h"
 
@@ -25,11 +26,8 @@ class GamePlayScenceItemMagazine
         {{431.11f, 237.17f}, {649.58f, 268.77f}},
     };
 
-    // Indexed from 0: [0][0] is group 1's item 1.
-    bool magazineArmed = false;
-    bool itemArmed[kGroupCount][kItemCount] = {};
-    bool itemDragging[kGroupCount][kItemCount] = {};
-    bool groupDone[kGroupCount] = {};
+    // The steps of group `group`'s item `item`, both from 0: "group 1 first item" ...
+    static std::string_view itemStep(int group, int item);
 
     eng::Node* magazineButton() const { return magazineButton_; }
     eng::Node* item(int group, int item) const { return items_[group][item]; }
@@ -40,16 +38,13 @@ class GamePlayScenceItemMagazine
   protected:
     void loadParts() override;
     void startIntro() override;
-    void onStepTouchBegan(eng::Vec2 point) override;
-    void onStepTouchMoved(eng::Vec2 point) override;
-    void onStepTouchEnded() override;
 
   private:
-    void openMagazineStep();
-    void pickUpItem(int group, int item);
-    void placeItem(int group, int item);
-    void firstItemPlaced(int group);
-    void secondItemPlaced(int group);
+    void addSteps();
+    // Taken from its place and dragged into its group's bag.
+    Step itemIntoBag(int group, int item);
+    std::vector<Beat> firstItemPlaced(int group);
+    std::vector<Beat> secondItemPlaced(int group);
     void groupLeft();
 
     eng::Node* magazineButton_ = nullptr;
@@ -63,4 +58,5 @@ class GamePlayScenceItemMagazine
     eng::Timeline* bagTimelines_[kGroupCount] = {};
     // The hint names: "ItemBg2/Hand1" ...
     std::string hands_[kGroupCount];
+    bool groupDone_[kGroupCount] = {};
 };

@@ -5,9 +5,13 @@
 // each have a board with a brush, rubbed over the piece until the new colour has replaced the
 // old, and a diamond. After the earrings the task book ticks. Everything else is the frame
 // (GamePlayScene).
+//
+// The steps, in order: "necklace hammer", "necklace nozzle", "necklace cloth button",
+// "necklace cloth", "necklace diamond", the bracelet's the same, then "ring brush button",
+// "ring brush", "ring diamond" and the earrings' the same.
 
-#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "scenes/GamePlayScene.h"
 
@@ -25,27 +29,6 @@ class GamePlayScenceJewelleryMaking
     static constexpr eng::Vec2 kClothHome{410.64f, 260.56f};
     static constexpr eng::Vec2 kBrushHome{253.3f, 177.6f};
 
-    // 1 for the necklace, 2 for the bracelet; 0 before the panel is up.
-    int32_t jewelPass = 0;
-    bool panelButtonArmed[kPanelButtonCount] = {};
-    bool clothArmed = false;
-    bool clothDragging = false;
-    // Every rubbing of the scene counts here, the brushes' too.
-    int32_t rubCount = 0;
-    struct PartDone {
-        bool necklace[2] = {};
-        bool bracelet[3] = {};
-    };
-    PartDone partDone;
-    bool ringButtonArmed[kBoardButtonCount] = {};
-    bool earringButtonArmed[kBoardButtonCount] = {};
-    struct BrushFlags {
-        bool ring = false;
-        bool earrings = false;
-    };
-    BrushFlags brushArmed;
-    BrushFlags brushDragging;
-
     // A piece made on the panel: its parts' dull and shining layers and the areas rubbed.
     struct Piece {
         eng::Node* node = nullptr;
@@ -54,7 +37,6 @@ class GamePlayScenceJewelleryMaking
         eng::Node* dull[kMaxParts] = {};
         eng::Node* shining[kMaxParts] = {};
         eng::Node* area[kMaxParts] = {};
-        bool* done = nullptr;
     };
     // A board with its brush: the old and the new colour and the area rubbed.
     struct Board {
@@ -66,9 +48,6 @@ class GamePlayScenceJewelleryMaking
         eng::Node* area = nullptr;
         eng::Node* brush = nullptr;
         eng::Node* paint = nullptr;
-        bool* buttonArmed = nullptr;
-        bool* brushArmed = nullptr;
-        bool* brushDragging = nullptr;
     };
     const Piece& necklace() const { return pieces_[0]; }
     const Piece& bracelet() const { return pieces_[1]; }
@@ -82,33 +61,40 @@ class GamePlayScenceJewelleryMaking
   protected:
     void loadParts() override;
     void startIntro() override;
-    void onStepTouchBegan(eng::Vec2 point) override;
-    void onStepTouchMoved(eng::Vec2 point) override;
-    void onStepTouchEnded() override;
 
   private:
+    // The panel's pieces: 0 the necklace, 1 the bracelet.
+    static constexpr int kNecklace = 0;
+    static constexpr int kBracelet = 1;
     enum class Jewel { Ring, Earrings };
-    Piece& currentPiece() { return pieces_[jewelPass == 2 ? 1 : 0]; }
     Board& board(Jewel jewel) { return boards_[jewel == Jewel::Ring ? 0 : 1]; }
 
     void loadPiece(Piece& piece, std::string_view name, std::string_view file, int partCount,
                    std::string_view dullStem, std::string_view shiningStem,
-                   std::string_view areaStem, bool* done);
+                   std::string_view areaStem);
     void loadBoard(Jewel jewel, std::string_view name, std::string_view file,
                    std::string_view oldColour, std::string_view newColour, std::string_view area);
 
-    void hammerStep();
-    void nozzleStep();
-    void clothButtonStep();
-    void diamondStep();
+    void addSteps();
+    void addPanelSteps(int piece, std::vector<Step>& steps);
+    Step hammerStep(int piece);
+    Step nozzleStep(int piece);
+    Step clothButtonStep(int piece);
+    Step clothStep(int piece);
+    Step diamondStep(int piece);
+    std::vector<Beat> necklaceDoneBeats();
+    std::vector<Beat> braceletDoneBeats();
     void pickUpCloth();
-    void polish(eng::Vec2 point);
+    bool polish(int piece, int& moves);
+    void putClothAway();
     void releaseCloth();
 
-    void brushButtonStep(Jewel jewel);
-    void boardDiamondStep(Jewel jewel);
+    void addBoardSteps(Jewel jewel, std::vector<Step>& steps);
+    Step brushStep(Jewel jewel);
+    std::vector<Beat> boardDoneBeats(Jewel jewel);
     void pickUpBrush(Jewel jewel);
-    void paintWithBrush(Jewel jewel, eng::Vec2 point);
+    bool paint(Jewel jewel, int& moves);
+    void putBrushAway(Jewel jewel);
     void releaseBrush(Jewel jewel);
 
     eng::Node* girls_[kGirlCount] = {};
@@ -118,4 +104,6 @@ class GamePlayScenceJewelleryMaking
     eng::Node* cloth_ = nullptr;
     Piece pieces_[2];
     Board boards_[2];
+    // A part of a piece stays done once it shines.
+    bool partDone_[2][kMaxParts] = {};
 };

@@ -36,6 +36,7 @@ void GamePlayScenceShoeaMaking::loadParts() {
     }
     loadBoard(Object::Shoe, "ShoesBg", "ShoesMakingBg.csb", "Shoes", "Shoes1");
     loadBoard(Object::Bag, "BagBg", "ShoesMakingBg2.csb", "bag1", "bag2");
+    addSteps();
 }
 
 void GamePlayScenceShoeaMaking::loadBoard(Object object, std::string_view name,
@@ -68,144 +69,186 @@ void GamePlayScenceShoeaMaking::startIntro() {
                mainTimeline()->play("BookOut", false);
            }},
           {1.2f, [this] { board(Object::Shoe).timeline->play("puzzleBgCome", false); }},
-          {2.0f, [this] { armFirstPiece(Object::Shoe); }}});
+          {2.0f, [this] {
+               board(Object::Shoe).timeline->play("PuzzAni1", true);
+               arm(pieceName(Object::Shoe, 1));
+           }}});
     runIdleLoop(girls_[0], girlTimelines_[0], 0.5f,
                 {{0.5f, "BreathAni"}, {2.2f, "HandAni1"}, {3.2f, "HandAni2"}, {5.0f, ""}});
     runIdleLoop(girls_[1], girlTimelines_[1], 0.5f,
                 {{1.0f, "BreathAni"}, {2.2f, "HandAni1"}, {7.0f, ""}});
 }
 
-void GamePlayScenceShoeaMaking::armFirstPiece(Object object) {
-    board(object).timeline->play("PuzzAni1", true);
-    state(object).pieceArmed[0] = true;
+// --- the steps --------------------------------------------------------------------------------
+
+std::span<const std::string_view> GamePlayScenceShoeaMaking::objectSteps(Object object) {
+    return object == Object::Shoe ? std::span<const std::string_view>(kShoeSteps)
+                                  : std::span<const std::string_view>(kBagSteps);
 }
 
-// The pieces, then the buttons, then the tools; for every number the shoe's flag comes before
-// the bag's.
-void GamePlayScenceShoeaMaking::onStepTouchBegan(eng::Vec2 point) {
-    tapPiece(point);
-    tapButton(point);
-    tapTool(point);
+std::string_view GamePlayScenceShoeaMaking::pieceName(Object object, int number) {
+    return objectSteps(object)[number - 1];
 }
 
-void GamePlayScenceShoeaMaking::tapPiece(eng::Vec2 point) {
-    for (int number = 1; number <= kPieceCount; ++number) {
-        for (Object object : kObjects) {
-            const Board& made = board(object);
-            if (state(object).pieceArmed[number - 1] &&
-                getChildRect(made.grid, made.pieces[number - 1]).containsPoint(point)) {
-                playEffect(kSelection, false);
-                pieceStep(object, number);
-                return;
-            }
+// Clean, paint, stone.
+std::string_view GamePlayScenceShoeaMaking::buttonName(Object object, int number) {
+    return objectSteps(object)[kPieceCount + 2 * (number - 1)];
+}
+
+// Sponge, spray can.
+std::string_view GamePlayScenceShoeaMaking::toolName(Object object, int number) {
+    return objectSteps(object)[kPieceCount + 2 * (number - 1) + 1];
+}
+
+// The shoe, then the bag: nine pieces, the clean button and its sponge, the paint button and its
+// spray can, the stone button.
+void GamePlayScenceShoeaMaking::addSteps() {
+    std::vector<Step> steps;
+    for (const Object object : {Object::Shoe, Object::Bag}) {
+        addPieceSteps(object, steps);
+        for (int number = 1; number <= kToolCount; ++number) {
+            steps.push_back(toolButtonStep(object, number));
+            steps.push_back(toolStep(object, number));
         }
+        steps.push_back(stoneStep(object));
+    }
+    setSteps(std::move(steps));
+}
+
+// Each piece flies into its slot; the next one glows, and after the last the buttons come.
+void GamePlayScenceShoeaMaking::addPieceSteps(Object object, std::vector<Step>& steps) {
+    const Board& made = board(object);
+    for (int number = 1; number <= kPieceCount; ++number) {
+        Step piece{.name = pieceName(object, number),
+                   .target = made.pieces[number - 1],
+                   .within = made.grid,
+                   .sound = kSelection,
+                   .work = [this, object, number] {
+                       stopAtAndPlay(board(object).timeline, pieceFrame(number),
+                                     "PuzzMove" + std::to_string(number), false);
+                       playEffect("sounds/pieces-joining.mp3", false);
+                   }};
+        if (number < kPieceCount) {
+            piece.then = {{1.0f, [this, object, number] {
+                               explode();
+                               board(object).timeline->play("PuzzAni" + std::to_string(number + 1),
+                                                            true);
+                           }}};
+            piece.arms = {pieceName(object, number + 1)};
+        } else {
+            piece.then = puzzleDoneBeats(object);
+            piece.arms = {buttonName(object, 1)};
+        }
+        steps.push_back(std::move(piece));
     }
 }
 
-void GamePlayScenceShoeaMaking::tapButton(eng::Vec2 point) {
-    auto button = [this](Object object, int number) {
-        return TapStep{&state(object).buttonArmed[number - 1], buttons_[number - 1],
-                       [this, object, number] {
-                           if (number == kButtonCount) {
-                               stoneButtonStep(object);
-                           } else {
-                               toolButtonStep(object, number);
-                           }
-                       }};
-    };
-    firstHit(point,
-             {button(Object::Shoe, 1), button(Object::Bag, 1), button(Object::Shoe, 2),
-              button(Object::Bag, 2), button(Object::Shoe, 3), button(Object::Bag, 3)},
-             kSelection);
-}
-
-void GamePlayScenceShoeaMaking::tapTool(eng::Vec2 point) {
-    auto tool = [this](Object object, int number) {
-        return TapStep{&state(object).toolArmed[number - 1], tools_[number - 1],
-                       [this, object, number] { pickUpTool(object, number); }};
-    };
-    firstHit(point, {tool(Object::Shoe, 1), tool(Object::Bag, 1), tool(Object::Shoe, 2),
-                     tool(Object::Bag, 2)});
-}
-
-void GamePlayScenceShoeaMaking::pieceStep(Object object, int number) {
-    Board& made = board(object);
-    state(object).pieceArmed[number - 1] = false;
-    stopAtAndPlay(made.timeline, pieceFrame(number), "PuzzMove" + std::to_string(number), false);
-    playEffect("sounds/pieces-joining.mp3", false);
-    if (number < kPieceCount) {
-        then({{1.0f, [this, object, number] {
-                   explode();
-                   board(object).timeline->play("PuzzAni" + std::to_string(number + 1), true);
-                   state(object).pieceArmed[number] = true;
-               }}});
-        return;
-    }
-    then({{1.0f,
-           [this, object] {
-               explode();
-               if (object == Object::Shoe) {
-                   playEffect("sounds/when-done-puzzle.mp3", false);
-               }
-           }},
-          {1.0f, [this, object] { board(object).timeline->play("ShoesOnTable", false); }},
-          {1.5f, [this] { mainTimeline()->play("ButtonComing", false); }},
-          {2.0f, [this, object] {
-               mainTimeline()->play("ButtonAni1", true);
-               state(object).buttonArmed[0] = true;
-           }}});
+std::vector<GamePlayScene::Beat> GamePlayScenceShoeaMaking::puzzleDoneBeats(Object object) {
+    return {{1.0f,
+             [this, object] {
+                 explode();
+                 if (object == Object::Shoe) {
+                     playEffect("sounds/when-done-puzzle.mp3", false);
+                 }
+             }},
+            {1.0f, [this, object] { board(object).timeline->play("ShoesOnTable", false); }},
+            {1.5f, [this] { mainTimeline()->play("ButtonComing", false); }},
+            {2.0f, [this] { mainTimeline()->play("ButtonAni1", true); }}};
 }
 
 // Buttons 1 and 2 bring their tool beside the object.
-void GamePlayScenceShoeaMaking::toolButtonStep(Object object, int number) {
+Step GamePlayScenceShoeaMaking::toolButtonStep(Object object, int number) {
     static constexpr int kToolComingFrame[kToolCount] = {340, 500};
     const std::string tool = std::to_string(number);
-    state(object).buttonArmed[number - 1] = false;
-    stopAtAndPlay(mainTimeline(), kToolComingFrame[number - 1], "workingItemComing" + tool, false);
-    then({{1.0f, [this, object, number, tool] {
-               mainTimeline()->play("workingItemAni" + tool, true);
-               state(object).toolArmed[number - 1] = true;
-           }}});
+    return {.name = buttonName(object, number),
+            .target = buttons_[number - 1],
+            .sound = kSelection,
+            .work =
+                [this, number, tool] {
+                    stopAtAndPlay(mainTimeline(), kToolComingFrame[number - 1],
+                                  "workingItemComing" + tool, false);
+                },
+            .then = {{1.0f, [this, tool] { mainTimeline()->play("workingItemAni" + tool, true); }}},
+            .arms = {toolName(object, number)}};
+}
+
+// A tool rubs only while its box overlaps the object's; let go, the object keeps the opacities
+// it has reached and the count goes on at the next pick-up. Done, it goes home and sinks away.
+Step GamePlayScenceShoeaMaking::toolStep(Object object, int number) {
+    const std::string tool = std::to_string(number);
+    return {.name = toolName(object, number),
+            .gesture = Gesture::Rub,
+            .target = tools_[number - 1],
+            .work = [this, number] { pickUpTool(number); },
+            .over = board(object).target,
+            .rubbing = number == 1 ? cleaning(object) : painting(object),
+            .whileCarried =
+                [this](bool isOver) {
+                    if (isOver) {
+                        hideHandHint();
+                    }
+                },
+            .done = [this, number] { putToolAway(number); },
+            .letGo = [this, number] { releaseTool(number); },
+            .then = {{kDropBackSeconds,
+                      [this, tool] { mainTimeline()->play("workingItemOut" + tool, false); }},
+                     {1.0f,
+                      [this, number] {
+                          explode();
+                          mainTimeline()->play("ButtonAni" + std::to_string(number + 1), true);
+                      }}},
+            .arms = {buttonName(object, number + 1)}};
 }
 
 // The stone finishes the object: the shoe goes and the bag's board comes; the bag ends the
 // scene.
-void GamePlayScenceShoeaMaking::stoneButtonStep(Object object) {
-    state(object).buttonArmed[2] = false;
-    stopAtAndPlay(mainTimeline(), 500, "MoveStone", false);
-    board(object).timeline->play("ShowShoesStone", false);
-    playEffect(kDecoration, false);
-    if (object == Object::Bag) {
-        then({{1.0f,
-               [this] {
-                   playEffect("sounds/bag-done.mp3", false);
-                   explode();
-               }},
-              {1.0f, [this] { mainTimeline()->play("ButtonOutAndShoesOut", false); }},
-              {1.0f, [this] { tickStage(false); }},
-              {4.1f, [this] { levelCompleteStage(); }}});
-        return;
+Step GamePlayScenceShoeaMaking::stoneStep(Object object) {
+    Step stone{.name = buttonName(object, kButtonCount),
+               .target = buttons_[kButtonCount - 1],
+               .sound = kSelection,
+               .work =
+                   [this, object] {
+                       stopAtAndPlay(mainTimeline(), 500, "MoveStone", false);
+                       board(object).timeline->play("ShowShoesStone", false);
+                       playEffect(kDecoration, false);
+                   },
+               .then = stoneBeats(object)};
+    if (object == Object::Shoe) {
+        stone.arms = {pieceName(Object::Bag, 1)};
     }
-    then({{1.0f,
-           [this] {
-               playEffect("sounds/shoes-done.mp3", false);
-               explode();
-           }},
-          {1.0f, [this] { mainTimeline()->play("ButtonOutAndShoesOut", false); }},
-          {1.0f, [this] { moveTo(girls_[0], kGirl1Away, 1.0f); }},
-          {1.0f,
-           [this] {
-               moveTo(girls_[1], kGirl2AtCounter, 1.0f);
-               board(Object::Shoe).node->setVisible(false);
-               stopAt(mainTimeline(), 250);
-           }},
-          {1.2f, [this] { board(Object::Bag).timeline->play("puzzleBgCome", false); }},
-          {2.0f, [this] { armFirstPiece(Object::Bag); }}});
+    return stone;
+}
+
+std::vector<GamePlayScene::Beat> GamePlayScenceShoeaMaking::stoneBeats(Object object) {
+    const bool isShoe = object == Object::Shoe;
+    std::vector<Beat> beats = {
+        {1.0f,
+         [this, isShoe] {
+             playEffect(isShoe ? "sounds/shoes-done.mp3" : "sounds/bag-done.mp3", false);
+             explode();
+         }},
+        {1.0f, [this] { mainTimeline()->play("ButtonOutAndShoesOut", false); }}};
+    if (!isShoe) {
+        beats.insert(beats.end(), {{1.0f, [this] { tickStage(false); }},
+                                   {4.1f, [this] { levelCompleteStage(); }}});
+        return beats;
+    }
+    beats.insert(beats.end(),
+                 {{1.0f, [this] { moveTo(girls_[0], kGirl1Away, 1.0f); }},
+                  {1.0f,
+                   [this] {
+                       moveTo(girls_[1], kGirl2AtCounter, 1.0f);
+                       board(Object::Shoe).node->setVisible(false);
+                       stopAt(mainTimeline(), 250);
+                   }},
+                  {1.2f, [this] { board(Object::Bag).timeline->play("puzzleBgCome", false); }},
+                  {2.0f, [this] { board(Object::Bag).timeline->play("PuzzAni1", true); }}});
+    return beats;
 }
 
 // --- the tools --------------------------------------------------------------------------------
 
-void GamePlayScenceShoeaMaking::pickUpTool(Object object, int number) {
+void GamePlayScenceShoeaMaking::pickUpTool(int number) {
     eng::Node* item = tools_[number - 1];
     stopAt(mainTimeline(), kToolInHandFrame[number - 1]);
     pickUp(item);
@@ -213,18 +256,6 @@ void GamePlayScenceShoeaMaking::pickUpTool(Object object, int number) {
         item->setAnchorPoint({0.5f, 0.5f});
     }
     showHandHint();
-    state(object).toolDragging[number - 1] = true;
-}
-
-void GamePlayScenceShoeaMaking::onStepTouchMoved(eng::Vec2 point) {
-    for (Object object : kObjects) {
-        for (int number = 1; number <= kToolCount; ++number) {
-            if (state(object).toolDragging[number - 1]) {
-                dragTo(tools_[number - 1], point);
-                rubWithTool(object, number);
-            }
-        }
-    }
 }
 
 // The sponge takes the dust away; the restarted dust puffs keep time with its sound.
@@ -241,54 +272,16 @@ RubDef GamePlayScenceShoeaMaking::painting(Object object) {
     return rubbing;
 }
 
-// A rub counts only while the tool's box overlaps the object's.
-void GamePlayScenceShoeaMaking::rubWithTool(Object object, int number) {
-    if (!overlaps(tools_[number - 1], board(object).target)) {
-        return;
-    }
-    hideHandHint();
-    const RubDef rubbing = number == 1 ? cleaning(object) : painting(object);
-    int32_t& count = state(object).rubCount[number - 1];
-    if (!rub(rubbing, count)) {
-        return;
-    }
-    finishRub(rubbing, count);
+void GamePlayScenceShoeaMaking::putToolAway(int number) {
     if (number == 1) {
         dustParticles_->stopSystem();
         playEffect("sounds/when-dust-cleaning.mp3", false);
         tools_[0]->setAnchorPoint({0.5f, 1.0f});
     }
-    putToolAway(object, number);
-}
-
-// The finished tool goes home and sinks away; the next button is armed.
-void GamePlayScenceShoeaMaking::putToolAway(Object object, int number) {
-    const std::string tool = std::to_string(number);
-    state(object).toolArmed[number - 1] = false;
-    state(object).toolDragging[number - 1] = false;
     sendHome(tools_[number - 1], kToolHome[number - 1]);
-    then(
-        {{kDropBackSeconds, [this, tool] { mainTimeline()->play("workingItemOut" + tool, false); }},
-         {1.0f, [this, object, number] {
-              explode();
-              state(object).buttonArmed[number] = true;
-              mainTimeline()->play("ButtonAni" + std::to_string(number + 1), true);
-          }}});
 }
 
-void GamePlayScenceShoeaMaking::onStepTouchEnded() {
-    for (Object object : kObjects) {
-        for (int number = 1; number <= kToolCount; ++number) {
-            if (state(object).toolDragging[number - 1]) {
-                releaseTool(object, number);
-            }
-        }
-    }
-}
-
-// The object keeps the opacities it has reached and the count goes on at the next pick-up.
-void GamePlayScenceShoeaMaking::releaseTool(Object object, int number) {
-    state(object).toolDragging[number - 1] = false;
+void GamePlayScenceShoeaMaking::releaseTool(int number) {
     hideHandHint();
     sendHome(tools_[number - 1], kToolHome[number - 1], [this, number] {
         mainTimeline()->play("workingItemAni" + std::to_string(number), true);

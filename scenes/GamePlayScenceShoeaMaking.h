@@ -5,8 +5,9 @@
 // rubbed until the new colour has replaced the old, and the stone button the decoration. After
 // the bag the task book ticks. Everything else is the frame (GamePlayScene).
 
-#include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "scenes/GamePlayScene.h"
 
@@ -27,16 +28,17 @@ class GamePlayScenceShoeaMaking
     // Where the sponge (tool 1) and the spray can (tool 2) wait beside the object.
     static constexpr eng::Vec2 kToolHome[kToolCount] = {{410.64f, 260.56f}, {287.13f, 203.76f}};
 
-    // The steps' flags and counters of one object; index N - 1 is piece, button or tool N.
-    struct Workpiece {
-        bool pieceArmed[kPieceCount] = {};
-        bool buttonArmed[kButtonCount] = {};
-        bool toolArmed[kToolCount] = {};
-        bool toolDragging[kToolCount] = {};
-        int32_t rubCount[kToolCount] = {};
-    };
-    Workpiece shoe;
-    Workpiece bag;
+    // The steps of the shoe and then of the bag, in order: "shoe piece 1" ... "shoe piece 9",
+    // "shoe clean", "shoe sponge", "shoe paint", "shoe spray", "shoe stone", and "bag ..." the
+    // same.
+    static constexpr std::string_view kShoeSteps[] = {
+        "shoe piece 1", "shoe piece 2", "shoe piece 3", "shoe piece 4", "shoe piece 5",
+        "shoe piece 6", "shoe piece 7", "shoe piece 8", "shoe piece 9", "shoe clean",
+        "shoe sponge",  "shoe paint",   "shoe spray",   "shoe stone"};
+    static constexpr std::string_view kBagSteps[] = {
+        "bag piece 1", "bag piece 2", "bag piece 3", "bag piece 4", "bag piece 5",
+        "bag piece 6", "bag piece 7", "bag piece 8", "bag piece 9", "bag clean",
+        "bag sponge",  "bag paint",   "bag spray",   "bag stone"};
 
     // What the code moves and fades of one object's board.
     struct Board {
@@ -59,31 +61,31 @@ class GamePlayScenceShoeaMaking
   protected:
     void loadParts() override;
     void startIntro() override;
-    void onStepTouchBegan(eng::Vec2 point) override;
-    void onStepTouchMoved(eng::Vec2 point) override;
-    void onStepTouchEnded() override;
 
   private:
     enum class Object { Shoe, Bag };
-    static constexpr Object kObjects[] = {Object::Shoe, Object::Bag};
-    Workpiece& state(Object object) { return object == Object::Shoe ? shoe : bag; }
     Board& board(Object object) { return boards_[object == Object::Shoe ? 0 : 1]; }
+    // The object's step names: pieces 1 to 9, then the buttons and tools in the order they
+    // come.
+    static std::span<const std::string_view> objectSteps(Object object);
+    static std::string_view pieceName(Object object, int number);
+    static std::string_view buttonName(Object object, int number);
+    static std::string_view toolName(Object object, int number);
 
     void loadBoard(Object object, std::string_view name, std::string_view file,
                    std::string_view target, std::string_view repainted);
-    void armFirstPiece(Object object);
-    void tapPiece(eng::Vec2 point);
-    void tapButton(eng::Vec2 point);
-    void tapTool(eng::Vec2 point);
-    void pieceStep(Object object, int number);
-    void toolButtonStep(Object object, int number);
-    void stoneButtonStep(Object object);
-    void pickUpTool(Object object, int number);
+    void addSteps();
+    void addPieceSteps(Object object, std::vector<Step>& steps);
+    std::vector<Beat> puzzleDoneBeats(Object object);
+    Step toolButtonStep(Object object, int number);
+    Step toolStep(Object object, int number);
+    Step stoneStep(Object object);
+    std::vector<Beat> stoneBeats(Object object);
+    void pickUpTool(int number);
     RubDef cleaning(Object object);
     RubDef painting(Object object);
-    void rubWithTool(Object object, int number);
-    void putToolAway(Object object, int number);
-    void releaseTool(Object object, int number);
+    void putToolAway(int number);
+    void releaseTool(int number);
 
     eng::Node* girls_[kGirlCount] = {};
     eng::Timeline* girlTimelines_[kGirlCount] = {};

@@ -211,6 +211,8 @@ class GamePlayScene : public loadAd {
     void setSteps(std::vector<Step> steps) { steps_.set(std::move(steps)); }
     // Arms the step from a chain that is not the step's own beats (the intro's, say).
     void arm(std::string_view name);
+    // Disarms it from outside its own tap (a step that arms itself, once its part is over).
+    void disarm(std::string_view name);
 
     // One tap target of a list checked in order: its flag, its node and its step.
     struct TapStep {
@@ -302,10 +304,12 @@ class GamePlayScene : public loadAd {
     void leaveNext();
     eng::Vec2 touchPoint(eng::Touch* touch) const;
     // The step table at work (GamePlaySceneSteps.cpp).
+    bool hitsStep(const Step& step, eng::Vec2 point);
     void tapSteps(eng::Vec2 point);
     void carrySteps(eng::Vec2 point);
+    bool carriedStepDone(Steps::Row& row);
     void letGoSteps();
-    void finishStep(Steps::Row& row);
+    void finishStep(const Steps::Row& row);
 
     const GamePlaySceneSettings& settings_;
     eng::PhysicsWorld* world_ = nullptr;

@@ -19,10 +19,29 @@ void GamePlayScene::arm(std::string_view name) {
     }
 }
 
+void GamePlayScene::disarm(std::string_view name) {
+    if (Steps::Row* row = steps_.find(name)) {
+        row->armed = false;
+    }
+}
+
+bool GamePlayScene::hitsStep(const Step& step, eng::Vec2 point) {
+    if (step.hit) {
+        return step.hit(point);
+    }
+    if (step.within != nullptr) {
+        return getChildRect(step.within, step.target).containsPoint(point);
+    }
+    return hits(step.target, point);
+}
+
 void GamePlayScene::tapSteps(eng::Vec2 point) {
     for (Steps::Row& row : steps_.rows()) {
-        if (!row.armed || !hits(row.step.target, point)) {
+        if (!row.armed || !hitsStep(row.step, point)) {
             continue;
+        }
+        if (row.step.passesTouch) {
+            declineTouch();
         }
         if (!row.step.sound.empty()) {
             playEffect(row.step.sound, false);
@@ -32,11 +51,13 @@ void GamePlayScene::tapSteps(eng::Vec2 point) {
         }
         if (row.step.work) {
             row.step.work();
+        } else if (row.step.workAt) {
+            row.step.workAt(point);
         }
-        if (row.step.gesture == Gesture::Rub) {
-            row.carried = true;
-        } else {
+        if (row.step.gesture == Gesture::Tap) {
             finishStep(row);
+        } else {
+            row.carried = true;
         }
         return;
     }
@@ -47,23 +68,39 @@ void GamePlayScene::carrySteps(eng::Vec2 point) {
         if (!row.carried) {
             continue;
         }
-        const Step& step = row.step;
-        dragTo(step.target, point);
-        const bool isOver = overlaps(step.target, step.over);
-        if (step.whileCarried) {
-            step.whileCarried(isOver);
-        }
-        if (!isOver || !rub(*step.rubbing, row.moves)) {
+        dragTo(row.step.target, point);
+        if (!carriedStepDone(row)) {
             continue;
         }
-        finishRub(*step.rubbing, row.moves);
         row.armed = false;
         row.carried = false;
-        if (step.done) {
-            step.done();
+        if (row.step.done) {
+            row.step.done();
         }
         finishStep(row);
     }
+}
+
+// One move of the carried target: a drag is done over `over`, a rub when its rubbing is.
+bool GamePlayScene::carriedStepDone(Steps::Row& row) {
+    const Step& step = row.step;
+    if (step.rubMove) {
+        return step.rubMove(row.moves);
+    }
+    const bool isOver = overlaps(step.target, step.over);
+    if (step.whileCarried) {
+        step.whileCarried(isOver);
+    }
+    if (!isOver) {
+        return false;
+    }
+    if (step.gesture == Gesture::Rub) {
+        if (!rub(*step.rubbing, row.moves)) {
+            return false;
+        }
+        finishRub(*step.rubbing, row.moves);
+    }
+    return true;
 }
 
 void GamePlayScene::letGoSteps() {
@@ -78,20 +115,23 @@ void GamePlayScene::letGoSteps() {
     }
 }
 
-// The step's beats, the last one arming the next step; the next step at once without beats.
-void GamePlayScene::finishStep(Steps::Row& row) {
-    const std::string_view next = row.step.arms;
-    if (row.step.then.empty()) {
-        if (!next.empty()) {
-            arm(next);
+// The step's beats, the last one arming the next steps; the next steps at once without beats.
+void GamePlayScene::finishStep(const Steps::Row& row) {
+    const std::vector<std::string_view>& next = row.step.arms;
+    auto armNext = [this, next] {
+        for (const std::string_view name : next) {
+            arm(name);
         }
+    };
+    if (row.step.then.empty()) {
+        armNext();
         return;
     }
     std::vector<Beat> beats = row.step.then;
     if (!next.empty()) {
-        beats.back().action = [this, next, last = std::move(beats.back().action)] {
+        beats.back().action = [armNext, last = std::move(beats.back().action)] {
             last();
-            arm(next);
+            armNext();
         };
     }
     then(std::move(beats));

@@ -6,13 +6,15 @@
 //   {.name = "board", .target = workingItems_[0], .sound = kSelection,
 //    .work = [this] { boardTimeline_->play("BgComing", false); },
 //    .then = {{1.0f, [this] { boardTimeline_->play("ThingComing", false); }}, ...},
-//    .arms = "chalk"}
+//    .arms = {"chalk"}}
 //
 // A tap on an armed step's target disarms it, plays its sound, does its work and runs its beats.
-// A rub's tap picks its target up (the work) and the finger carries it; on every move over
-// `over` it rubs `rubbing` one counted move, and when the rub is done the step is disarmed, its
-// `done` runs and then its beats. Let go before that, `letGo` runs and the step stays armed with
-// its moves counted so far. Only armed steps answer, the first armed one hit in table order.
+// A drag's or a rub's tap picks its target up (the work) and the finger carries it. A drag is
+// done on the move that brings it over `over`; a rub counts one move of `rubbing` on every move
+// over `over` and is done when the rub is. Done, the step is disarmed, its `done` runs and then
+// its beats. Let go before that, `letGo` runs and the step stays armed with the moves counted so
+// far. Only armed steps answer a tap, the first armed one hit in table order, and only one.
+// A step that arms itself stays armed through its taps (free play: a category of a grid).
 //
 // What a step's state is (armed, carried, moves) is the scene's own; the frame answers for it
 // with GamePlayScene::step(name), the one query the tests and the self-playing demo use.
@@ -22,13 +24,14 @@
 #include <string_view>
 #include <vector>
 
+#include "eng/math.h"
 #include "scenes/Rubbing.h"
 
 namespace eng {
 class Node;
 }
 
-enum class Gesture { Tap, Rub };
+enum class Gesture { Tap, Drag, Rub };
 
 // One beat of a timed chain: wait `seconds`, then run `action` (GamePlayScene::then).
 struct SceneBeat {
@@ -37,22 +40,39 @@ struct SceneBeat {
 };
 
 struct Step {
-    std::string_view name;
+    std::string_view name{};
     Gesture gesture = Gesture::Tap;
     eng::Node* target = nullptr;
+    // A target inside a container (the shoe making's puzzle grids) is hit by its box with the
+    // origin carried into the container's parent; none when null.
+    eng::Node* within = nullptr;
+    // In place of the target's box, for what is hit in another node's coordinates (the item
+    // grid's items and page buttons) or only while something else holds.
+    std::function<bool(eng::Vec2 point)> hit{};
     // Played as the tap lands, before the work; none when empty.
-    std::string_view sound;
-    std::function<void()> work;
-    // A rub's: what the carried target must meet, the rub, the target shown over it or not
-    // (before the counted move), the end of the rub and a let-go before the end.
+    std::string_view sound{};
+    std::function<void()> work{};
+    // In place of `work`, for a step whose work depends on where the tap landed (the grid's item
+    // under it).
+    std::function<void(eng::Vec2 point)> workAt{};
+    // The touch is left to what lies below, as the item grid's buttons leave theirs.
+    bool passesTouch = false;
+    // Armed as soon as the table is set (the item grid's page buttons answer all along).
+    bool armedFromStart = false;
+    // A drag's and a rub's: what the carried target must meet, the rub (a rub's only), what the
+    // target over it or not shows (before the move counts), the end and a let-go before it.
     eng::Node* over = nullptr;
-    std::optional<RubDef> rubbing;
-    std::function<void(bool isOver)> whileCarried;
-    std::function<void()> done;
-    std::function<void()> letGo;
-    std::vector<SceneBeat> then;
-    // Armed when the last of `then` has run (at once without beats); none when empty.
-    std::string_view arms;
+    std::optional<RubDef> rubbing{};
+    // A rub of more than one layer or with a count of its own (the jewellery's polishing cloth):
+    // each move of the carried target runs it in place of `rubbing` and `whileCarried`, true when
+    // the rub is done. `over` is still where a player rubs.
+    std::function<bool(int& moves)> rubMove{};
+    std::function<void(bool isOver)> whileCarried{};
+    std::function<void()> done{};
+    std::function<void()> letGo{};
+    std::vector<SceneBeat> then{};
+    // Armed when the last of `then` has run (at once without beats).
+    std::vector<std::string_view> arms{};
 };
 
 // What GamePlayScene::step(name) answers.
@@ -60,7 +80,7 @@ struct StepState {
     // False for a name the scene has no step of.
     bool known = false;
     bool armed = false;
-    // A rub whose target the finger carries.
+    // A drag or a rub whose target the finger carries.
     bool carried = false;
     // A rub's counted moves so far.
     int moves = 0;

@@ -62,6 +62,10 @@ def main():
     p95 = [d["p95"] for d in pages]
     best, middle = min(p95), statistics.median(p95)
     first_frame = figures["throttledFirstFrameMs"]
+    over = sum(1 for v in p95 if v >= FRAME_GOAL_MS)
+    frame_verdict = verdict(middle < FRAME_GOAL_MS, f"by {middle - FRAME_GOAL_MS:.1f} ms")
+    if middle < FRAME_GOAL_MS and over:
+        frame_verdict += f" on the median; {over} of {len(runs)} runs over"
 
     print(f"""# Web build figures
 
@@ -75,7 +79,7 @@ below). {chromium}; {emcc}.
 
 | goal | measured | verdict |
 |---|---|---|
-| each frame of the demo drawing every frame under 33 ms, 95th percentile, 2 cores | {", ".join(f"{v:.1f} ms" for v in p95)} over {len(runs)} runs (best {best:.1f}, median {middle:.1f}) | {verdict(middle < FRAME_GOAL_MS, f"by {middle - FRAME_GOAL_MS:.1f} ms")} |
+| each frame of the demo drawing every frame under 33 ms, 95th percentile, 2 cores | {", ".join(f"{v:.1f} ms" for v in p95)} over {len(runs)} runs (best {best:.1f}, median {middle:.1f}) | {frame_verdict} |
 | less to transfer than the page's files | {transfer:.2f} MiB transferred of {mib:.2f} MiB | {verdict(transfer < mib)} |
 | first frame on a 4 Mbit/s link within 10 s | {first_frame / 1000:.1f} s | {verdict(first_frame <= FIRST_FRAME_GOAL_MS, f"by {(first_frame - FIRST_FRAME_GOAL_MS) / 1000:.1f} s")} |
 

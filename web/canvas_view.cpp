@@ -20,8 +20,8 @@ std::unique_ptr<CanvasView> CanvasView::open(int width, int height, bool followW
     attributes.stencil = EM_FALSE;
     attributes.antialias = EM_FALSE;
     attributes.premultipliedAlpha = EM_TRUE;
-    // Every frame draws the whole canvas, and the shots and captures read it in the frame that
-    // drew it, before the browser takes it: the browser need not copy it for the next frame.
+    // A drawn frame covers the whole canvas, and the shots and captures read it in the task that
+    // drew it, before the browser takes it: the browser need not keep a copy for the next frame.
     attributes.preserveDrawingBuffer = EM_FALSE;
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -51,6 +52,12 @@ class ProgramRunTest : public ::testing::Test {
                        {"PATH", "/usr/bin:/bin"},
                        {"TMPDIR", (folder / "tmp").string()},
                        {"LANG", "C.UTF-8"}};
+        // A sanitizer build's run-time options go with the program, which needs them as much as
+        // this test does (the JVM's threads and signals want them).
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            if (const char* value = std::getenv(name))
+                environment[name] = value;
+        }
         fs::create_directories(folder / "tmp");
     }
     void TearDown() override { fs::remove_all(folder); }

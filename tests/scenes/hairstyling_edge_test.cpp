@@ -31,22 +31,23 @@ TEST_P(HairStylingSoapRub, EndsWhenTheLatherReaches240) {
     const RubCase& rubCase = GetParam();
     const int c = rubCase.customer;
     auto* salon = start<Salon>();
-    salon->soapArmed[c - 1] = true;
+    walkTo(salon, Salon::stepName(c, "soap"));
     salon->lather(c)->setOpacity(rubCase.startOpacity);
     press(centre(salon->workingItem(1)));
-    ASSERT_TRUE(salon->soapDragging[c - 1]);
+    ASSERT_TRUE(salon->step(Salon::stepName(c, "soap")).carried);
     const eng::Vec2 head = headCentre(salon);
     for (int move = 1; move < rubCase.movesToEnd; ++move) {
         moveTo({head.x + float(move % 2), head.y});
-        ASSERT_TRUE(salon->soapDragging[c - 1]) << move;
+        ASSERT_TRUE(salon->step(Salon::stepName(c, "soap")).carried) << move;
     }
     moveTo(head);
     const int64_t lathered = frame();
-    EXPECT_FALSE(salon->soapDragging[c - 1]);
-    EXPECT_FALSE(salon->soapArmed[c - 1]);
+    EXPECT_FALSE(salon->step(Salon::stepName(c, "soap")).carried);
+    EXPECT_FALSE(salon->step(Salon::stepName(c, "soap")).armed);
     EXPECT_EQ(salon->lather(c)->opacity(), 255);
     release(head);
-    expectOnFrame(lathered, framesOf(1.0), [&] { return salon->showerArmed[c - 1]; });
+    expectOnFrame(lathered, framesOf(1.0),
+                  [&] { return salon->step(Salon::stepName(c, "shower")).armed; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Opacities, HairStylingSoapRub,
@@ -63,17 +64,17 @@ TEST_P(HairStylingCombRub, EndsWhenTheFirstOldHairReaches20) {
     const RubCase& rubCase = GetParam();
     const int c = rubCase.customer;
     auto* salon = start<Salon>();
-    salon->combArmed[c - 1] = true;
+    walkTo(salon, Salon::stepName(c, "comb"));
     salon->oldHair(c)[0]->setOpacity(rubCase.startOpacity);
     press(centre(salon->workingItem(4)));
-    ASSERT_TRUE(salon->combDragging[c - 1]);
+    ASSERT_TRUE(salon->step(Salon::stepName(c, "comb")).carried);
     const eng::Vec2 head = headCentre(salon);
     for (int move = 1; move < rubCase.movesToEnd; ++move) {
         moveTo({head.x + float(move % 2), head.y});
-        ASSERT_TRUE(salon->combDragging[c - 1]) << move;
+        ASSERT_TRUE(salon->step(Salon::stepName(c, "comb")).carried) << move;
     }
     moveTo(head);
-    EXPECT_FALSE(salon->combDragging[c - 1]);
+    EXPECT_FALSE(salon->step(Salon::stepName(c, "comb")).carried);
     for (eng::Node* hair : salon->oldHair(c)) {
         EXPECT_EQ(hair->opacity(), 0);
     }
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Opacities, HairStylingCombRub,
 
 TEST_F(HairStylingEdgeTest, TheFoamShowsOnlyWhileTheSoapIsOverTheHead) {
     auto* salon = start<Salon>();
-    salon->soapArmed[0] = true;
+    walkTo(salon, Salon::stepName(1, "soap"));
     press(centre(salon->workingItem(1)));
     moveTo({120, 500});
     EXPECT_FALSE(salon->bubble()->isVisible());
@@ -117,7 +118,7 @@ TEST_P(HairStylingDrop, TheToolGoesBackToTheHandAndIsPickedUpThere) {
     const int c = drop.customer;
     const bool soap = drop.item == 1;
     auto* salon = start<Salon>();
-    (soap ? salon->soapArmed : salon->combArmed)[c - 1] = true;
+    walkTo(salon, Salon::stepName(c, soap ? "soap" : "comb"));
     eng::Node* item = salon->workingItem(drop.item);
     eng::Node* watched = soap ? salon->lather(c) : salon->oldHair(c)[0];
     const eng::Vec2 atHand = soap ? Salon::kSoapAtHand : Salon::kCombAtHand;
@@ -132,7 +133,7 @@ TEST_P(HairStylingDrop, TheToolGoesBackToTheHandAndIsPickedUpThere) {
     const int64_t letGo = frame();
     const uint8_t reached = watched->opacity();
     EXPECT_EQ(reached, soap ? before + 50 : before - 50);
-    EXPECT_FALSE((soap ? salon->soapDragging : salon->combDragging)[c - 1]);
+    EXPECT_FALSE(salon->step(Salon::stepName(c, soap ? "soap" : "comb")).carried);
     EXPECT_FALSE(salon->handHint()->isVisible());
     // Home at the stylist's hand in 0.3 s, and hidden there.
     expectOnFrame(letGo, framesOf(0.3), [&] { return !item->isVisible(); });
@@ -145,7 +146,7 @@ TEST_P(HairStylingDrop, TheToolGoesBackToTheHandAndIsPickedUpThere) {
     }
 
     press(centre(item));
-    EXPECT_TRUE((soap ? salon->soapDragging : salon->combDragging)[c - 1]);
+    EXPECT_TRUE(salon->step(Salon::stepName(c, soap ? "soap" : "comb")).carried);
     EXPECT_TRUE(item->isVisible());
     moveTo(head);
     EXPECT_EQ(watched->opacity(), soap ? reached + 1 : reached - 1);
@@ -162,9 +163,9 @@ TEST_F(HairStylingEdgeTest, TapsDuringTheShowerAndTheScissorsDoNothing) {
     auto* salon = start<Salon>();
     // Past the intro, with the soap done.
     const int64_t entered = frame();
-    expectOnFrame(entered, framesOf({3.0, 1.0, 2.5, 0.6}), [&] { return salon->soapArmed[0]; });
-    salon->soapArmed[0] = false;
-    salon->showerArmed[0] = true;
+    expectOnFrame(entered, framesOf({3.0, 1.0, 2.5, 0.6}),
+                  [&] { return salon->step(Salon::stepName(1, "soap")).armed; });
+    walkTo(salon, "first shower");
     const int64_t showered = tapAt(salon->workingItem(2));
     const size_t selections = countEffect("sounds/selection.mp3");
     // Taps on every tool, two frames each, until the frame before the scissors are armed.
@@ -176,7 +177,7 @@ TEST_F(HairStylingEdgeTest, TapsDuringTheShowerAndTheScissorsDoNothing) {
     }
     EXPECT_EQ(countEffect("sounds/selection.mp3"), selections);
     ASSERT_TRUE(expectOnFrame(showered, int(scissorsDue - showered),
-                              [&] { return salon->scissorsArmed[0]; }));
+                              [&] { return salon->step(Salon::stepName(1, "scissors")).armed; }));
     const int64_t cut = tapAt(salon->workingItem(3));
     while (frame() + 2 * Salon::kWorkingItemCount < cut + framesOf(6.0)) {
         for (int item = 1; item <= Salon::kWorkingItemCount; ++item) {
@@ -184,8 +185,8 @@ TEST_F(HairStylingEdgeTest, TapsDuringTheShowerAndTheScissorsDoNothing) {
         }
     }
     EXPECT_EQ(countEffect("sounds/selection.mp3"), selections + 1);
-    EXPECT_FALSE(salon->soapDragging[0] || salon->soapDragging[1] || salon->combDragging[0] ||
-                 salon->combDragging[1]);
+    EXPECT_FALSE(salon->step("first soap").carried || salon->step("second soap").carried ||
+                 salon->step("first comb").carried || salon->step("second comb").carried);
 }
 
 }  // namespace

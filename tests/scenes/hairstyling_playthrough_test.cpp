@@ -38,7 +38,7 @@ TEST_F(HairStylingPlaythrough, BothCustomersInTurnLeadToThePopupWithLevelFour) {
     expectOnFrame(entered, framesOf({3.0, 1.0, 2.5}),
                   [&] { return played("HairStyling:soapOnHand"); });
     ASSERT_TRUE(expectOnFrame(entered, framesOf({3.0, 1.0, 2.5, 0.6}),
-                              [&] { return salon->soapArmed[0]; }));
+                              [&] { return salon->step(Salon::stepName(1, "soap")).armed; }));
     EXPECT_TRUE(salon->inHandItem()->isVisible());
     EXPECT_EQ(countEffect("sounds/soapstr.mp3"), 1u);
 
@@ -51,38 +51,39 @@ TEST_F(HairStylingPlaythrough, BothCustomersInTurnLeadToThePopupWithLevelFour) {
         // Soap: picked up at the stylist's hand, rubbed until the lather is on.
         press(centre(salon->workingItem(1)));
         EXPECT_EQ(countEffect("sounds/selection.mp3"), selections + 1);
-        ASSERT_TRUE(salon->soapDragging[c - 1]);
+        ASSERT_TRUE(salon->step(Salon::stepName(c, "soap")).carried);
         EXPECT_TRUE(salon->workingItem(1)->isVisible());
         EXPECT_FALSE(salon->inHandItem()->isVisible());
         rubOverHead(salon, 239);
         EXPECT_EQ(lather->opacity(), 239);
         EXPECT_TRUE(salon->bubble()->isVisible());
-        EXPECT_EQ(salon->soapMoveCount[c - 1], 239);
+        EXPECT_EQ(salon->step(Salon::stepName(c, "soap")).moves, 239);
         EXPECT_EQ(countEffect("sounds/soaprub.mp3"), rubSounds + 5);
         rubOverHead(salon, 1);
         const int64_t lathered = frame();
-        EXPECT_FALSE(salon->soapDragging[c - 1]);
-        EXPECT_FALSE(salon->soapArmed[c - 1]);
+        EXPECT_FALSE(salon->step(Salon::stepName(c, "soap")).carried);
+        EXPECT_FALSE(salon->step(Salon::stepName(c, "soap")).armed);
         EXPECT_EQ(lather->opacity(), 255);
         EXPECT_FALSE(salon->bubble()->isVisible());
         EXPECT_EQ(countEffect("sounds/soaprub.mp3"), rubSounds + 6);
         release(salon->dummy()->boundingBox().center());
-        ASSERT_TRUE(
-            expectOnFrame(lathered, framesOf(1.0), [&] { return salon->showerArmed[c - 1]; }));
+        ASSERT_TRUE(expectOnFrame(lathered, framesOf(1.0),
+                                  [&] { return salon->step(Salon::stepName(c, "shower")).armed; }));
         expectAt(salon->workingItem(1), Salon::kSoapOnCounter);
         EXPECT_EQ(salon->inHandItem()->pictureName(), "scissor.png");
         EXPECT_TRUE(played(c == 1 ? "HairStyling:WorkingAni2" : "HairStyling:ShowerAni"));
 
         // Shower.
         const int64_t showered = tapAt(salon->workingItem(2));
-        EXPECT_FALSE(salon->showerArmed[c - 1]);
+        EXPECT_FALSE(salon->step(Salon::stepName(c, "shower")).armed);
         EXPECT_TRUE(played("HairStyling@210"));
         EXPECT_TRUE(played("Showerbg:ShowerAni"));
         EXPECT_FALSE(salon->workingItem(2)->isVisible());
         expectOnFrame(showered, framesOf({0.5, 2.5}), [&] { return lather->opacity() == 0; });
         expectOnFrame(showered, framesOf(3.7), [&] { return salon->workingItem(2)->isVisible(); });
-        ASSERT_TRUE(expectOnFrame(showered, framesOf({3.7, 0.5, 0.6}),
-                                  [&] { return salon->scissorsArmed[c - 1]; }));
+        ASSERT_TRUE(expectOnFrame(showered, framesOf({3.7, 0.5, 0.6}), [&] {
+            return salon->step(Salon::stepName(c, "scissors")).armed;
+        }));
         EXPECT_TRUE(salon->inHandItem()->isVisible());
         EXPECT_FALSE(salon->workingItem(3)->isVisible());
         expectAt(salon->workingItem(3), Salon::kScissorsAtHand);
@@ -97,25 +98,25 @@ TEST_F(HairStylingPlaythrough, BothCustomersInTurnLeadToThePopupWithLevelFour) {
         // The first customer's cut ends with its sound at once, the second one's half a second
         // later, as the comb comes.
         EXPECT_EQ(countEffect("sounds/scissorcomop.mp3"), 1u);
-        ASSERT_TRUE(
-            expectOnFrame(cut, framesOf({6.0, 0.5, 0.6}), [&] { return salon->combArmed[c - 1]; }));
+        ASSERT_TRUE(expectOnFrame(cut, framesOf({6.0, 0.5, 0.6}),
+                                  [&] { return salon->step(Salon::stepName(c, "comb")).armed; }));
         EXPECT_TRUE(salon->inHandItem()->isVisible());
 
         // Comb: the old hair goes as the new style comes.
         press(centre(salon->workingItem(4)));
-        ASSERT_TRUE(salon->combDragging[c - 1]);
+        ASSERT_TRUE(salon->step(Salon::stepName(c, "comb")).carried);
         EXPECT_EQ(salon->comb()->pictureName(), "comb2.png");
         EXPECT_TRUE(salon->handHint()->isVisible());
         rubOverHead(salon, 234);
         EXPECT_FALSE(salon->handHint()->isVisible());
         EXPECT_EQ(salon->oldHair(c)[0]->opacity(), 21);
         EXPECT_EQ(salon->newStyle(c)->opacity(), 234);
-        EXPECT_EQ(salon->combMoveCount, 234);
+        EXPECT_EQ(salon->step(Salon::stepName(c, "comb")).moves, 234);
         rubOverHead(salon, 1);
         const int64_t combed = frame();
-        EXPECT_FALSE(salon->combDragging[c - 1]);
-        EXPECT_FALSE(salon->combArmed[c - 1]);
-        EXPECT_EQ(salon->combMoveCount, 0);
+        EXPECT_FALSE(salon->step(Salon::stepName(c, "comb")).carried);
+        EXPECT_FALSE(salon->step(Salon::stepName(c, "comb")).armed);
+        EXPECT_EQ(salon->step(Salon::stepName(c, "comb")).moves, 0);
         for (eng::Node* hair : salon->oldHair(c)) {
             EXPECT_EQ(hair->opacity(), 0);
         }
@@ -129,8 +130,9 @@ TEST_F(HairStylingPlaythrough, BothCustomersInTurnLeadToThePopupWithLevelFour) {
         if (c == 1) {
             expectOnFrame(combed, framesOf({0.5, 1.0}),
                           [&] { return played("HairStyling:GirlScondComing"); });
-            ASSERT_TRUE(expectOnFrame(combed, framesOf({0.5, 1.0, 2.1, 0.6}),
-                                      [&] { return salon->soapArmed[1]; }));
+            ASSERT_TRUE(expectOnFrame(combed, framesOf({0.5, 1.0, 2.1, 0.6}), [&] {
+                return salon->step(Salon::stepName(2, "soap")).armed;
+            }));
             EXPECT_FALSE(salon->workingItem(1)->isVisible());
             expectAt(salon->workingItem(1), Salon::kSoapAtHand);
         }

@@ -7,6 +7,7 @@
 #include "eng/layout.h"
 #include "eng/sprite.h"
 #include "scenes/GamePlayScenceClassRoom.h"
+#include "scenes/GamePlayScenceFirstClass.h"
 #include "scenes_fixture.h"
 #include "screens/GamePlaySceneSelection.h"
 
@@ -84,6 +85,27 @@ TEST_F(HandHintArtTest, TheSelectionHandHangsBelowTheFirstButtonsLabel) {
         EXPECT_FALSE(box.containsPoint(label)) << "frame " << frame;
         EXPECT_TRUE(onScreen(box)) << "frame " << frame;
         stepFrames(3);
+    }
+}
+
+// The sponge's hints over the two water spots, the second one close to the bottom edge.
+TEST_F(HandHintArtTest, TheWaterSpotHandsStayOnScreenWithTheirFingertipsOnTheSpots) {
+    auto* room = start<GamePlayScenceFirstClass>();
+    ASSERT_NE(room, nullptr);
+    for (int spot = 1; spot <= 2; ++spot) {
+        SCOPED_TRACE("spot " + std::to_string(spot));
+        eng::Node* hand = room->spotHand(spot);
+        ASSERT_NE(hand, nullptr);
+        eng::Node* spotNode = hand->parent()->childByName("water" + std::to_string(spot));
+        ASSERT_NE(spotNode, nullptr);
+        EXPECT_EQ(hand->position(), spotNode->position());
+        hand->setVisible(true);
+        eng::Node* drawn = hand->childByName("hand");
+        ASSERT_NE(drawn, nullptr);
+        for (int frame = 0; frame < 70; frame += 5) {
+            EXPECT_TRUE(onScreen(worldBox(drawn))) << "frame " << frame;
+            stepFrames(5);
+        }
     }
 }
 

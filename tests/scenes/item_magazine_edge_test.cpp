@@ -1,6 +1,10 @@
 // The item magazine where a player does the unexpected, and the frames its chains take.
 
+#include <algorithm>
+#include <vector>
+
 #include "beat_table.h"
+#include "eng/particle_system.h"
 #include "scenes/GamePlayScenceItemMagazine.h"
 #include "screens/LevelUp.h"
 
@@ -14,10 +18,10 @@ Scene* openShop() {
     auto* shop = ScenesTest::runningScreen<Scene>();
     const int64_t entered = ScenesTest::frame();
     ScenesTest::expectOnFrame(entered, ScenesTest::framesOf(3.0),
-                              [&] { return shop->magazineArmed; });
+                              [&] { return shop->step("magazine").armed; });
     const int64_t opened = ScenesTest::tapAt(shop->magazineButton());
     ScenesTest::expectOnFrame(opened, ScenesTest::framesOf({1.0, 1.0, 2.0, 1.5}),
-                              [&] { return shop->itemArmed[0][0]; });
+                              [&] { return shop->step(Scene::itemStep(0, 0)).armed; });
     return shop;
 }
 
@@ -28,11 +32,12 @@ TEST_F(ItemMagazineEdgeTest, ItemsBeforeTheMagazineOpensAndTheMagazineBeforeItsH
     stepFrames(framesOf(3.0) - 3);
     tap(shop->magazineButton());
     EXPECT_EQ(countEffect("sounds/click-on-book.mp3"), 0u);
-    ASSERT_TRUE(expectOnFrame(entered, framesOf(3.0), [&] { return shop->magazineArmed; }));
+    ASSERT_TRUE(
+        expectOnFrame(entered, framesOf(3.0), [&] { return shop->step("magazine").armed; }));
     for (int group = 0; group < Scene::kGroupCount; ++group) {
         for (int item = 0; item < Scene::kItemCount; ++item) {
             press(centre(shop->item(group, item)));
-            EXPECT_FALSE(shop->itemDragging[group][item]);
+            EXPECT_FALSE(shop->step(Scene::itemStep(group, item)).carried);
             release(centre(shop->item(group, item)));
         }
     }
@@ -44,7 +49,7 @@ TEST_F(ItemMagazineEdgeTest, ASecondItemCannotBeTakenBeforeTheFirstOfItsGroupIsI
     Scene* shop = openShop();
     for (int group = 0; group < Scene::kGroupCount; ++group) {
         dragOnto(shop->item(group, 1), shop->bag(group));
-        EXPECT_FALSE(shop->itemDragging[group][1]);
+        EXPECT_FALSE(shop->step(Scene::itemStep(group, 1)).carried);
         EXPECT_TRUE(shop->item(group, 1)->isVisible());
         EXPECT_EQ(shop->item(group, 1)->position(), Scene::kItemHome[group][1]);
     }
@@ -60,22 +65,68 @@ TEST_F(ItemMagazineEdgeTest, AnItemLetGoOutsideItsBagCanBeTriedAgainWithoutLimit
         dragOnto(shop->item(0, 0), shop->bag(1));
         const int64_t letGo = frame();
         EXPECT_TRUE(shop->item(0, 0)->isVisible());
-        EXPECT_TRUE(shop->itemArmed[0][0]);
+        EXPECT_TRUE(shop->step(Scene::itemStep(0, 0)).armed);
         expectOnFrame(letGo, framesOf(0.3),
                       [&] { return shop->item(0, 0)->position() == Scene::kItemHome[0][0]; });
     }
     dragOnto(shop->item(0, 0), shop->bag(0));
     EXPECT_FALSE(shop->item(0, 0)->isVisible());
-    EXPECT_FALSE(shop->itemArmed[0][0]);
+    EXPECT_FALSE(shop->step(Scene::itemStep(0, 0)).armed);
+}
+
+// The nodes under `node` in the order they are drawn (children below 0, the node, the others).
+void drawingOrder(eng::Node* node, std::vector<eng::Node*>& order) {
+    const std::vector<eng::Node*>& children = node->children();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->localZOrder() < 0; ++i) {
+        drawingOrder(children[i], order);
+    }
+    order.push_back(node);
+    for (; i < children.size(); ++i) {
+        drawingOrder(children[i], order);
+    }
+}
+
+// A carried item passes over the other groups' items, not under them: while it is dragged and
+// while it flies home after a miss; then the groups are drawn in their old order again.
+TEST_F(ItemMagazineEdgeTest, ACarriedItemIsDrawnOverTheOtherGroupsItems) {
+    start<Scene>();
+    Scene* shop = openShop();
+    auto drawnOverTheOthers = [&](int group, int item) {
+        std::vector<eng::Node*> order;
+        drawingOrder(shop, order);
+        const auto at = [&](eng::Node* node) {
+            return std::find(order.begin(), order.end(), node);
+        };
+        for (int other = 0; other < Scene::kGroupCount; ++other) {
+            for (int otherItem = 0; other != group && otherItem < Scene::kItemCount; ++otherItem) {
+                if (at(shop->item(group, item)) < at(shop->item(other, otherItem))) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    EXPECT_FALSE(drawnOverTheOthers(0, 0)) << "group 1 lies under the later groups at rest";
+    press(centre(shop->item(0, 0)));
+    moveTo(centre(shop->item(2, 0)));
+    EXPECT_TRUE(drawnOverTheOthers(0, 0));
+    release(centre(shop->item(2, 0)));
+    EXPECT_TRUE(drawnOverTheOthers(0, 0)) << "on its way home";
+    stepFrames(framesOf(0.3));
+    EXPECT_FALSE(drawnOverTheOthers(0, 0));
+    // Group 3, on top at rest, keeps its place while group 1's item goes into the bag.
+    dragOnto(shop->item(0, 0), shop->bag(0));
+    EXPECT_TRUE(drawnOverTheOthers(2, 0));
 }
 
 TEST_F(ItemMagazineEdgeTest, GroupsFinishingWithinTheSameSecondEndTheSceneOnce) {
     start<Scene>();
     Scene* shop = openShop();
     for (int group = 0; group < Scene::kGroupCount; ++group) {
-        shop->itemArmed[group][0] = false;
-        shop->itemArmed[group][1] = true;
+        dragOnto(shop->item(group, 0), shop->bag(group));
     }
+    ASSERT_GE(framesUntil(frame(), [&] { return shop->step(Scene::itemStep(2, 1)).armed; }), 0);
     // The three last items go in within well under a second.
     int64_t dropped[Scene::kGroupCount] = {};
     for (int group = 0; group < Scene::kGroupCount; ++group) {
@@ -90,10 +141,10 @@ TEST_F(ItemMagazineEdgeTest, GroupsFinishingWithinTheSameSecondEndTheSceneOnce) 
     // Each girl leaves 5.5 s after her bag is full, and checks 1 s later: the first check
     // finds all three done.
     const int left = framesOf({1.5, 1.0, 3.0});
-    expectOnFrame(dropped[2], left, [&] { return shop->groupDone[2]; });
-    EXPECT_TRUE(shop->groupDone[0]);
-    EXPECT_TRUE(shop->groupDone[1]);
-    expectOnFrame(dropped[0], left + framesOf(1.0), [&] { return !shop->groupDone[0]; });
+    expectOnFrame(dropped[2], left, [&] { return played("DropItemBg3:GirlOut"); });
+    EXPECT_TRUE(played("DropItemBg1:GirlOut"));
+    EXPECT_TRUE(played("DropItemBg2:GirlOut"));
+    expectOnFrame(dropped[0], left + framesOf(1.0), [&] { return shop->explosion()->isActive(); });
     const int end = left + framesOf({1.0, 0.1, 4.1});
     expectOnFrame(dropped[0], end, [&] { return popupCount(shop) == 1; });
     stepFrames(int(dropped[2] + end + 1 - frame()));
@@ -105,9 +156,16 @@ TEST_F(ItemMagazineEdgeTest, GroupsFinishingWithinTheSameSecondEndTheSceneOnce) 
 TEST_F(ItemMagazineEdgeTest, TheGroupsChainsFireOnTheirExactFrames) {
     start<Scene>();
     Scene* shop = openShop();
-    for (int group = 1; group < Scene::kGroupCount; ++group) {
-        shop->groupDone[group] = true;
+    // Groups 2 and 3 have packed and left before group 1 starts.
+    for (int item = 0; item < Scene::kItemCount; ++item) {
+        for (int group = 1; group < Scene::kGroupCount; ++group) {
+            ASSERT_GE(framesUntil(frame(),
+                                  [&] { return shop->step(Scene::itemStep(group, item)).armed; }),
+                      0);
+            dragOnto(shop->item(group, item), shop->bag(group));
+        }
     }
+    ASSERT_GE(framesUntil(frame(), [&] { return played("DropItemBg3:GirlOut"); }), 0);
     auto dropped = [&](int item) {
         press(centre(shop->item(0, item)));
         const eng::Vec2 bag = centre(shop->bag(0));
@@ -119,12 +177,13 @@ TEST_F(ItemMagazineEdgeTest, TheGroupsChainsFireOnTheirExactFrames) {
         return at;
     };
     const int64_t first = dropped(0);
-    EXPECT_EQ(framesUntil(first, [&] { return shop->itemArmed[0][1]; }), 60);
+    EXPECT_EQ(framesUntil(first, [&] { return shop->step(Scene::itemStep(0, 1)).armed; }), 60);
     const int64_t second = dropped(1);
     EXPECT_EQ(framesUntil(second, [&] { return played("DropItemBg1:GirlComing"); }), 45);
     EXPECT_EQ(framesUntil(second, [&] { return played("girl:HandAni2"); }), 75);
-    EXPECT_EQ(framesUntil(second, [&] { return shop->groupDone[0]; }), 165);
-    EXPECT_EQ(framesUntil(second, [&] { return !shop->groupDone[0]; }), 195);
+    EXPECT_EQ(framesUntil(second, [&] { return played("DropItemBg1:GirlOut"); }), 165);
+    // The check that finds all three gone bursts the explosion.
+    EXPECT_EQ(framesUntil(second, [&] { return shop->explosion()->isActive(); }), 195);
     EXPECT_EQ(framesUntil(second, [&] { return played("Book:TickAni"); }), 198);
     EXPECT_EQ(framesUntil(second, [&] { return popupOf(shop) != nullptr; }), 321);
 }

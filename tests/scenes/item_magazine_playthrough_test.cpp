@@ -5,6 +5,7 @@
 
 #include "beat_table.h"
 #include "eng/node.h"
+#include "eng/particle_system.h"
 #include "eng/sprite.h"
 #include "scenes/GamePlayScenceItemMagazine.h"
 #include "scenes_fixture.h"
@@ -25,12 +26,13 @@ TEST_F(ItemMagazinePlaythrough, TheMagazineThenEveryGirlsTwoItemsLeadToThePopupW
     EXPECT_EQ(countEffect("sounds/ItemMagstart.mp3"), 1u);
     EXPECT_TRUE(shop->pupils().empty());
 
-    ASSERT_TRUE(expectOnFrame(frame(), framesOf(3.0), [&] { return shop->magazineArmed; }));
+    ASSERT_TRUE(
+        expectOnFrame(frame(), framesOf(3.0), [&] { return shop->step("magazine").armed; }));
     EXPECT_TRUE(played("ItemBg1:BookAni"));
 
     // The magazine opens, is read, folds away, and the packing room zooms in.
     const int64_t opened = tapAt(shop->magazineButton());
-    EXPECT_FALSE(shop->magazineArmed);
+    EXPECT_FALSE(shop->step("magazine").armed);
     EXPECT_EQ(countEffect("sounds/click-on-book.mp3"), 1u);
     EXPECT_TRUE(played("ItemBg1@30"));
     EXPECT_TRUE(played("ItemBg1:MagzineComing"));
@@ -40,10 +42,11 @@ TEST_F(ItemMagazinePlaythrough, TheMagazineThenEveryGirlsTwoItemsLeadToThePopupW
     EXPECT_TRUE(played("ItemBg1:MagzineOut"));
     EXPECT_EQ(countEffect("sounds/zoom-in-screen-come.mp3"), 1u);
     EXPECT_TRUE(played("ItemMagazine:ItemPackingComing"));
-    expectOnFrame(opened, framesOf({1.0, 1.0, 2.0, 1.5}), [&] { return shop->itemArmed[0][0]; });
+    expectOnFrame(opened, framesOf({1.0, 1.0, 2.0, 1.5}),
+                  [&] { return shop->step(Scene::itemStep(0, 0)).armed; });
     for (int group = 0; group < Scene::kGroupCount; ++group) {
-        EXPECT_TRUE(shop->itemArmed[group][0]) << group;
-        EXPECT_FALSE(shop->itemArmed[group][1]) << group;
+        EXPECT_TRUE(shop->step(Scene::itemStep(group, 0)).armed) << group;
+        EXPECT_FALSE(shop->step(Scene::itemStep(group, 1)).armed) << group;
         EXPECT_TRUE(played(numbered("DropItemBg", group) + ":AniThing1")) << group;
     }
 
@@ -51,16 +54,16 @@ TEST_F(ItemMagazinePlaythrough, TheMagazineThenEveryGirlsTwoItemsLeadToThePopupW
     // be tried again.
     eng::Node* sunglasses = shop->item(0, 0);
     press(centre(sunglasses));
-    EXPECT_TRUE(shop->itemDragging[0][0]);
+    EXPECT_TRUE(shop->step(Scene::itemStep(0, 0)).carried);
     EXPECT_TRUE(shop->groupHand(0)->isVisible());
     EXPECT_TRUE(played("DropItemBg1@30"));
     EXPECT_EQ(countEffect("sounds/selection.mp3"), 1u);
     moveTo({600, 200});
     EXPECT_EQ(sunglasses->position(), eng::Vec2(600, 200));
     release({600, 200});
-    EXPECT_FALSE(shop->itemDragging[0][0]);
+    EXPECT_FALSE(shop->step(Scene::itemStep(0, 0)).carried);
     EXPECT_FALSE(shop->groupHand(0)->isVisible());
-    EXPECT_TRUE(shop->itemArmed[0][0]);
+    EXPECT_TRUE(shop->step(Scene::itemStep(0, 0)).armed);
     events().clear();
     const int64_t letGo = frame();
     expectOnFrame(letGo, framesOf(0.3), [&] { return played("DropItemBg1:AniThing1"); });
@@ -78,12 +81,13 @@ TEST_F(ItemMagazinePlaythrough, TheMagazineThenEveryGirlsTwoItemsLeadToThePopupW
         const int64_t firstIn = frame();
         EXPECT_TRUE(Scene::overlaps(first, shop->bag(group))) << group;
         EXPECT_FALSE(first->isVisible()) << group;
-        EXPECT_FALSE(shop->itemArmed[group][0]);
-        EXPECT_FALSE(shop->itemDragging[group][0]);
+        EXPECT_FALSE(shop->step(Scene::itemStep(group, 0)).armed);
+        EXPECT_FALSE(shop->step(Scene::itemStep(group, 0)).carried);
         EXPECT_FALSE(shop->groupHand(group)->isVisible());
         EXPECT_TRUE(played(numbered("Frame", group) + ":DropThing1"));
         release(bag);
-        expectOnFrame(firstIn, framesOf(2.0), [&] { return shop->itemArmed[group][1]; });
+        expectOnFrame(firstIn, framesOf(2.0),
+                      [&] { return shop->step(Scene::itemStep(group, 1)).armed; });
         EXPECT_TRUE(played(numbered("DropItemBg", group) + ":AniThing2"));
 
         // Item 2 likewise; then the bag comes down and the girl comes for it.
@@ -108,7 +112,7 @@ TEST_F(ItemMagazinePlaythrough, TheMagazineThenEveryGirlsTwoItemsLeadToThePopupW
         // The frame slides down in 1 s, the last one in 0.5 s: it is down by now.
         EXPECT_EQ(shop->bag(group)->position(), bagBefore + eng::Vec2(0, -300)) << group;
         expectOnFrame(secondIn, girlComes + framesOf({1.0, 3.0}),
-                      [&] { return shop->groupDone[group]; });
+                      [&] { return played(numbered("DropItemBg", group) + ":GirlOut"); });
         EXPECT_TRUE(played(numbered("DropItemBg", group) + ":GirlOut"));
     }
     EXPECT_EQ(countEffect("sounds/put-item-on-position.mp3"), 6u);
@@ -121,7 +125,7 @@ TEST_F(ItemMagazinePlaythrough, TheMagazineThenEveryGirlsTwoItemsLeadToThePopupW
 
     // The last group's check ends the scene: tick, then the popup.
     const int64_t lastLeft = frame();
-    expectOnFrame(lastLeft, framesOf(1.0), [&] { return !shop->groupDone[0]; });
+    expectOnFrame(lastLeft, framesOf(1.0), [&] { return shop->explosion()->isActive(); });
     expectOnFrame(lastLeft, framesOf({1.0, 0.1}), [&] { return played("Book:TickAni"); });
     EXPECT_EQ(countEffect("sounds/tick-sound.mp3"), 1u);
     expectOnFrame(lastLeft, framesOf({1.0, 0.1, 4.1}), [&] { return popupOf(shop) != nullptr; });

@@ -21,7 +21,7 @@ class ShoeMakingTest : public ScenesTest {
     Shoes* startAtFirstPiece() {
         auto* scene = start<Shoes>();
         expectOnFrame(frame(), framesOf({3.0, 1.0, 5.5, 1.2, 2.0}),
-                      [&] { return scene->shoe.pieceArmed[0]; });
+                      [&] { return scene->step("shoe piece 1").armed; });
         return scene;
     }
 
@@ -40,23 +40,25 @@ class ShoeMakingTest : public ScenesTest {
 
     // One object from its first piece to its stone button: the nine pieces in order, the
     // sponge (let go once half way), the spray can.
-    void makeObject(Shoes* scene, Shoes::Workpiece& work, const Shoes::Board& board,
+    void makeObject(Shoes* scene, const std::string& object, const Shoes::Board& board,
                     const std::string& boardName) {
+        auto work = [&](const std::string& step) { return scene->step(object + " " + step); };
+        auto piece = [&](int number) { return work("piece " + std::to_string(number)); };
         int64_t lastPiece = -1;
         for (int number = 1; number <= Shoes::kPieceCount; ++number) {
-            ASSERT_TRUE(work.pieceArmed[number - 1]) << number;
+            ASSERT_TRUE(piece(number).armed) << number;
             lastPiece = tapAt(pieceCentre(board, number));
-            EXPECT_FALSE(work.pieceArmed[number - 1]);
+            EXPECT_FALSE(piece(number).armed);
             EXPECT_TRUE(played(boardName + "@" + std::to_string(20 + 80 * number)));
             EXPECT_TRUE(played(boardName + ":PuzzMove" + std::to_string(number)));
             if (number < Shoes::kPieceCount) {
                 ASSERT_TRUE(expectOnFrame(lastPiece, framesOf(1.0),
-                                          [&] { return work.pieceArmed[number]; }));
+                                          [&] { return piece(number + 1).armed; }));
                 EXPECT_TRUE(played(boardName + ":PuzzAni" + std::to_string(number + 1)));
             }
         }
         ASSERT_TRUE(expectOnFrame(lastPiece, framesOf({1.0, 1.0, 1.5, 2.0}),
-                                  [&] { return work.buttonArmed[0]; }));
+                                  [&] { return work("clean").armed; }));
         EXPECT_TRUE(played(boardName + ":ShoesOnTable"));
         EXPECT_TRUE(played("ShoesMaking:ButtonComing"));
 
@@ -64,40 +66,40 @@ class ShoeMakingTest : public ScenesTest {
         const int64_t sponge = tapAt(scene->button(1));
         EXPECT_TRUE(played("ShoesMaking@340"));
         EXPECT_TRUE(played("ShoesMaking:workingItemComing1"));
-        ASSERT_TRUE(expectOnFrame(sponge, framesOf(1.0), [&] { return work.toolArmed[0]; }));
+        ASSERT_TRUE(expectOnFrame(sponge, framesOf(1.0), [&] { return work("sponge").armed; }));
         const size_t spongeSounds = countEffect("sounds/sponge-cleaning.mp3");
         press(centre(scene->tool(1)));
-        EXPECT_TRUE(work.toolDragging[0]);
+        EXPECT_TRUE(work("sponge").carried);
         EXPECT_TRUE(played("ShoesMaking@420"));
         EXPECT_EQ(scene->tool(1)->anchorPoint(), eng::Vec2(0.5f, 0.5f));
         EXPECT_TRUE(scene->handHint()->isVisible());
         rubOver(board.target, 100);
         EXPECT_FALSE(scene->handHint()->isVisible());
         EXPECT_EQ(board.dust->opacity(), 155);
-        EXPECT_EQ(work.rubCount[0], 100);
+        EXPECT_EQ(work("sponge").moves, 100);
         EXPECT_EQ(countEffect("sounds/sponge-cleaning.mp3"), spongeSounds + 2);
         release(centre(board.target));
         const int64_t letGo = frame();
-        EXPECT_FALSE(work.toolDragging[0]);
-        EXPECT_TRUE(work.toolArmed[0]);
+        EXPECT_FALSE(work("sponge").carried);
+        EXPECT_TRUE(work("sponge").armed);
         expectOnFrame(letGo, framesOf(0.3),
                       [&] { return scene->tool(1)->position() == Shoes::kToolHome[0]; });
         EXPECT_EQ(board.dust->opacity(), 155);
         press(centre(scene->tool(1)));
         rubOver(board.target, 135);
         EXPECT_EQ(board.dust->opacity(), 20);
-        EXPECT_TRUE(work.toolDragging[0]);
+        EXPECT_TRUE(work("sponge").carried);
         rubOver(board.target, 1);
         const int64_t cleaned = frame();
-        EXPECT_FALSE(work.toolDragging[0]);
-        EXPECT_FALSE(work.toolArmed[0]);
+        EXPECT_FALSE(work("sponge").carried);
+        EXPECT_FALSE(work("sponge").armed);
         EXPECT_EQ(board.dust->opacity(), 0);
-        EXPECT_EQ(work.rubCount[0], 0);
+        EXPECT_EQ(work("sponge").moves, 0);
         EXPECT_EQ(scene->tool(1)->anchorPoint(), eng::Vec2(0.5f, 1.0f));
         EXPECT_EQ(countEffect("sounds/sponge-cleaning.mp3"), spongeSounds + 5);
         release(centre(board.target));
         ASSERT_TRUE(
-            expectOnFrame(cleaned, framesOf({0.3, 1.0}), [&] { return work.buttonArmed[1]; }));
+            expectOnFrame(cleaned, framesOf({0.3, 1.0}), [&] { return work("paint").armed; }));
         EXPECT_TRUE(played("ShoesMaking:workingItemOut1"));
         EXPECT_LT(scene->tool(1)->position().y, 0.0f);
         EXPECT_TRUE(played("ShoesMaking:ButtonAni2"));
@@ -105,7 +107,7 @@ class ShoeMakingTest : public ScenesTest {
         // Paint: the spray can fades the worn object into the repainted one.
         const int64_t spray = tapAt(scene->button(2));
         EXPECT_TRUE(played("ShoesMaking:workingItemComing2"));
-        ASSERT_TRUE(expectOnFrame(spray, framesOf(1.0), [&] { return work.toolArmed[1]; }));
+        ASSERT_TRUE(expectOnFrame(spray, framesOf(1.0), [&] { return work("spray").armed; }));
         const size_t paintSounds = countEffect("sounds/pen-sound.mp3");
         press(centre(scene->tool(2)));
         EXPECT_TRUE(played("ShoesMaking@580"));
@@ -114,15 +116,15 @@ class ShoeMakingTest : public ScenesTest {
         EXPECT_EQ(board.repainted->opacity(), 235);
         rubOver(board.target, 1);
         const int64_t painted = frame();
-        EXPECT_FALSE(work.toolArmed[1]);
-        EXPECT_FALSE(work.toolDragging[1]);
+        EXPECT_FALSE(work("spray").armed);
+        EXPECT_FALSE(work("spray").carried);
         EXPECT_EQ(board.target->opacity(), 0);
         EXPECT_EQ(board.repainted->opacity(), 255);
-        EXPECT_EQ(work.rubCount[1], 0);
+        EXPECT_EQ(work("spray").moves, 0);
         EXPECT_EQ(countEffect("sounds/pen-sound.mp3"), paintSounds + 5);
         release(centre(board.target));
         ASSERT_TRUE(
-            expectOnFrame(painted, framesOf({0.3, 1.0}), [&] { return work.buttonArmed[2]; }));
+            expectOnFrame(painted, framesOf({0.3, 1.0}), [&] { return work("stone").armed; }));
         EXPECT_TRUE(played("ShoesMaking:workingItemOut2"));
         EXPECT_LT(scene->tool(2)->position().y, 0.0f);
         EXPECT_TRUE(played("ShoesMaking:ButtonAni3"));
@@ -145,7 +147,7 @@ TEST_F(ShoeMakingTest, TheShoeThenTheBagLeadToThePopupWithLevelEight) {
     expectOnFrame(entered, framesOf({3.0, 1.0, 5.5, 1.2, 2.0}),
                   [&] { return played("ShoesBg:PuzzAni1"); });
 
-    makeObject(scene, scene->shoe, scene->shoeBoard(), "ShoesBg");
+    makeObject(scene, "shoe", scene->shoeBoard(), "ShoesBg");
     EXPECT_EQ(countEffect("sounds/when-done-puzzle.mp3"), 1u);
 
     // The stone finishes the shoe; girl 1 leaves, girl 2 steps up, the bag's board comes.
@@ -166,9 +168,9 @@ TEST_F(ShoeMakingTest, TheShoeThenTheBagLeadToThePopupWithLevelEight) {
     expectOnFrame(shoeStone, framesOf({1.0, 1.0, 1.0, 1.0, 1.2}),
                   [&] { return played("BagBg:puzzleBgCome"); });
     ASSERT_TRUE(expectOnFrame(shoeStone, framesOf({1.0, 1.0, 1.0, 1.0, 1.2, 2.0}),
-                              [&] { return scene->bag.pieceArmed[0]; }));
+                              [&] { return scene->step("bag piece 1").armed; }));
 
-    makeObject(scene, scene->bag, scene->bagBoard(), "BagBg");
+    makeObject(scene, "bag", scene->bagBoard(), "BagBg");
     EXPECT_EQ(countEffect("sounds/when-done-puzzle.mp3"), 1u);
 
     // The bag's stone ends the scene.
@@ -186,9 +188,9 @@ TEST_F(ShoeMakingTest, TheShoeThenTheBagLeadToThePopupWithLevelEight) {
 TEST_F(ShoeMakingTest, TheFirstPieceIsArmedTwelvePointSevenSecondsAfterTheEntry) {
     auto* scene = start<Shoes>();
     stepFrames(380);
-    EXPECT_FALSE(scene->shoe.pieceArmed[0]);
+    EXPECT_FALSE(scene->step("shoe piece 1").armed);
     stepFrames(1);
-    EXPECT_TRUE(scene->shoe.pieceArmed[0]);
+    EXPECT_TRUE(scene->step("shoe piece 1").armed);
 }
 
 TEST_F(ShoeMakingTest, ChainsStartedByTouchesFireOnTheirExactFrames) {
@@ -197,21 +199,26 @@ TEST_F(ShoeMakingTest, ChainsStartedByTouchesFireOnTheirExactFrames) {
     press(pieceCentre(shoe, 1));
     const int64_t firstPiece = frame();
     release(pieceCentre(shoe, 1));
-    EXPECT_EQ(framesUntil(firstPiece, [&] { return scene->shoe.pieceArmed[1]; }), 30);
+    EXPECT_EQ(framesUntil(firstPiece, [&] { return scene->step("shoe piece 2").armed; }), 30);
 
     // The last piece: the shoe on the counter 2 s on, the clean button 5.5 s on.
-    scene->shoe.pieceArmed[1] = false;
-    scene->shoe.pieceArmed[8] = true;
+    for (int number = 2; number <= Shoes::kPieceCount; ++number) {
+        const std::string name = "shoe piece " + std::to_string(number);
+        ASSERT_NE(framesUntil(frame(), [&] { return scene->step(name).armed; }), -1) << name;
+        if (number < Shoes::kPieceCount) {
+            tap(pieceCentre(shoe, number));
+        }
+    }
     press(pieceCentre(shoe, 9));
     const int64_t lastPiece = frame();
     release(pieceCentre(shoe, 9));
     EXPECT_EQ(framesUntil(lastPiece, [&] { return played("ShoesBg:ShoesOnTable"); }), 60);
-    EXPECT_EQ(framesUntil(lastPiece, [&] { return scene->shoe.buttonArmed[0]; }), 165);
+    EXPECT_EQ(framesUntil(lastPiece, [&] { return scene->step("shoe clean").armed; }), 165);
 
     press(centre(scene->button(1)));
     const int64_t cleanButton = frame();
     release(centre(scene->button(1)));
-    EXPECT_EQ(framesUntil(cleanButton, [&] { return scene->shoe.toolArmed[0]; }), 30);
+    EXPECT_EQ(framesUntil(cleanButton, [&] { return scene->step("shoe sponge").armed; }), 30);
 
     // The sponge let go flies home in 0.3 s and wiggles there again.
     press(centre(scene->tool(1)));
@@ -240,8 +247,8 @@ TEST_F(ShoeMakingTest, PiecesOutOfOrderAndUnarmedTargetsDoNothing) {
     for (size_t i = animationsBefore; i < animations().size(); ++i) {
         EXPECT_TRUE(animations()[i].starts_with("Girl")) << animations()[i];
     }
-    EXPECT_TRUE(scene->shoe.pieceArmed[0]);
-    EXPECT_FALSE(scene->shoe.toolDragging[0]);
+    EXPECT_TRUE(scene->step("shoe piece 1").armed);
+    EXPECT_FALSE(scene->step("shoe sponge").carried);
 }
 
 // The bag's board reuses the piece names; its pieces answer the bag's flags only.
@@ -250,25 +257,24 @@ TEST_F(ShoeMakingTest, TheBagsPiecesAreItsOwnUnderTheSameNames) {
     ASSERT_NE(scene->bagBoard().pieces[0], scene->shoeBoard().pieces[0]);
     EXPECT_EQ(scene->bagBoard().pieces[0]->name(), "Puz1");
     EXPECT_EQ(scene->shoeBoard().pieces[0]->name(), "Puz1");
-    scene->bag.pieceArmed[0] = true;
-    stepFrames(2);
+    walkTo(scene, "bag piece 1");
     tap(pieceCentre(scene->bagBoard(), 1));
-    EXPECT_FALSE(scene->bag.pieceArmed[0]);
+    EXPECT_FALSE(scene->step("bag piece 1").armed);
     EXPECT_TRUE(played("BagBg:PuzzMove1"));
     EXPECT_FALSE(played("ShoesBg:PuzzMove1"));
 }
 
 TEST_F(ShoeMakingTest, MovesOffTheObjectNeitherCountNorFade) {
     auto* scene = start<Shoes>();
-    scene->shoe.toolArmed[0] = true;
+    walkTo(scene, "shoe sponge");
     scene->tool(1)->setPosition(Shoes::kToolHome[0]);
     scene->shoeBoard().target->setScale(0.8f);
     press(centre(scene->tool(1)));
-    ASSERT_TRUE(scene->shoe.toolDragging[0]);
+    ASSERT_TRUE(scene->step("shoe sponge").carried);
     for (int i = 0; i < 50; ++i) {
         moveTo({150.0f + float(i % 2), 560});
     }
-    EXPECT_EQ(scene->shoe.rubCount[0], 0);
+    EXPECT_EQ(scene->step("shoe sponge").moves, 0);
     EXPECT_EQ(scene->shoeBoard().dust->opacity(), 255);
     EXPECT_TRUE(scene->handHint()->isVisible());
     EXPECT_EQ(scene->tool(1)->position(), eng::Vec2(151, 560));
@@ -287,23 +293,26 @@ class ShoeMakingRubEnd : public ShoeMakingTest, public ::testing::WithParamInter
 TEST_P(ShoeMakingRubEnd, OnTheFirstMoveFindingTheLayerBelowTwentyOne) {
     const RubEnd& rubEnd = GetParam();
     auto* scene = start<Shoes>();
+    const std::string tool = rubEnd.tool == 1 ? "shoe sponge" : "shoe spray";
     const Shoes::Board& board = scene->shoeBoard();
     board.target->setScale(0.8f);
     eng::Node* layer = rubEnd.tool == 1 ? board.dust : board.target;
     layer->setOpacity(rubEnd.startOpacity);
-    scene->shoe.toolArmed[rubEnd.tool - 1] = true;
+    walkTo(scene, tool);
     scene->tool(rubEnd.tool)->setPosition(Shoes::kToolHome[rubEnd.tool - 1]);
     press(centre(scene->tool(rubEnd.tool)));
-    ASSERT_TRUE(scene->shoe.toolDragging[rubEnd.tool - 1]);
+    ASSERT_TRUE(scene->step(tool).carried);
     rubOver(board.target, rubEnd.movesToEnd - 1);
-    EXPECT_TRUE(scene->shoe.toolDragging[rubEnd.tool - 1]);
+    EXPECT_TRUE(scene->step(tool).carried);
     rubOver(board.target, 1);
     const int64_t done = frame();
-    EXPECT_FALSE(scene->shoe.toolDragging[rubEnd.tool - 1]);
-    EXPECT_FALSE(scene->shoe.toolArmed[rubEnd.tool - 1]);
+    EXPECT_FALSE(scene->step(tool).carried);
+    EXPECT_FALSE(scene->step(tool).armed);
     EXPECT_EQ(layer->opacity(), 0);
     release(centre(board.target));
-    expectOnFrame(done, framesOf({0.3, 1.0}), [&] { return scene->shoe.buttonArmed[rubEnd.tool]; });
+    expectOnFrame(done, framesOf({0.3, 1.0}), [&] {
+        return scene->step(rubEnd.tool == 1 ? "shoe paint" : "shoe stone").armed;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Opacities, ShoeMakingRubEnd,

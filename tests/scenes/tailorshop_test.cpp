@@ -205,6 +205,17 @@ TEST_F(TailorShopTest, TheFirstCrossLeavesItsCategoriesArmedAndAnOpenGridOpen) {
     EXPECT_TRUE(scene->itemGrid.gridOpen);
     EXPECT_TRUE(scene->grid()->isVisible());
     EXPECT_TRUE(scene->categoryArmed[0] && scene->categoryArmed[1] && scene->categoryArmed[2]);
+    // The open grid leaves the screen with its panel instead of staying over shop 2, and its
+    // items cannot be reached there.
+    const eng::Vec2 firstItem = itemCentre(scene->itemGrid, 2, scene->itemGrid.currentPage, 0);
+    stepFrames(framesOf(2.0));
+    const eng::Vec2 gridCorner =
+        scene->grid()->parent()->convertToWorldSpace(scene->grid()->boundingBox().origin);
+    EXPECT_GE(gridCorner.x, 960.0f) << "the grid's left edge";
+    const size_t applied = countEffect("design-apply.mp3");
+    tap(firstItem);
+    EXPECT_EQ(countEffect("design-apply.mp3"), applied);
+    EXPECT_TRUE(scene->grid()->isVisible());
 }
 
 TEST_F(TailorShopTest, AnItemShowsOnItsDressOnlyWhenItsFlightLands) {
