@@ -57,139 +57,163 @@ void GamePlayScenceClassRoom::startIntro() {
 // --- the steps --------------------------------------------------------------------------------
 
 void GamePlayScenceClassRoom::addSteps() {
+    setSteps({boardStep(), chalkStep(), dusterStep(), secondChalkStep(), calendarStep(),
+              pencilStep(), phoneStep(), dialStep()});
+}
+
+// One tap dials all three digits and starts the call.
+Step GamePlayScenceClassRoom::dialStep() {
+    return {.name = "dial", .target = mobile_, .work = [this] { dial(); }, .then = callBeats()};
+}
+
+Step GamePlayScenceClassRoom::boardStep() {
+    return {.name = "board",
+            .target = workingItems_[0],
+            .sound = kSelection,
+            .work =
+                [this] {
+                    playEffect("sounds/when -touch-on-board.mp3", false);
+                    hideHandHintAt(kHandAtBoard);
+                    boardTimeline_->play("BgComing", false);
+                },
+            .then = {{1.0f, [this] { boardTimeline_->play("ThingComing", false); }},
+                     {1.1f, [this] { boardTimeline_->play("ChalkAni1", true); }}},
+            .arms = {"chalk"}};
+}
+
+Step GamePlayScenceClassRoom::chalkStep() {
+    return {.name = "chalk",
+            .target = chalk_,
+            .sound = kSelection,
+            .work = [this] { write(120, "Chalkworking1"); },
+            .then = {{7.5f,
+                      [this] {
+                          stopAllEffect();
+                          explode();
+                          chalk_->setVisible(true);
+                          playEffect("sounds/when-write-wrong.mp3", false);
+                          boardTimeline_->play("DusterAni", true);
+                      }}},
+            .arms = {"duster"}};
+}
+
+Step GamePlayScenceClassRoom::dusterStep() {
     const RubDef rubOut(text4_, Rub::Remove, "sounds/duster.mp3");
-    setSteps({
-        {.name = "board",
-         .target = workingItems_[0],
-         .sound = kSelection,
-         .work =
-             [this] {
-                 playEffect("sounds/when -touch-on-board.mp3", false);
-                 hideHandHintAt(kHandAtBoard);
-                 boardTimeline_->play("BgComing", false);
-             },
-         .then = {{1.0f, [this] { boardTimeline_->play("ThingComing", false); }},
-                  {1.1f, [this] { boardTimeline_->play("ChalkAni1", true); }}},
-         .arms = {"chalk"}},
-        {.name = "chalk",
-         .target = chalk_,
-         .sound = kSelection,
-         .work = [this] { write(120, "Chalkworking1"); },
-         .then = {{7.5f,
-                   [this] {
-                       stopAllEffect();
-                       explode();
-                       chalk_->setVisible(true);
-                       playEffect("sounds/when-write-wrong.mp3", false);
-                       boardTimeline_->play("DusterAni", true);
-                   }}},
-         .arms = {"duster"}},
-        {.name = "duster",
-         .gesture = Gesture::Rub,
-         .target = duster_,
-         .sound = kSelection,
-         .work =
-             [this] {
-                 stopAt(boardTimeline_, 430);
-                 pickUp(duster_);
-                 showHandHint();
-             },
-         .over = text4_,
-         .rubbing = rubOut,
-         .whileCarried =
-             [this](bool isOver) {
-                 if (isOver) {
-                     hideHandHint();
-                 }
-                 star_->setVisible(isOver);
-             },
-         .done =
-             [this] {
-                 star_->setVisible(false);
-                 text4_->setVisible(false);
-                 sendHome(duster_, kDusterHome);
-             },
-         .letGo =
-             [this] {
-                 star_->setVisible(false);
-                 hideHandHint();
-                 sendHome(duster_, kDusterHome,
-                          [this] { boardTimeline_->play("DusterAni", true); });
-             },
-         .then = {{1.0f,
-                   [this] {
-                       explode();
-                       boardTimeline_->play("ChalkAni2", true);
-                   }}},
-         .arms = {"second chalk"}},
-        {.name = "second chalk",
-         .target = chalk_,
-         .work = [this] { write(470, "Chalkworking2"); },
-         .then = {{7.0f,
-                   [this] {
-                       explode();
-                       stopAllEffect();
-                       playEffect("sounds/when-board-writing-done.mp3", false);
-                   }},
-                  {2.0f,
-                   [this] {
-                       mainTimeline()->play("bgOut", false);
-                       moveHandHint(kHandAtCalendar);
-                   }},
-                  {1.5f, [this] { mainTimeline()->play("CalendarbtnComing", false); }},
-                  {1.0f, [this] { showHandHint(); }}},
-         .arms = {"calendar"}},
-        {.name = "calendar",
-         .target = workingItems_[1],
-         .sound = kSelection,
-         .work =
-             [this] {
-                 hideHandHintAt(kHandAtBoard);
-                 workingItems_[1]->setVisible(false);
-                 mainTimeline()->play("calenderOpen", false);
-             },
-         .then = {{1.1f, [this] { mainTimeline()->play("pencilComing", false); }},
-                  {1.1f,
-                   [this] {
-                       mainTimeline()->play("PencilAni", true);
-                       playEffect("sounds/mark-date.mp3", false);
-                   }}},
-         .arms = {"pencil"}},
-        {.name = "pencil",
-         .target = workingItems_[2],
-         .sound = kSelection,
-         .work =
-             [this] {
-                 stopAtAndPlay(mainTimeline(), 190, "pencilWorking", false);
-                 playEffect("sounds/pen-sound.mp3", false);
-             },
-         .then = {{2.0f, [this] { explode(); }},
-                  {1.1f,
-                   [this] {
-                       mainTimeline()->play("PencilOut", false);
-                       moveHandHint(kHandAtPhone);
-                   }},
-                  {2.0f,
-                   [this] {
-                       showHandHint();
-                       mainTimeline()->play("PhoneVibrate", true);
-                       playEffect("sounds/dial-numbers.mp3", false);
-                   }}},
-         .arms = {"phone"}},
-        {.name = "phone",
-         .target = workingItems_[3],
-         .sound = kSelection,
-         .work =
-             [this] {
-                 hideHandHint();
-                 stopAt(mainTimeline(), 380);
-                 phoneTimeline_->play("MobileComing", false);
-             },
-         .then = {{1.0f, [this] { phoneTimeline_->play("HandAni", true); }}},
-         .arms = {"dial"}},
-        // One tap dials all three digits and starts the call.
-        {.name = "dial", .target = mobile_, .work = [this] { dial(); }, .then = callBeats()},
-    });
+    return {.name = "duster",
+            .gesture = Gesture::Rub,
+            .target = duster_,
+            .sound = kSelection,
+            .work =
+                [this] {
+                    stopAt(boardTimeline_, 430);
+                    pickUp(duster_);
+                    showHandHint();
+                },
+            .over = text4_,
+            .rubbing = rubOut,
+            .whileCarried =
+                [this](bool isOver) {
+                    if (isOver) {
+                        hideHandHint();
+                    }
+                    star_->setVisible(isOver);
+                },
+            .done =
+                [this] {
+                    star_->setVisible(false);
+                    text4_->setVisible(false);
+                    sendHome(duster_, kDusterHome);
+                },
+            .letGo =
+                [this] {
+                    star_->setVisible(false);
+                    hideHandHint();
+                    sendHome(duster_, kDusterHome,
+                             [this] { boardTimeline_->play("DusterAni", true); });
+                },
+            .then = {{1.0f,
+                      [this] {
+                          explode();
+                          boardTimeline_->play("ChalkAni2", true);
+                      }}},
+            .arms = {"second chalk"}};
+}
+
+Step GamePlayScenceClassRoom::secondChalkStep() {
+    return {.name = "second chalk",
+            .target = chalk_,
+            .work = [this] { write(470, "Chalkworking2"); },
+            .then = {{7.0f,
+                      [this] {
+                          explode();
+                          stopAllEffect();
+                          playEffect("sounds/when-board-writing-done.mp3", false);
+                      }},
+                     {2.0f,
+                      [this] {
+                          mainTimeline()->play("bgOut", false);
+                          moveHandHint(kHandAtCalendar);
+                      }},
+                     {1.5f, [this] { mainTimeline()->play("CalendarbtnComing", false); }},
+                     {1.0f, [this] { showHandHint(); }}},
+            .arms = {"calendar"}};
+}
+
+Step GamePlayScenceClassRoom::calendarStep() {
+    return {.name = "calendar",
+            .target = workingItems_[1],
+            .sound = kSelection,
+            .work =
+                [this] {
+                    hideHandHintAt(kHandAtBoard);
+                    workingItems_[1]->setVisible(false);
+                    mainTimeline()->play("calenderOpen", false);
+                },
+            .then = {{1.1f, [this] { mainTimeline()->play("pencilComing", false); }},
+                     {1.1f,
+                      [this] {
+                          mainTimeline()->play("PencilAni", true);
+                          playEffect("sounds/mark-date.mp3", false);
+                      }}},
+            .arms = {"pencil"}};
+}
+
+Step GamePlayScenceClassRoom::pencilStep() {
+    return {.name = "pencil",
+            .target = workingItems_[2],
+            .sound = kSelection,
+            .work =
+                [this] {
+                    stopAtAndPlay(mainTimeline(), 190, "pencilWorking", false);
+                    playEffect("sounds/pen-sound.mp3", false);
+                },
+            .then = {{2.0f, [this] { explode(); }},
+                     {1.1f,
+                      [this] {
+                          mainTimeline()->play("PencilOut", false);
+                          moveHandHint(kHandAtPhone);
+                      }},
+                     {2.0f,
+                      [this] {
+                          showHandHint();
+                          mainTimeline()->play("PhoneVibrate", true);
+                          playEffect("sounds/dial-numbers.mp3", false);
+                      }}},
+            .arms = {"phone"}};
+}
+
+Step GamePlayScenceClassRoom::phoneStep() {
+    return {.name = "phone",
+            .target = workingItems_[3],
+            .sound = kSelection,
+            .work =
+                [this] {
+                    hideHandHint();
+                    stopAt(mainTimeline(), 380);
+                    phoneTimeline_->play("MobileComing", false);
+                },
+            .then = {{1.0f, [this] { phoneTimeline_->play("HandAni", true); }}},
+            .arms = {"dial"}};
 }
 
 void GamePlayScenceClassRoom::write(int frame, std::string_view animation) {

@@ -37,7 +37,16 @@ class GamePlayScenceClassRoom
     void startIntro() override;
 
   private:
+    // The steps in the order a player meets them, one function a row.
     void addSteps();
+    Step boardStep();
+    Step chalkStep();
+    Step dusterStep();
+    Step secondChalkStep();
+    Step calendarStep();
+    Step pencilStep();
+    Step phoneStep();
+    Step dialStep();
     // The chalk writes on the board from `frame` on.
     void write(int frame, std::string_view animation);
     void dial();

@@ -16,6 +16,13 @@ constexpr float kMaskFadeSeconds = 3.0f;
 constexpr float kMaskFadeAfter = 0.5f;
 constexpr float kDoneHomeSlow = 0.5f;
 
+// A layer rubbed on: done on the move that reaches its limit.
+RubDef applying(eng::Node* target, std::string_view sound) {
+    RubDef rubbing(target, Rub::Apply, sound);
+    rubbing.doneOnReaching = true;
+    return rubbing;
+}
+
 }  // namespace
 
 eng::Vec2 GamePlayScenceSpa::homeOf(int panel, int item) {
@@ -82,150 +89,178 @@ void GamePlayScenceSpa::startIntro() {
 // --- the steps --------------------------------------------------------------------------------
 
 void GamePlayScenceSpa::addSteps() {
-    auto applying = [](eng::Node* target, std::string_view sound) {
-        RubDef rubbing(target, Rub::Apply, sound);
-        rubbing.doneOnReaching = true;
-        return rubbing;
-    };
+    setSteps({firstMaskStep(), firstRinseStep(), secondMaskStep(), secondRinseStep(),
+              clayMaskStep(), clayRinseStep(), towelStep(), waxStep(), stripStep(), creamStep(),
+              pluckStep()});
+}
+
+Step GamePlayScenceSpa::firstRinseStep() {
+    return {
+        .name = "first rinse",
+        .target = item(1, 2),
+        .sound = kSelection,
+        .work =
+            [this] { rinse(1, [this] { fadeOut(mask(1, 1), kMaskFadeSeconds, kMaskFadeAfter); }); },
+        .then = {{kRinseSeconds, [this] { rinseDone(1); }}},
+        .arms = {"second mask"}};
+}
+
+Step GamePlayScenceSpa::secondRinseStep() {
+    return {.name = "second rinse",
+            .target = item(1, 2),
+            .sound = kSelection,
+            .work =
+                [this] {
+                    stopAt(panel(1), 340);
+                    startWorking(item(1, 2), showerTimeline_, kShower);
+                    fadeOut(mask(1, 2), kMaskFadeSeconds, kMaskFadeAfter);
+                },
+            .then = {
+                {kRinseSeconds,
+                 [this] {
+                     doneWorking(item(1, 2));
+                     playEffect("sounds/2nd-girl-both-mask-done.mp3", false);
+                 }},
+                {1.0f, [this] { nextCustomerComes(1, "GirlOut1", "GirlCome3", 2, "clay mask"); }}}};
+}
+
+Step GamePlayScenceSpa::clayRinseStep() {
+    return {.name = "clay rinse",
+            .target = item(2, 2),
+            .sound = kSelection,
+            .work =
+                [this] {
+                    rinse(2, [this] {
+                        fadeOut(mask(3, 1), kMaskFadeSeconds, kMaskFadeAfter);
+                        fadeIn(mask(3, 2), kMaskFadeSeconds, kMaskFadeAfter);
+                    });
+                },
+            .then = {{kRinseSeconds, [this] { rinseDone(2); }}},
+            .arms = {"towel"}};
+}
+
+Step GamePlayScenceSpa::stripStep() {
+    return {.name = "strip",
+            .target = strip_,
+            .sound = kSelection,
+            .work =
+                [this] {
+                    stopAtAndPlay(mainTimeline(), 110, "stripWorking", false);
+                    playEffect(kPluck, false);
+                    then({{3.0f, [this] {
+                               playEffect("sounds/when-wax-strip-use.mp3", false);
+                               playEffect(kPluck, false);
+                           }}});
+                },
+            .then = {{5.0f,
+                      [this] {
+                          stopAllEffect();
+                          explode();
+                      }},
+                     {1.5f,
+                      [this] {
+                          playEffect("sounds/when-wax-done.mp3", false);
+                          panel(3)->play("ZoomBgComing", false);
+                      }},
+                     {1.0f, [this] { panel(3)->play("WorkingAni2", true); }}},
+            .arms = {"cream"}};
+}
+
+Step GamePlayScenceSpa::creamStep() {
+    return {.name = "cream",
+            .target = item(3, 2),
+            .sound = kSelection,
+            .work =
+                [this] {
+                    stopAtAndPlay(panel(3), 290, "workingItem2", false);
+                    then({{1.5f, [this] { playEffect("sounds/pimple-remove.mp3", false); }}});
+                },
+            .then = {{3.5f,
+                      [this] {
+                          stopAllEffect();
+                          explode();
+                          panel(3)->play("WorkingAni3", true);
+                          playEffect("sounds/when-pimple-remove.mp3", false);
+                      }}},
+            .arms = {"pluck"}};
+}
+
+Step GamePlayScenceSpa::pluckStep() {
+    return {.name = "pluck",
+            .target = item(3, 3),
+            .sound = kSelection,
+            .work =
+                [this] {
+                    stopAtAndPlay(panel(3), 430, "workingItem3", false);
+                    playEffect(kPluck, false);
+                },
+            .then = {{5.0f,
+                      [this] {
+                          stopAllEffect();
+                          tickStage(true);
+                      }},
+                     {4.1f, [this] { levelCompleteStage(); }}}};
+}
+
+Step GamePlayScenceSpa::firstMaskStep() {
+    Step step = rubStep("first mask", 1, 1, 190, dummy_, applying(mask(1, 1), kMaskRub),
+                        kDoneHomeSlow, "WorkingAni1");
+    step.then = {{1.0f, [this] {
+                      explode();
+                      panel(1)->play("WorkingAni2", true);
+                  }}};
+    step.arms = {"first rinse"};
+    return step;
+}
+
+Step GamePlayScenceSpa::secondMaskStep() {
+    Step step = rubStep("second mask", 1, 3, 290, dummy_, applying(mask(1, 2), kMaskRub),
+                        kDropBackSeconds, "WorkingAni3");
+    step.then = {{1.0f, [this] {
+                      explode();
+                      panel(1)->play("ShowerAgain", true);
+                  }}};
+    step.arms = {"second rinse"};
+    return step;
+}
+
+Step GamePlayScenceSpa::clayMaskStep() {
+    Step step = rubStep("clay mask", 2, 1, 190, dummy_, applying(mask(3, 1), kMaskRub),
+                        kDoneHomeSlow, "WorkingAni1");
+    step.then = {{1.0f, [this] {
+                      explode();
+                      playEffect("sounds/firs-girl-mask.mp3", false);
+                      panel(2)->play("WorkingAni2", true);
+                  }}};
+    step.arms = {"clay rinse"};
+    return step;
+}
+
+Step GamePlayScenceSpa::towelStep() {
     RubDef towel(mask(3, 2), Rub::Remove, "sounds/towelrub.mp3");
     towel.doneOnReaching = true;
-    Step firstMask = rubStep("first mask", 1, 1, 190, dummy_, applying(mask(1, 1), kMaskRub),
-                             kDoneHomeSlow, "WorkingAni1");
-    firstMask.then = {{1.0f, [this] {
-                           explode();
-                           panel(1)->play("WorkingAni2", true);
-                       }}};
-    firstMask.arms = {"first rinse"};
-    Step secondMask = rubStep("second mask", 1, 3, 290, dummy_, applying(mask(1, 2), kMaskRub),
-                              kDropBackSeconds, "WorkingAni3");
-    secondMask.then = {{1.0f, [this] {
-                            explode();
-                            panel(1)->play("ShowerAgain", true);
-                        }}};
-    secondMask.arms = {"second rinse"};
-    Step clayMask = rubStep("clay mask", 2, 1, 190, dummy_, applying(mask(3, 1), kMaskRub),
-                            kDoneHomeSlow, "WorkingAni1");
-    clayMask.then = {{1.0f, [this] {
-                          explode();
-                          playEffect("sounds/firs-girl-mask.mp3", false);
-                          panel(2)->play("WorkingAni2", true);
-                      }}};
-    clayMask.arms = {"clay rinse"};
-    Step towelOff = rubStep("towel", 2, 3, 290, dummy_, towel, kDropBackSeconds, "WorkingAni3");
-    towelOff.then = {{1.0f, [this] { explode(); }},
-                     {1.0f, [this] {
-                          nextCustomerComes(2, "GirlOut3", "GirlCome2", 3, "wax", [this] {
-                              legs_[0]->setVisible(true);
-                              legs_[1]->setVisible(true);
-                          });
-                      }}};
-    Step wax = rubStep("wax", 3, 1, 190, legs_[2], applying(legs_[2], "sounds/wax-apply.mp3"),
-                       kDropBackSeconds, "WorkingAni1");
-    wax.then = {{1.0f,
-                 [this] {
-                     explode();
-                     mainTimeline()->play("StripComing", false);
-                 }},
-                {1.0f, [this] { mainTimeline()->play("stipAni", true); }}};
-    wax.arms = {"strip"};
-    setSteps({
-        firstMask,
-        {.name = "first rinse",
-         .target = item(1, 2),
-         .sound = kSelection,
-         .work =
-             [this] {
-                 rinse(1, [this] { fadeOut(mask(1, 1), kMaskFadeSeconds, kMaskFadeAfter); });
-             },
-         .then = {{kRinseSeconds, [this] { rinseDone(1); }}},
-         .arms = {"second mask"}},
-        secondMask,
-        {.name = "second rinse",
-         .target = item(1, 2),
-         .sound = kSelection,
-         .work =
-             [this] {
-                 stopAt(panel(1), 340);
-                 startWorking(item(1, 2), showerTimeline_, kShower);
-                 fadeOut(mask(1, 2), kMaskFadeSeconds, kMaskFadeAfter);
-             },
-         .then = {{kRinseSeconds,
-                   [this] {
-                       doneWorking(item(1, 2));
-                       playEffect("sounds/2nd-girl-both-mask-done.mp3", false);
-                   }},
-                  {1.0f,
-                   [this] { nextCustomerComes(1, "GirlOut1", "GirlCome3", 2, "clay mask"); }}}},
-        clayMask,
-        {.name = "clay rinse",
-         .target = item(2, 2),
-         .sound = kSelection,
-         .work =
-             [this] {
-                 rinse(2, [this] {
-                     fadeOut(mask(3, 1), kMaskFadeSeconds, kMaskFadeAfter);
-                     fadeIn(mask(3, 2), kMaskFadeSeconds, kMaskFadeAfter);
-                 });
-             },
-         .then = {{kRinseSeconds, [this] { rinseDone(2); }}},
-         .arms = {"towel"}},
-        towelOff,
-        wax,
-        {.name = "strip",
-         .target = strip_,
-         .sound = kSelection,
-         .work =
-             [this] {
-                 stopAtAndPlay(mainTimeline(), 110, "stripWorking", false);
-                 playEffect(kPluck, false);
-                 then({{3.0f, [this] {
-                            playEffect("sounds/when-wax-strip-use.mp3", false);
-                            playEffect(kPluck, false);
-                        }}});
-             },
-         .then = {{5.0f,
-                   [this] {
-                       stopAllEffect();
-                       explode();
-                   }},
-                  {1.5f,
-                   [this] {
-                       playEffect("sounds/when-wax-done.mp3", false);
-                       panel(3)->play("ZoomBgComing", false);
-                   }},
-                  {1.0f, [this] { panel(3)->play("WorkingAni2", true); }}},
-         .arms = {"cream"}},
-        {.name = "cream",
-         .target = item(3, 2),
-         .sound = kSelection,
-         .work =
-             [this] {
-                 stopAtAndPlay(panel(3), 290, "workingItem2", false);
-                 then({{1.5f, [this] { playEffect("sounds/pimple-remove.mp3", false); }}});
-             },
-         .then = {{3.5f,
-                   [this] {
-                       stopAllEffect();
-                       explode();
-                       panel(3)->play("WorkingAni3", true);
-                       playEffect("sounds/when-pimple-remove.mp3", false);
-                   }}},
-         .arms = {"pluck"}},
-        {.name = "pluck",
-         .target = item(3, 3),
-         .sound = kSelection,
-         .work =
-             [this] {
-                 stopAtAndPlay(panel(3), 430, "workingItem3", false);
-                 playEffect(kPluck, false);
-             },
-         .then = {{5.0f,
-                   [this] {
-                       stopAllEffect();
-                       tickStage(true);
-                   }},
-                  {4.1f, [this] { levelCompleteStage(); }}}},
-    });
+    Step step = rubStep("towel", 2, 3, 290, dummy_, towel, kDropBackSeconds, "WorkingAni3");
+    step.then = {{1.0f, [this] { explode(); }},
+                 {1.0f, [this] {
+                      nextCustomerComes(2, "GirlOut3", "GirlCome2", 3, "wax", [this] {
+                          legs_[0]->setVisible(true);
+                          legs_[1]->setVisible(true);
+                      });
+                  }}};
+    return step;
+}
+
+Step GamePlayScenceSpa::waxStep() {
+    Step step = rubStep("wax", 3, 1, 190, legs_[2], applying(legs_[2], "sounds/wax-apply.mp3"),
+                        kDropBackSeconds, "WorkingAni1");
+    step.then = {{1.0f,
+                  [this] {
+                      explode();
+                      mainTimeline()->play("StripComing", false);
+                  }},
+                 {1.0f, [this] { mainTimeline()->play("stipAni", true); }}};
+    step.arms = {"strip"};
+    return step;
 }
 
 Step GamePlayScenceSpa::rubStep(std::string_view name, int panelNumber, int itemNumber,

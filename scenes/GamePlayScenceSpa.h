@@ -49,7 +49,19 @@ class GamePlayScenceSpa : public GamePlaySceneOf<GamePlayScenceSpa, GamePlayScen
     void startIntro() override;
 
   private:
+    // The steps in the order a player meets them, one function a row.
     void addSteps();
+    Step firstMaskStep();
+    Step firstRinseStep();
+    Step secondMaskStep();
+    Step secondRinseStep();
+    Step clayMaskStep();
+    Step clayRinseStep();
+    Step towelStep();
+    Step waxStep();
+    Step stripStep();
+    Step creamStep();
+    Step pluckStep();
     // A rub of panel `panel`'s item `item` over `over`: picked up with the panel at `restFrame`,
     // flown home in `doneHomeSeconds` when done, the panel looping `hint` again after a drop.
     Step rubStep(std::string_view name, int panel, int item, int restFrame, eng::Node* over,
