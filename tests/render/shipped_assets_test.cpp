@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "eng/particle_system.h"
@@ -39,6 +40,25 @@ TEST_F(ShippedAssetsTest, EveryParticleFileLoadsWithItsPicture) {
         EXPECT_GT(emitter->emittedCount(), 0u) << name;
     }
     EXPECT_GT(files, 0u);
+}
+
+// The scenes' explosion bursts from one point: its first frames must not wash the middle out
+// into white, which the photos of the scenes would keep.
+TEST_F(ShippedAssetsTest, TheExplosionLeavesNoWhiteBlobInTheMiddle) {
+    eng::ParticleSystem* explosion = eng::ParticleSystem::create("particles/explosion.plist");
+    explosion->setPosition(64, 64);
+    eng::RenderTexture* target = eng::RenderTexture::create(128, 128);
+    for (int frame = 1; frame <= 6; ++frame) {
+        explosion->update(1.0f / 30);
+        target->beginWithClear(*renderer, {90, 60, 120, 255});
+        explosion->visit(*renderer, eng::AffineTransform::identity());
+        target->end();
+        renderer->render();
+        const eng::Color4B middle = target->pixelAt(64, 64);
+        EXPECT_LT(std::min({middle.r, middle.g, middle.b}), 200)
+            << "frame " << frame << ": " << int(middle.r) << "," << int(middle.g) << ","
+            << int(middle.b);
+    }
 }
 
 TEST_F(ShippedAssetsTest, SolidColourShaderPaintsRedAndBlueKeepingAlpha) {
