@@ -6,9 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "bridge/NDKHelper.h"
 #include "eng/action.h"
-#include "eng/capture.h"
 #include "eng/director.h"
 #include "eng/event_dispatcher.h"
 #include "eng/layout.h"
@@ -438,56 +436,6 @@ void GamePlayScene::addPupil(eng::Node* girl, std::string_view bonePath) {
     pupils_.push_back({pupil, pupil->position(), settings_.eyeRanges[pupils_.size()]});
 }
 
-// --- steps ------------------------------------------------------------------------------------
-
-void GamePlayScene::then(std::vector<Beat> beats) {
-    std::vector<eng::FiniteTimeAction*> chain;
-    for (const Beat& beat : beats) {
-        chain.push_back(eng::DelayTime::create(beat.seconds));
-        chain.push_back(eng::CallFunc::create(beat.action));
-    }
-    runAction(eng::Sequence::createWithList(chain));
-}
-
-bool GamePlayScene::firstHit(eng::Vec2 point, std::initializer_list<TapStep> steps,
-                             std::string_view sound) {
-    for (const TapStep& candidate : steps) {
-        if (*candidate.armed && hits(candidate.target, point)) {
-            if (!sound.empty()) {
-                playEffect(sound, false);
-            }
-            candidate.step();
-            return true;
-        }
-    }
-    return false;
-}
-
-void GamePlayScene::stopAt(eng::Timeline* timeline, int frame) {
-    timeline->gotoFrameAndPause(frame);
-}
-
-void GamePlayScene::stopAtAndPlay(eng::Timeline* timeline, int frame, std::string_view animation,
-                                  bool loop) {
-    stopAt(timeline, frame);
-    timeline->play(animation, loop);
-}
-
-void GamePlayScene::runIdleLoop(eng::Node* girl, eng::Timeline* timeline, float timeSpeed,
-                                std::initializer_list<IdleBeat> beats) {
-    timeline->setTimeSpeed(timeSpeed);
-    std::vector<eng::FiniteTimeAction*> loop;
-    for (const IdleBeat& beat : beats) {
-        loop.push_back(eng::DelayTime::create(beat.seconds));
-        if (!beat.animation.empty()) {
-            std::string animation(beat.animation);
-            loop.push_back(
-                eng::CallFunc::create([timeline, animation] { timeline->play(animation, false); }));
-        }
-    }
-    girl->runAction(eng::RepeatForever::create(eng::Sequence::createWithList(loop)));
-}
-
 // --- hand hints -------------------------------------------------------------------------------
 
 void GamePlayScene::loadHandHint(std::string_view path, std::string_view file) {
@@ -526,63 +474,4 @@ void GamePlayScene::finishRub(const RubDef& rubbing, int& moveCount) {
     stopAllEffect();
     settleRub(rubbing);
     moveCount = 0;
-}
-
-// --- the camera -------------------------------------------------------------------------------
-
-void GamePlayScene::capturePhoto(std::vector<eng::Node*> hidden) {
-    capturePhoto(std::move(hidden), {});
-}
-
-void GamePlayScene::capturePhoto(std::vector<eng::Node*> hidden,
-                                 std::vector<eng::Node*> keptHidden) {
-    if (!cameraReady_) {
-        return;
-    }
-    cameraReady_ = false;
-    playEffect("sounds/camera.mp3", false);
-    for (eng::Node* button : {static_cast<eng::Node*>(next_), static_cast<eng::Node*>(home_),
-                              static_cast<eng::Node*>(camera_)}) {
-        if (button != nullptr) {
-            hidden.push_back(button);
-        }
-    }
-    for (const std::vector<eng::Node*>* nodes : {&hidden, &keptHidden}) {
-        for (eng::Node* node : *nodes) {
-            node->setVisible(false);
-        }
-    }
-    hiddenForPhoto_ = std::move(hidden);
-    keptHiddenForPhoto_ = std::move(keptHidden);
-    photoFrame_->setVisible(true);
-    // The scene may be on its way out when the picture is written; it stays alive for it.
-    retain();
-    eng::captureScreen(
-        [this](bool succeeded, const std::string& path) {
-            onScreenShot(succeeded, path);
-            release();
-        },
-        kPhotoFile);
-}
-
-void GamePlayScene::onScreenShot(bool succeeded, const std::string&) {
-    if (!succeeded) {
-        eng::log("photo: the screen capture failed; nothing is saved");
-        return;
-    }
-    showWhatThePhotoHid();
-    SendMessageWithParams("savePhoto");
-}
-
-void GamePlayScene::showWhatThePhotoHid() {
-    for (eng::Node* node : hiddenForPhoto_) {
-        node->setVisible(true);
-    }
-    hiddenForPhoto_.clear();
-    photoFrame_->setVisible(false);
-    cameraReady_ = true;
-    for (eng::Node* node : keptHiddenForPhoto_) {
-        node->setVisible(false);
-    }
-    keptHiddenForPhoto_.clear();
 }

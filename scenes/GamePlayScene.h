@@ -197,7 +197,7 @@ class GamePlayScene : public loadAd {
     // its range is the next of the scene's eye ranges.
     void addPupil(eng::Node* girl, std::string_view bonePath);
 
-    // --- steps ----------------------------------------------------------------------------------
+    // --- steps (scenes/Steps.h; GamePlaySceneSteps.cpp) -----------------------------------------
     using Beat = SceneBeat;
     // "then t1 s: ...; t2 s: ..." -- one sequence on the scene layer, each beat counted from
     // the one before it. Home stops it; the scene replacement ends it.
@@ -268,11 +268,12 @@ class GamePlayScene : public loadAd {
     // settleRub after stopping every effect, with the counter back at 0.
     void finishRub(const RubDef& rubbing, int& moveCount);
 
-    // --- the camera -----------------------------------------------------------------------------
-    // "sounds/camera.mp3"; hides home, next, the camera and `hidden`, shows the photo frame and
-    // captures the screen into "GalleryImageName.png"; onScreenShot gets the result. Nothing
-    // happens while a capture runs. `keptHidden` is hidden as well and hidden again by the
-    // result, so it stays hidden after the photo (an item grid).
+    // --- the camera (GamePlaySceneCamera.cpp) ---------------------------------------------------
+    // ----------------------------------------------------- "sounds/camera.mp3"; hides home, next,
+    // the camera and `hidden`, shows the photo frame and captures the screen into
+    // "GalleryImageName.png"; onScreenShot gets the result. Nothing happens while a capture runs.
+    // `keptHidden` is hidden as well and hidden again by the result, so it stays hidden after the
+    // photo (an item grid).
     static constexpr const char* kPhotoFile = "GalleryImageName.png";
     void capturePhoto(std::vector<eng::Node*> hidden);
     void capturePhoto(std::vector<eng::Node*> hidden, std::vector<eng::Node*> keptHidden);

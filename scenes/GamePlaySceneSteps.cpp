@@ -1,8 +1,11 @@
-// The frame's room for the step table (scenes/Steps.h): taps, carried rubs and let-gos.
+// The frame's room for the steps: timed chains, tap lists, idle loops and the step table
+// (scenes/Steps.h) with its taps, carried drags and rubs, and let-gos.
 
 #include <string>
 #include <utility>
 
+#include "eng/action.h"
+#include "eng/timeline.h"
 #include "scenes/GamePlayScene.h"
 
 std::vector<std::string_view> GamePlayScene::stepNames() const {
@@ -135,4 +138,52 @@ void GamePlayScene::finishStep(const Steps::Row& row) {
         };
     }
     then(std::move(beats));
+}
+
+void GamePlayScene::then(std::vector<Beat> beats) {
+    std::vector<eng::FiniteTimeAction*> chain;
+    for (const Beat& beat : beats) {
+        chain.push_back(eng::DelayTime::create(beat.seconds));
+        chain.push_back(eng::CallFunc::create(beat.action));
+    }
+    runAction(eng::Sequence::createWithList(chain));
+}
+
+bool GamePlayScene::firstHit(eng::Vec2 point, std::initializer_list<TapStep> steps,
+                             std::string_view sound) {
+    for (const TapStep& candidate : steps) {
+        if (*candidate.armed && hits(candidate.target, point)) {
+            if (!sound.empty()) {
+                playEffect(sound, false);
+            }
+            candidate.step();
+            return true;
+        }
+    }
+    return false;
+}
+
+void GamePlayScene::stopAt(eng::Timeline* timeline, int frame) {
+    timeline->gotoFrameAndPause(frame);
+}
+
+void GamePlayScene::stopAtAndPlay(eng::Timeline* timeline, int frame, std::string_view animation,
+                                  bool loop) {
+    stopAt(timeline, frame);
+    timeline->play(animation, loop);
+}
+
+void GamePlayScene::runIdleLoop(eng::Node* girl, eng::Timeline* timeline, float timeSpeed,
+                                std::initializer_list<IdleBeat> beats) {
+    timeline->setTimeSpeed(timeSpeed);
+    std::vector<eng::FiniteTimeAction*> loop;
+    for (const IdleBeat& beat : beats) {
+        loop.push_back(eng::DelayTime::create(beat.seconds));
+        if (!beat.animation.empty()) {
+            std::string animation(beat.animation);
+            loop.push_back(
+                eng::CallFunc::create([timeline, animation] { timeline->play(animation, false); }));
+        }
+    }
+    girl->runAction(eng::RepeatForever::create(eng::Sequence::createWithList(loop)));
 }
