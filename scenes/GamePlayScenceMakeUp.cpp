@@ -1,6 +1,7 @@
 #include "scenes/GamePlayScenceMakeUp.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "eng/sprite.h"
@@ -9,6 +10,11 @@
 namespace {
 
 constexpr int kPanelOutFrame = 140;
+constexpr std::string_view kGirlSteps[GamePlayScenceMakeUp::kGirlCount] = {"girl 1", "girl 2",
+                                                                           "girl 3"};
+constexpr std::string_view kCategorySteps[GamePlayScenceMakeUp::kCategoryCount] = {
+    "category 1", "category 2", "category 3", "category 4", "category 5",
+    "category 6", "category 7", "category 8", "category 9"};
 
 // What choosing an item of a category does: the node of the girl's skeleton it paints, its
 // sound, and the scale and position the painted node takes.
@@ -67,6 +73,7 @@ void GamePlayScenceMakeUp::loadParts() {
             part(numbered("ButtonBg", row.girl) + "/" + numbered("makebtn", category));
         targets_[category - 1] = spritePart(numbered("Girl", row.girl) + "/Girl1/" + row.target);
     }
+    addSteps();
 }
 
 void GamePlayScenceMakeUp::startIntro() {
@@ -85,12 +92,12 @@ void GamePlayScenceMakeUp::startIntro() {
            }},
           {2.0f, [this] {
                panelTimelines_[0]->play("ButtonAni", true);
-               for (bool& armed : categoryArmed) {
-                   armed = true;
+               for (std::string_view category : kCategorySteps) {
+                   arm(category);
                }
                startIdleLoop(0);
-               girlButtonArmed[1] = true;
-               girlButtonArmed[2] = true;
+               arm(kGirlSteps[1]);
+               arm(kGirlSteps[2]);
            }}});
 }
 
@@ -99,48 +106,49 @@ void GamePlayScenceMakeUp::startIdleLoop(int girlIndex) {
                 {{0.5f, "BreathAni"}, {2.3f, ""}});
 }
 
-void GamePlayScenceMakeUp::onStepTouchBegan(eng::Vec2 point) {
-    if (cameraReady() && lookChanged && hits(cameraButton(), point)) {
-        forwardButtonTapped();
-    }
+// Free play: the camera once the look has changed, the girls not on the stage, every category
+// (its grid then open for an item) and the page buttons all along, each as often as the player
+// likes.
+void GamePlayScenceMakeUp::addSteps() {
+    std::vector<Step> steps = {
+        {.name = "camera",
+         .hit = [this](eng::Vec2 point) { return cameraReady() && hits(cameraButton(), point); },
+         .work = [this] { forwardButtonTapped(); },
+         .arms = {"camera"}}};
     for (int index = 0; index < kGirlCount; ++index) {
-        if (girlButtonArmed[index] && hits(girlButtons_[index], point)) {
-            playEffect("sounds/selection.mp3", false);
-            bringGirlOnStage(index);
-            break;
-        }
+        steps.push_back({.name = kGirlSteps[index],
+                         .target = girlButtons_[index],
+                         .sound = "sounds/selection.mp3",
+                         .work = [this, index] { bringGirlOnStage(index); },
+                         .then = {{2.0f, [this] {
+                                       panelTimelines_[selectedGirl_]->play("ButtonAni", true);
+                                   }}}});
     }
-    if (itemGrid.openTapped(point, categoryArmed, categoryButtons_, "Makeselection.mp3") ||
-        itemGrid.turnPage(point)) {
-        declineTouch();
-        return;
-    }
-    if (!itemGrid.gridOpen) {
-        return;
-    }
-    if (std::optional<ItemGrid::Item> item = itemGrid.itemAt(point)) {
-        applyItem(*item);
-    }
+    std::vector<Step> grid =
+        itemGrid.steps({.categorySteps = kCategorySteps,
+                        .buttons = categoryButtons_,
+                        .openSound = "Makeselection.mp3",
+                        .choose = [this](const ItemGrid::Item& item) { applyItem(item); }});
+    steps.insert(steps.end(), grid.begin(), grid.end());
+    setSteps(std::move(steps));
 }
 
+// The girl who had the stage leaves it with her panel, and her button is armed again.
 void GamePlayScenceMakeUp::bringGirlOnStage(int girlIndex) {
-    selectedGirl = girlIndex;
+    selectedGirl_ = girlIndex;
     for (int index = 0; index < kGirlCount; ++index) {
-        if (!girlButtonArmed[index]) {
+        if (index != girlIndex && !step(kGirlSteps[index]).armed) {
             stopAtAndPlay(panelTimelines_[index], kPanelOutFrame, "ButtonOut", false);
             stageTimelines_[index]->play("GirlOut", false);
-            girlButtonArmed[index] = true;
+            arm(kGirlSteps[index]);
         }
     }
-    girlButtonArmed[girlIndex] = false;
     panelTimelines_[girlIndex]->play("BUttonComing", false);
     stageTimelines_[girlIndex]->play("GirlComing", false);
-    then({{2.0f, [this] { panelTimelines_[selectedGirl]->play("ButtonAni", true); }}});
 }
 
 void GamePlayScenceMakeUp::applyItem(const ItemGrid::Item& item) {
-    itemGrid.gridOpen = false;
-    lookChanged = true;
+    arm("camera");
     explode();
     const Category& row = kCategories[item.category];
     playEffect(row.sound, false);
@@ -151,7 +159,6 @@ void GamePlayScenceMakeUp::applyItem(const ItemGrid::Item& item) {
         painted->setScale(*row.scale);
     }
     painted->setPosition(row.position);
-    itemGrid.gridFunOut();
 }
 
 void GamePlayScenceMakeUp::forwardButtonTapped() {

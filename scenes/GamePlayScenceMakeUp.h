@@ -23,11 +23,7 @@ class GamePlayScenceMakeUp : public GamePlaySceneOf<GamePlayScenceMakeUp, GamePl
     // The camera: hides the buttons and the grid, frames the screen and captures it.
     void forwardButtonTapped();
 
-    int selectedGirl = 0;
-    bool girlButtonArmed[kGirlCount] = {};
-    bool categoryArmed[kCategoryCount] = {};
-    bool lookChanged = false;
-    // With the grid's own state: currentCategory, currentPage, gridOpen.
+    // With its own state: currentCategory, currentPage, gridOpen.
     ItemGrid itemGrid;
 
     eng::Node* girl(int number) const { return girls_[number - 1]; }
@@ -42,9 +38,9 @@ class GamePlayScenceMakeUp : public GamePlaySceneOf<GamePlayScenceMakeUp, GamePl
   protected:
     void loadParts() override;
     void startIntro() override;
-    void onStepTouchBegan(eng::Vec2 point) override;
 
   private:
+    void addSteps();
     void startIdleLoop(int girlIndex);
     void bringGirlOnStage(int girlIndex);
     void applyItem(const ItemGrid::Item& item);
@@ -59,4 +55,5 @@ class GamePlayScenceMakeUp : public GamePlaySceneOf<GamePlayScenceMakeUp, GamePl
     eng::Node* categoryButtons_[kCategoryCount] = {};
     eng::Sprite* targets_[kCategoryCount] = {};
     eng::Timeline* curtainTimeline_ = nullptr;
+    int selectedGirl_ = 0;
 };

@@ -211,6 +211,8 @@ class GamePlayScene : public loadAd {
     void setSteps(std::vector<Step> steps) { steps_.set(std::move(steps)); }
     // Arms the step from a chain that is not the step's own beats (the intro's, say).
     void arm(std::string_view name);
+    // Disarms it from outside its own tap (a step that arms itself, once its part is over).
+    void disarm(std::string_view name);
 
     // One tap target of a list checked in order: its flag, its node and its step.
     struct TapStep {

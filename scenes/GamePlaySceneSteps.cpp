@@ -19,7 +19,16 @@ void GamePlayScene::arm(std::string_view name) {
     }
 }
 
+void GamePlayScene::disarm(std::string_view name) {
+    if (Steps::Row* row = steps_.find(name)) {
+        row->armed = false;
+    }
+}
+
 bool GamePlayScene::hitsStep(const Step& step, eng::Vec2 point) {
+    if (step.hit) {
+        return step.hit(point);
+    }
     if (step.within != nullptr) {
         return getChildRect(step.within, step.target).containsPoint(point);
     }
@@ -31,6 +40,9 @@ void GamePlayScene::tapSteps(eng::Vec2 point) {
         if (!row.armed || !hitsStep(row.step, point)) {
             continue;
         }
+        if (row.step.passesTouch) {
+            declineTouch();
+        }
         if (!row.step.sound.empty()) {
             playEffect(row.step.sound, false);
         }
@@ -39,6 +51,8 @@ void GamePlayScene::tapSteps(eng::Vec2 point) {
         }
         if (row.step.work) {
             row.step.work();
+        } else if (row.step.workAt) {
+            row.step.workAt(point);
         }
         if (row.step.gesture == Gesture::Tap) {
             finishStep(row);

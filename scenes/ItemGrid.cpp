@@ -92,16 +92,70 @@ bool ItemGrid::hitsInGrid(eng::Node* child, eng::Vec2 point) {
            screen_->getChildRect(grid_, child).containsPoint(point);
 }
 
-bool ItemGrid::turnPage(eng::Vec2 point) {
-    if (hitsInGrid(forward_, point)) {
+std::vector<Step> ItemGrid::steps(const StepsDef& def) {
+    std::vector<Step> rows;
+    for (size_t category = 0; category < def.categorySteps.size(); ++category) {
+        eng::Node* button = def.buttons[category];
+        rows.push_back(
+            {.name = def.categorySteps[category],
+             .target = button,
+             .hit = [button](eng::Vec2 point) { return GamePlayScene::hitsShown(button, point); },
+             .work =
+                 [this, category, sound = def.openSound] {
+                     open(int(category));
+                     screen_->playEffect(sound, false);
+                 },
+             .passesTouch = true,
+             .arms = {def.categorySteps[category]}});
+    }
+    for (int number = 1; number <= 2; ++number) {
+        const std::string_view name = number == 1 ? kPageForward : kPageBack;
+        rows.push_back(
+            {.name = name,
+             .target = pageButton(number),
+             .hit = [this, number](eng::Vec2 point) { return hitsPageButton(number, point); },
+             .work = [this, number] { turnPage(number); },
+             .passesTouch = true,
+             .armedFromStart = true,
+             .arms = {name}});
+    }
+    rows.push_back(
+        {.name = kItem,
+         .target = grid_,
+         .hit = [this](eng::Vec2 point) { return gridOpen && itemAt(point).has_value(); },
+         .workAt =
+             [this, choose = def.choose](eng::Vec2 point) {
+                 const Item item = *itemAt(point);
+                 gridOpen = false;
+                 choose(item);
+                 gridFunOut();
+             },
+         .armedFromStart = true,
+         .arms = {kItem}});
+    return rows;
+}
+
+bool ItemGrid::hitsPageButton(int number, eng::Vec2 point) {
+    return hitsInGrid(pageButton(number), point);
+}
+
+void ItemGrid::turnPage(int number) {
+    if (number == 1) {
         currentPage = (currentPage + 1) % kPages;
-    } else if (hitsInGrid(back_, point)) {
-        currentPage = currentPage == 0 ? kPages - 1 : currentPage - 1;
     } else {
-        return false;
+        currentPage = currentPage == 0 ? kPages - 1 : currentPage - 1;
     }
     gridFun();
-    return true;
+}
+
+bool ItemGrid::turnPage(eng::Vec2 point) {
+    for (int number = 1; number <= 2; ++number) {
+        if (hitsPageButton(number, point)) {
+            turnPage(number);
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<ItemGrid::Item> ItemGrid::itemAt(eng::Vec2 point) {

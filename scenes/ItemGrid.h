@@ -8,6 +8,7 @@
 //                .slots = {{{50.82f, 404.71f}, {50.82f, 292.99f}, {50.82f, 186.05f}}}}, *this);
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "eng/math.h"
+#include "scenes/Steps.h"
 
 namespace eng {
 class Node;
@@ -46,6 +48,20 @@ class ItemGrid {
         std::string picture;
     };
 
+    // The grid's rows of a scene's step table.
+    struct StepsDef {
+        // One a category, with its button.
+        std::span<const std::string_view> categorySteps;
+        std::span<eng::Node* const> buttons;
+        // Played once the category is open.
+        std::string_view openSound;
+        // With the grid closed, before its items are hidden.
+        std::function<void(const Item&)> choose;
+    };
+    static constexpr std::string_view kPageForward = "page forward";
+    static constexpr std::string_view kPageBack = "page back";
+    static constexpr std::string_view kItem = "item";
+
     // Adds every category's small pictures to the grid, hidden, at z-order 2, tagged number - 1.
     // `screen` stops the effects and measures the grid's children.
     void build(const Def& def, loadAd& screen);
@@ -57,13 +73,21 @@ class ItemGrid {
     void gridFunOut();
     // currentCategory = category, the grid shown, gridFun(), gridOpen set.
     void open(int category);
+    // In the order a tap tries them: a category's shown button opens it; a page button turns
+    // the page (both leave the touch to what lies below); kItem chooses the item under the tap
+    // while the grid is open. Every row arms itself again; the page buttons and the item are
+    // armed from the start, the scene arms the categories as they come.
+    std::vector<Step> steps(const StepsDef& def);
     // The first category whose button is armed, shown and under the point opens, then `sound`
     // plays; false when there is none. One flag and one button a category.
     bool openTapped(eng::Vec2 point, std::span<const bool> armed,
                     std::span<eng::Node* const> buttons, std::string_view sound);
-    // A shown page button under the point turns the page (forward wraps, back from the first
-    // page goes to the second) and runs gridFun(); false when none is hit. Whether the grid is
-    // open does not matter.
+    // Whether the point is on page button `number` (1 forward, 2 back) while it is shown.
+    bool hitsPageButton(int number, eng::Vec2 point);
+    // Forward wraps, back from the first page goes to the second; then gridFun(). Whether the
+    // grid is open does not matter.
+    void turnPage(int number);
+    // turnPage() by the shown page button under the point; false when none is hit.
     bool turnPage(eng::Vec2 point);
     // The first shown item of the current category (page 0 then 1, slots in order) under the
     // point; none while the grid itself is hidden (a photo hides it and leaves its items).

@@ -8,7 +8,8 @@ void Steps::set(std::vector<Step> steps) {
     rows_.clear();
     rows_.reserve(steps.size());
     for (Step& step : steps) {
-        rows_.push_back(Row{std::move(step)});
+        const bool armed = step.armedFromStart;
+        rows_.push_back(Row{std::move(step), armed});
     }
 }
 

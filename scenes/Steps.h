@@ -14,6 +14,7 @@
 // over `over` and is done when the rub is. Done, the step is disarmed, its `done` runs and then
 // its beats. Let go before that, `letGo` runs and the step stays armed with the moves counted so
 // far. Only armed steps answer a tap, the first armed one hit in table order, and only one.
+// A step that arms itself stays armed through its taps (free play: a category of a grid).
 //
 // What a step's state is (armed, carried, moves) is the scene's own; the frame answers for it
 // with GamePlayScene::step(name), the one query the tests and the self-playing demo use.
@@ -23,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "eng/math.h"
 #include "scenes/Rubbing.h"
 
 namespace eng {
@@ -44,9 +46,19 @@ struct Step {
     // A target inside a container (the shoe making's puzzle grids) is hit by its box with the
     // origin carried into the container's parent; none when null.
     eng::Node* within = nullptr;
+    // In place of the target's box, for what is hit in another node's coordinates (the item
+    // grid's items and page buttons) or only while something else holds.
+    std::function<bool(eng::Vec2 point)> hit{};
     // Played as the tap lands, before the work; none when empty.
     std::string_view sound{};
     std::function<void()> work{};
+    // In place of `work`, for a step whose work depends on where the tap landed (the grid's item
+    // under it).
+    std::function<void(eng::Vec2 point)> workAt{};
+    // The touch is left to what lies below, as the item grid's buttons leave theirs.
+    bool passesTouch = false;
+    // Armed as soon as the table is set (the item grid's page buttons answer all along).
+    bool armedFromStart = false;
     // A drag's and a rub's: what the carried target must meet, the rub (a rub's only), what the
     // target over it or not shows (before the move counts), the end and a let-go before it.
     eng::Node* over = nullptr;

@@ -1,6 +1,8 @@
 // The make-up scene played by touches: the intro, girls taking turns, the categories' grids with
 // their pages, painting items onto the girls, the camera into the gallery, and next.
 
+#include <string>
+
 #include "eng/node.h"
 #include "eng/sprite.h"
 #include "eng/timeline.h"
@@ -16,7 +18,8 @@ class MakeUpTest : public PhotoScenesTest {
     // Entered, and its 8 s introduction over.
     MakeUp* startAfterIntro() {
         MakeUp* scene = start<MakeUp>();
-        expectOnFrame(frame(), framesOf({3.0, 3.0, 2.0}), [&] { return scene->categoryArmed[0]; });
+        expectOnFrame(frame(), framesOf({3.0, 3.0, 2.0}),
+                      [&] { return scene->step("category 1").armed; });
         return scene;
     }
     static std::vector<int> visibleItems(MakeUp* scene) {
@@ -53,14 +56,15 @@ TEST_F(MakeUpTest, GirlsTakeTurnsAreMadeUpPhotographedAndNextLeadsToTheTailorSho
     EXPECT_EQ(countEffect("sounds/door-3-open.mp3"), 1u);
     expectOnFrame(entered, framesOf({3.0, 3.0}), [&] { return played("MakeUp:ButtonComing"); });
     EXPECT_TRUE(played("ButtonBg1:BUttonComing"));
-    expectOnFrame(entered, framesOf({3.0, 3.0, 2.0}), [&] { return scene->categoryArmed[0]; });
+    expectOnFrame(entered, framesOf({3.0, 3.0, 2.0}),
+                  [&] { return scene->step("category 1").armed; });
     EXPECT_TRUE(played("ButtonBg1:ButtonAni"));
-    for (bool armed : scene->categoryArmed) {
-        EXPECT_TRUE(armed);
+    for (int category = 1; category <= MakeUp::kCategoryCount; ++category) {
+        EXPECT_TRUE(scene->step("category " + std::to_string(category)).armed) << category;
     }
-    EXPECT_FALSE(scene->girlButtonArmed[0]);
-    EXPECT_TRUE(scene->girlButtonArmed[1]);
-    EXPECT_TRUE(scene->girlButtonArmed[2]);
+    EXPECT_FALSE(scene->step("girl 1").armed);
+    EXPECT_TRUE(scene->step("girl 2").armed);
+    EXPECT_TRUE(scene->step("girl 3").armed);
 
     // Lipstick for girl 1: the grid opens on the category's first page.
     tap(scene->categoryButton(2));
@@ -79,7 +83,7 @@ TEST_F(MakeUpTest, GirlsTakeTurnsAreMadeUpPhotographedAndNextLeadsToTheTailorSho
     EXPECT_FALSE(scene->itemGrid.gridOpen);
     EXPECT_FALSE(scene->grid()->isVisible());
     EXPECT_TRUE(visibleItems(scene).empty());
-    EXPECT_TRUE(scene->lookChanged);
+    EXPECT_TRUE(scene->step("camera").armed);
 
     // The camera: buttons and grid out of the picture, the frame in it, then all back.
     const eng::Vec2 camera = centre(scene->cameraButton());
@@ -99,14 +103,14 @@ TEST_F(MakeUpTest, GirlsTakeTurnsAreMadeUpPhotographedAndNextLeadsToTheTailorSho
 
     // Girl 2 takes the stage; girl 1 and her panel leave.
     const int64_t called = tapAt(scene->girlButton(2));
-    EXPECT_EQ(scene->selectedGirl, 1);
+    EXPECT_FALSE(scene->step("girl 2").armed);
     EXPECT_TRUE(played("ButtonBg1@140"));
     EXPECT_TRUE(played("ButtonBg1:ButtonOut"));
     EXPECT_TRUE(played("Girl1:GirlOut"));
     EXPECT_TRUE(played("ButtonBg2:BUttonComing"));
     EXPECT_TRUE(played("Girl2:GirlComing"));
-    EXPECT_TRUE(scene->girlButtonArmed[0]);
-    EXPECT_FALSE(scene->girlButtonArmed[1]);
+    EXPECT_TRUE(scene->step("girl 1").armed);
+    EXPECT_FALSE(scene->step("girl 2").armed);
     expectOnFrame(called, framesOf(2.0), [&] { return played("ButtonBg2:ButtonAni"); });
 
     // Lenses for girl 2, from the second page.
@@ -152,7 +156,7 @@ TEST_F(MakeUpTest, EveryCategoryPaintsItsNodeWithItsSoundScaleAndPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.category);
         const int girl = (c.category - 1) / 3 + 1;
-        if (scene->selectedGirl != girl - 1) {
+        if (scene->step("girl " + std::to_string(girl)).armed) {
             const int64_t called = tapAt(scene->girlButton(girl));
             const std::string panel = "ButtonBg" + std::to_string(girl) + ":ButtonAni";
             expectOnFrame(called, framesOf(2.0), [&] { return played(panel); });
@@ -184,7 +188,7 @@ TEST_F(MakeUpTest, DuringTheIntroductionOnlyHomeNextAndSoundReact) {
     tap(scene->girlButton(2));
     tap(scene->categoryButton(1));
     ASSERT_LT(frame(), entered + framesOf({3.0, 3.0, 2.0}));
-    EXPECT_EQ(scene->selectedGirl, 0);
+    EXPECT_FALSE(played("Girl2:GirlComing"));
     EXPECT_FALSE(scene->itemGrid.gridOpen);
     EXPECT_EQ(countEffect("sounds/selection.mp3"), 0u);
     tap(centre(scene->homeButton()));
@@ -279,7 +283,7 @@ TEST_F(MakeUpTest, SwitchingGirlsWithTheGridOpenLeavesItOpen) {
     tap(scene->girlButton(3));
     EXPECT_TRUE(scene->itemGrid.gridOpen);
     EXPECT_TRUE(scene->grid()->isVisible());
-    EXPECT_EQ(scene->selectedGirl, 2);
+    EXPECT_FALSE(scene->step("girl 3").armed);
     EXPECT_TRUE(played("Girl3:GirlComing"));
     EXPECT_TRUE(played("ButtonBg3:BUttonComing"));
 }
@@ -296,7 +300,7 @@ TEST_F(MakeUpTest, AnItemWhosePaintedNodeIsMissingIsReportedAndPlaysOn) {
 
     tap(scene->categoryButton(2));
     tap(itemCentre(scene->itemGrid, 2, 0, 0));
-    EXPECT_TRUE(scene->lookChanged);
+    EXPECT_TRUE(scene->step("camera").armed);
     EXPECT_EQ(countEffect("sounds/Make2.mp3"), 1u);
     EXPECT_FALSE(scene->grid()->isVisible());
     tap(centre(scene->cameraButton()));
