@@ -1,6 +1,7 @@
 // What a settings write costs on the engine thread. The game writes on every touch, mostly a
-// value the store already holds; a write that changes the store goes to disk (temporary file,
-// fsync, two renames, folder fsync) before it returns.
+// value the store already holds; a write that changes the store is handed to the background
+// worker, which takes it to disk (temporary file, fsync, two renames, folder fsync) while the
+// frame goes on. Both are measured: the engine thread's part, and the write with its way to disk.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,7 @@ class StoreFolder {
         store.setString("rulesMetaResponce", std::string(2000, 'r'));
     }
     ~StoreFolder() {
+        eng::SettingsStore::instance().flush();
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
@@ -39,10 +41,26 @@ void BM_ChangedWrite(benchmark::State& state) {
     StoreFolder folder;
     eng::SettingsStore& store = eng::SettingsStore::instance();
     int value = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
         store.setInt("adData", ++value);
+        // The disk's part is the worker's: one write at a time, as frames make them.
+        state.PauseTiming();
+        store.flush();
+        state.ResumeTiming();
+    }
 }
 BENCHMARK(BM_ChangedWrite)->Unit(benchmark::kMicrosecond);
+
+void BM_ChangedWriteToDisk(benchmark::State& state) {
+    StoreFolder folder;
+    eng::SettingsStore& store = eng::SettingsStore::instance();
+    int value = 0;
+    for (auto _ : state) {
+        store.setInt("adData", ++value);
+        store.flush();
+    }
+}
+BENCHMARK(BM_ChangedWriteToDisk)->Unit(benchmark::kMicrosecond);
 
 void BM_UnchangedWrite(benchmark::State& state) {
     StoreFolder folder;

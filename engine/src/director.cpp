@@ -13,6 +13,7 @@
 #include "eng/renderer.h"
 #include "eng/scene.h"
 #include "eng/scheduler.h"
+#include "eng/texture_cache.h"
 
 namespace eng {
 
@@ -66,6 +67,9 @@ struct Director::Impl {
 };
 
 namespace {
+
+// A sixth of a frame of wall time a frame for uploading pictures decoded ahead.
+constexpr double kPrefetchUploadSeconds = 1.0 / 180.0;
 
 // Work handed over by other threads. It lives outside Impl, which reset() replaces, so a worker
 // posting at that moment never touches a destroyed queue.
@@ -364,6 +368,11 @@ void Director::drawScene() {
     if (renderer_ == nullptr)
         return;
     renderer_->renderFrame(shownScene(), fadeDarkness());
+    // Pictures decoded ahead for the screen to come reach the driver a few a frame, while the
+    // context is current, so the frame that builds that screen does not upload them all.
+    TextureCache& textures = TextureCache::instance();
+    if (textures.prefetchedCount() > 0)
+        textures.uploadPrefetched(kPrefetchUploadSeconds);
 }
 
 }  // namespace eng

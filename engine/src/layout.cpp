@@ -165,15 +165,27 @@ bool Layout::preloadsPictures() {
     return g_preloadsPictures;
 }
 
-Node* Layout::createNode(std::string_view file) {
-    auto document = g_preloadsPictures ? layout_document::loadQuietly(file) : nullptr;
-    if (document) {
-        std::vector<std::string> pictures;
+namespace {
+
+std::vector<std::string> picturesOf(std::string_view file) {
+    std::vector<std::string> pictures;
+    if (auto document = layout_document::loadQuietly(file)) {
         std::vector<std::string> visited{std::string(file)};
         collectPictures(*document, pictures, visited);
-        TextureCache::instance().preload(pictures);
     }
+    return pictures;
+}
+
+}  // namespace
+
+Node* Layout::createNode(std::string_view file) {
+    if (g_preloadsPictures)
+        TextureCache::instance().preload(picturesOf(file));
     return Builder().buildNested(file);
+}
+
+void Layout::prefetch(std::string_view file) {
+    TextureCache::instance().prefetch(picturesOf(file));
 }
 
 Node* Layout::findNode(Node* root, std::string_view path, std::string_view what) {

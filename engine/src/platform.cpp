@@ -151,7 +151,10 @@ void tuneHeap() {
     // A fixed threshold: glibc otherwise raises it to the size of every large buffer freed, and
     // the next screen's pictures then come from the heap, where they stay as holes.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+    // The top of the heap is not given back as frames free it -- the driver's buffers of every
+    // frame would come back as fresh pages, three times the page faults of a drawn demo -- but
+    // after a screen change (releaseFreeHeap).
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     // The decoders and the driver's threads allocate small things too; a second heap spares
     // them waiting on the engine thread's, more would each keep pages of their own.
     mallopt(M_ARENA_MAX, 2);

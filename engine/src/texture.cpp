@@ -344,6 +344,10 @@ uint32_t Texture::glName() {
     return glName_;
 }
 
+bool Texture::isUploaded() const {
+    return glName_ != 0 && uploadedInContext_ == GLContext::generation();
+}
+
 void Texture::releaseGpu() {
     // A name from a context that is gone must not be deleted in the current one.
     if (ownsGlName_ && glName_ != 0 && uploadedInContext_ == GLContext::generation()) {

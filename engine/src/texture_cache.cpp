@@ -1,7 +1,9 @@
 #include "eng/texture_cache.h"
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -22,6 +24,7 @@ TextureCache& TextureCache::instance() {
 
 TextureCache::~TextureCache() {
     removeAll();
+    dropPrefetched();
 }
 
 std::string TextureCache::resolve(std::string_view fileName) const {
@@ -32,6 +35,8 @@ Texture* TextureCache::add(std::string_view fileName) {
     if (Texture* cached = get(fileName))
         return cached;
     const std::string path = resolve(fileName);
+    if (Texture* prefetched = path.empty() ? nullptr : takePrefetched(path))
+        return prefetched;
     Texture* texture = path.empty() ? nullptr : Texture::createFromPngFile(path);
     if (texture == nullptr) {
         // An unreadable picture has been logged by the decoder already.
@@ -59,58 +64,165 @@ bool decodeQuietly(const std::string& path, Texture::Pixels* pixels) {
                : false;
 }
 
-void decodeAll(const std::vector<std::string>& paths, std::vector<Texture::Pixels>& pictures,
-               std::vector<char>& decoded) {
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    const size_t workers = 1;
-#else
-    const size_t workers = std::min<size_t>({paths.size(), usableCores(), 8});
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#define ENG_DECODER_THREADS 1
 #endif
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i = next++; i < paths.size(); i = next++)
-            decoded[i] = decodeQuietly(paths[i], &pictures[i]);
-    };
-    if (workers <= 1) {
-        work();
-        return;
+
+// Threads that decode pictures, one for each core the process may run on (at most 8), started
+// with the first picture and kept for the life of the process: a screen's pictures are decoded
+// together, and a prefetch goes on while frames are drawn.
+class DecoderPool {
+  public:
+    static DecoderPool& shared() {
+        static DecoderPool* pool = new DecoderPool();
+        return *pool;
     }
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < workers; ++i)
-        threads.emplace_back(work);
-    for (std::thread& thread : threads)
-        thread.join();
-}
+
+    void decode(std::shared_ptr<TextureCache::Decoding> job) {
+#ifdef ENG_DECODER_THREADS
+        std::lock_guard lock(mutex_);
+        if (threads_ == 0) {
+            threads_ = std::min(usableCores(), 8u);
+            for (unsigned i = 0; i < threads_; ++i)
+                std::thread([this] { run(); }).detach();
+        }
+        queue_.push_back(std::move(job));
+        wake_.notify_one();
+#else
+        finish(*job);
+#endif
+    }
+
+  private:
+    static void finish(TextureCache::Decoding& job) {
+        Texture::Pixels pixels;
+        const bool decoded = decodeQuietly(job.path, &pixels);
+        std::lock_guard lock(job.mutex);
+        job.pixels = std::move(pixels);
+        job.decoded = decoded;
+        job.done = true;
+        job.finished.notify_all();
+    }
+
+#ifdef ENG_DECODER_THREADS
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return !queue_.empty(); });
+            std::shared_ptr<TextureCache::Decoding> job = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            finish(*job);
+            job.reset();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<TextureCache::Decoding>> queue_;
+    unsigned threads_ = 0;
+#endif
+};
 
 }  // namespace
 
-void TextureCache::preload(const std::vector<std::string>& fileNames) {
-    std::vector<std::string> names;
-    std::vector<std::string> paths;
+void TextureCache::prefetch(const std::vector<std::string>& fileNames) {
     std::set<std::string, std::less<>> seen;
     for (const std::string& name : fileNames) {
         if (get(name) != nullptr)
             continue;
         std::string path = resolve(name);
-        if (path.empty() || !seen.insert(path).second)
+        if (path.empty() || prefetched_.count(path) != 0 || !seen.insert(path).second)
             continue;
-        names.push_back(name);
-        paths.push_back(std::move(path));
+        auto job = std::make_shared<Decoding>();
+        job->path = path;
+        prefetched_.emplace(path, Prefetched{name, job, nullptr});
+        DecoderPool::shared().decode(std::move(job));
     }
-    if (paths.empty())
-        return;
-    std::vector<Texture::Pixels> pictures(paths.size());
-    std::vector<char> decoded(paths.size(), 0);
-    decodeAll(paths, pictures, decoded);
-    for (size_t i = 0; i < paths.size(); ++i) {
-        if (!decoded[i])
-            continue;
-        Texture* texture = Texture::createFromDecodedFile(std::move(pictures[i]), paths[i]);
+}
+
+Texture* TextureCache::takePrefetched(const std::string& path) {
+    auto found = prefetched_.find(path);
+    if (found == prefetched_.end())
+        return nullptr;
+    Prefetched entry = std::move(found->second);
+    prefetched_.erase(found);
+    Texture* texture = entry.texture;
+    if (texture == nullptr) {
+        texture = textureOf(*entry.decoding);
         if (texture == nullptr)
-            continue;
+            return nullptr;
         texture->retain();
-        byPath_.emplace(paths[i], texture);
-        pathByName_.emplace(names[i], paths[i]);
+    }
+    // The cache's reference is the one the prefetch held.
+    byPath_.emplace(path, texture);
+    pathByName_.emplace(entry.name, path);
+    return texture;
+}
+
+Texture* TextureCache::textureOf(Decoding& decoding) {
+    std::unique_lock lock(decoding.mutex);
+    decoding.finished.wait(lock, [&] { return decoding.done; });
+    if (!decoding.decoded)
+        return nullptr;
+    return Texture::createFromDecodedFile(std::move(decoding.pixels), decoding.path);
+}
+
+size_t TextureCache::uploadPrefetched(double budgetSeconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until =
+        Clock::now() +
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(budgetSeconds));
+    size_t uploaded = 0;
+    for (auto& [path, entry] : prefetched_) {
+        if (entry.texture != nullptr && entry.texture->isUploaded())
+            continue;
+        if (entry.texture == nullptr) {
+            {
+                std::lock_guard lock(entry.decoding->mutex);
+                if (!entry.decoding->done)
+                    continue;
+            }
+            entry.texture = textureOf(*entry.decoding);
+            if (entry.texture == nullptr)
+                continue;
+            entry.texture->retain();
+        }
+        entry.texture->glName();
+        ++uploaded;
+        if (Clock::now() >= until)
+            break;
+    }
+    return uploaded;
+}
+
+void TextureCache::waitForPrefetching() {
+    for (auto& [path, entry] : prefetched_) {
+        if (entry.texture != nullptr)
+            continue;
+        std::unique_lock lock(entry.decoding->mutex);
+        entry.decoding->finished.wait(lock, [&] { return entry.decoding->done; });
+    }
+}
+
+void TextureCache::dropPrefetched() {
+    auto entries = std::move(prefetched_);
+    prefetched_.clear();
+    for (auto& [path, entry] : entries) {
+        if (entry.texture != nullptr)
+            entry.texture->release();
+    }
+}
+
+void TextureCache::preload(const std::vector<std::string>& fileNames) {
+    prefetch(fileNames);
+    for (const std::string& name : fileNames) {
+        if (get(name) != nullptr)
+            continue;
+        const std::string path = resolve(name);
+        if (!path.empty())
+            takePrefetched(path);
     }
 }
 

@@ -194,8 +194,9 @@ TEST(Options, BadCommandLinesNameTheProblem) {
 
 TEST(Options, ServerAddressForms) {
     // The longest name DNS allows, four labels of up to 63 characters, with a port.
-    const std::string longest = std::string(63, 'a') + "." + std::string(63, 'b') + "." +
-                                std::string(63, 'c') + "." + std::string(61, 'd') + ":65535";
+    std::string longest(63, 'a');
+    longest.append(".").append(63, 'b').append(".").append(63, 'c').append(".").append(61, 'd');
+    longest.append(":65535");
     for (const std::string& good : {std::string("promo.example.com"), std::string("10.0.0.2:80"),
                                     std::string("[::1]:8080"), std::string("[fe80::1]"), longest}) {
         CommandLine c = parseCommandLine(std::vector<std::string>{"--promo-server", good});

@@ -27,6 +27,11 @@ class Layout {
     // Every picture of the layout (its nested layouts' and its timeline's included) that is not
     // cached yet is decoded first, together on worker threads (TextureCache::preload).
     static Node* createNode(std::string_view file);
+    // Starts decoding the pictures createNode(file) will need (nested layouts' and timelines'
+    // included) on the decoding threads and returns at once (TextureCache::prefetch): a screen
+    // calls it for the screen that comes next while it plays or fades, and that screen's build
+    // then only creates nodes. Quietly nothing for a file that cannot be read.
+    static void prefetch(std::string_view file);
     // On by default; off leaves each picture to be decoded when its node asks, for comparisons.
     static void setPreloadsPictures(bool on);
     static bool preloadsPictures();

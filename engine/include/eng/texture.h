@@ -65,6 +65,8 @@ class Texture : public Ref {
     // Every pixel fully opaque (known for pictures with pixels; false for GPU-only textures), so
     // a quad showing it in an opaque colour hides whatever is below.
     bool isOpaque() const { return opaque_; }
+    // Whether the pixels are in the current GL context already (glName() uploads them).
+    bool isUploaded() const;
 
     // Used by eng::create.
     Texture();

@@ -1,0 +1,84 @@
+// Pictures decoded ahead of the screen that needs them: kept apart from the cache until asked
+// for, uploaded a few at a time, and reported as usual when they cannot be decoded.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "eng/event_sink.h"
+#include "eng/texture.h"
+#include "eng/texture_cache.h"
+#include "render_fixture.h"
+
+namespace {
+
+using eng::Color4B;
+using eng::TextureCache;
+
+class TexturePrefetchTest : public render_testing::RenderTest {
+  protected:
+    void TearDown() override {
+        TextureCache::instance().dropPrefetched();
+        RenderTest::TearDown();
+    }
+    TextureCache& cache = TextureCache::instance();
+};
+
+// A new screen empties the cache as it starts; what was fetched for it survives that, and its
+// build takes the decoded pictures, pixels and all.
+TEST_F(TexturePrefetchTest, PrefetchedPicturesOutliveRemoveAllAndAreTakenByTheBuild) {
+    writePicture("next/a.png", 4, 4, {255, 0, 0, 255});
+    writePicture("next/b.png", 2, 2, {0, 0, 255, 128});
+    cache.prefetch({"next/a.png", "next/b.png", "next/a.png"});
+    EXPECT_EQ(cache.prefetchedCount(), 2u);
+    EXPECT_EQ(cache.get("next/a.png"), nullptr) << "not in the cache before it is asked for";
+    cache.removeAll();
+    cache.removeUnused();
+    cache.preload({"next/a.png"});
+    eng::Texture* a = cache.get("next/a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->pixelAt(3, 3), Color4B(255, 0, 0, 255));
+    eng::Texture* b = cache.add("next/b.png");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->pixelsWide(), 2);
+    EXPECT_EQ(cache.prefetchedCount(), 0u);
+}
+
+// Uploads go a few a frame: each call uploads at least one, and a spent budget stops there.
+TEST_F(TexturePrefetchTest, UploadsAreSpreadOverCalls) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        names.push_back("up/" + std::to_string(i) + ".png");
+        writePicture(names.back(), 8, 8, {0, 255, 0, 255});
+    }
+    cache.prefetch(names);
+    cache.waitForPrefetching();
+    size_t uploaded = 0;
+    for (int call = 0; call < 3; ++call)
+        uploaded += cache.uploadPrefetched(0.0);
+    EXPECT_EQ(uploaded, 3u);
+    EXPECT_EQ(cache.uploadPrefetched(0.0), 0u) << "nothing left to upload";
+    for (const std::string& name : names) {
+        eng::Texture* texture = cache.add(name);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_TRUE(texture->isUploaded()) << name;
+    }
+}
+
+// A picture that cannot be decoded is reported when it is asked for, as without prefetching.
+TEST_F(TexturePrefetchTest, AnUndecodablePictureIsReportedWhenAskedFor) {
+    const std::string path = assets / "broken.png";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "not a picture";
+    }
+    cache.prefetch({"broken.png", "nowhere.png"});
+    eng::EventRecorder events;
+    EXPECT_EQ(cache.add("broken.png"), nullptr);
+    EXPECT_EQ(cache.add("nowhere.png"), nullptr);
+    EXPECT_EQ(events.named("missing").size(), 2u);
+}
+
+}  // namespace
