@@ -5,9 +5,14 @@
 // From the table on, the camera photographs the screen and leads to the photo screen, the only
 // way forward: the scene has no task book, no next button and no level-complete popup. Party
 // music plays on the stage, the usual music from the table on (and after home).
+//
+// The steps, in order: "stage girl 1", "stage girl 2", "stage girl 3" (the winner), "cup",
+// "work 1" ... "work 4", "juice machine", "girl 1 cookie", "girl 1 glass", ... "girl 3 glass",
+// and "camera", armed from the table on.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "eng/event_dispatcher.h"
 #include "scenes/GamePlayScene.h"
@@ -25,12 +30,6 @@ class GamePlayScenceParty : public GamePlaySceneOf<GamePlayScenceParty, GamePlay
     static constexpr float kHandRotation = 120.13f;
     static constexpr float kPhotoFadeSeconds = 0.8f;
 
-    bool stageGirlArmed[kGirlCount] = {};
-    bool working1Armed = false;
-    bool workArmed[kWorkCount] = {};
-    bool workingItemArmed[kWorkingItemCount] = {};
-    bool cameraArmed = false;
-
     eng::Node* stageGirl(int number) const { return stageGirls_[number - 1]; }
     eng::Node* tableGirl(int number) const { return tableGirls_[number - 1]; }
     eng::Node* working1() const { return working1_; }
@@ -46,20 +45,22 @@ class GamePlayScenceParty : public GamePlaySceneOf<GamePlayScenceParty, GamePlay
   protected:
     void loadParts() override;
     void startIntro() override;
-    void onStepTouchBegan(eng::Vec2 point) override;
     void onLeaveHome() override;
     void onScreenShot(bool succeeded, const std::string& path) override;
 
   private:
     struct Presentation;
-    void pointAtStageGirl(int number);
+    void addSteps();
+    void addStageSteps(std::vector<Step>& steps);
+    // What every girl does when she is tapped: she stops breathing and walks to the front.
     void presentGirl(int number, std::string_view walk);
-    void showGirl(const Presentation& girl);
-    void winnerStep();
-    void toTheTableStep();
-    void workStep(int number);
-    void juiceMachineStep();
-    void itemStep(int number);
+    std::vector<Beat> showBeats(const Presentation& girl);
+    std::vector<Beat> winnerBeats();
+    std::vector<Beat> toTheTableBeats();
+    void addJuiceSteps(std::vector<Step>& steps);
+    std::vector<Beat> juiceBeats();
+    void addTableSteps(std::vector<Step>& steps);
+    Step itemStep(int number);
     void switchMusic(std::string_view path);
 
     eng::Node* stageGirls_[kGirlCount] = {};

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "eng/sprite.h"
 #include "scenes/GamePlayScene.h"
 
 std::vector<std::string_view> GamePlayScene::stepNames() const {
@@ -23,6 +24,13 @@ void GamePlayScene::disarm(std::string_view name) {
     if (Steps::Row* row = steps_.find(name)) {
         row->armed = false;
     }
+}
+
+Step GamePlayScene::photoStep(std::function<void()> takePhoto) {
+    return {.name = kPhotoStep,
+            .hit = [this](eng::Vec2 point) { return cameraReady() && hits(camera_, point); },
+            .work = std::move(takePhoto),
+            .arms = {kPhotoStep}};
 }
 
 bool GamePlayScene::hitsStep(const Step& step, eng::Vec2 point) {

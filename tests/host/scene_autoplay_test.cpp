@@ -3,22 +3,19 @@
 // missing asset.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "event_log_summary.h"
+#include "headless_script_run.h"
 #include "host.h"
 #include "scenes/GamePlayScenes.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct SceneRun {
     int number;
@@ -29,19 +26,6 @@ struct SceneRun {
 
 class SceneAutoplayTest : public ::testing::TestWithParam<SceneRun> {
   protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() / ("scene_autoplay." + std::to_string(::getpid()) + "." +
-                                              std::to_string(GetParam().number));
-        fs::create_directories(folder);
-        options.headless = true;
-        options.demo = false;
-        options.noJava = true;
-        options.dataDir = (folder / "data").string();
-        options.eventsPath = (folder / "events.jsonl").string();
-        options.scriptPath = (folder / "run.script").string();
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     // The scene's steps from scene selection's button, without their pictures.
     void writeScript(int number) {
         std::ofstream script(options.scriptPath);
@@ -54,20 +38,20 @@ class SceneAutoplayTest : public ::testing::TestWithParam<SceneRun> {
         script << "wait 0.5\nquit\n";
     }
 
-    fs::path folder;
-    app::Options options;
+    HeadlessScriptRun run{"scene_autoplay." + std::to_string(GetParam().number)};
+    app::Options& options = run.options;
 };
 
 TEST_P(SceneAutoplayTest, TheStepsReachTheLevelCompletePopupOrTheNextScene) {
     ASSERT_FALSE(gamePlayScenes()[GetParam().number - 1].autoplaySteps().empty());
     writeScript(GetParam().number);
     EXPECT_EQ(app::Host(options).run(), 0);
-    const EventLogSummary run = summariseEventLog(options.eventsPath);
-    EXPECT_EQ(run.missing, 0);
+    const EventLogSummary log = summariseEventLog(options.eventsPath);
+    EXPECT_EQ(log.missing, 0);
     const std::string endsOn = GetParam().endsOn ? GetParam().endsOn : "LevelUp";
-    const auto scene = std::find(run.screens.begin(), run.screens.end(), GetParam().className);
-    ASSERT_NE(scene, run.screens.end());
-    EXPECT_NE(std::find(std::next(scene), run.screens.end(), endsOn), run.screens.end());
+    const auto scene = std::find(log.screens.begin(), log.screens.end(), GetParam().className);
+    ASSERT_NE(scene, log.screens.end());
+    EXPECT_NE(std::find(std::next(scene), log.screens.end(), endsOn), log.screens.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,34 +2,18 @@
 // armed and does its gesture on its target, so a script needs no timing of its own.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "event_log_summary.h"
+#include "headless_script_run.h"
 #include "host.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class ScriptStepTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() / ("script_step." + std::to_string(::getpid()));
-        fs::create_directories(folder);
-        options.headless = true;
-        options.demo = false;
-        options.noJava = true;
-        options.dataDir = (folder / "data").string();
-        options.eventsPath = (folder / "events.jsonl").string();
-        options.scriptPath = (folder / "run.script").string();
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     // Runs `steps` once the classroom has started from scene selection.
     int runInClassroom(const std::string& steps) {
         std::ofstream(options.scriptPath)
@@ -38,17 +22,17 @@ class ScriptStepTest : public ::testing::Test {
         return app::Host(options).run();
     }
 
-    fs::path folder;
-    app::Options options;
+    HeadlessScriptRun run{"script_step"};
+    app::Options& options = run.options;
 };
 
 TEST_F(ScriptStepTest, TheClassroomsStepsPlayedByNameReachTheLevelCompletePopup) {
     ASSERT_EQ(runInClassroom("step board\nstep chalk\nstep duster\nstep second chalk\n"
                              "step calendar\nstep pencil\nstep phone\nstep dial\nwait 14.5\n"),
               0);
-    const EventLogSummary run = summariseEventLog(options.eventsPath);
-    EXPECT_EQ(run.missing, 0);
-    EXPECT_NE(std::find(run.screens.begin(), run.screens.end(), "LevelUp"), run.screens.end());
+    const EventLogSummary log = summariseEventLog(options.eventsPath);
+    EXPECT_EQ(log.missing, 0);
+    EXPECT_NE(std::find(log.screens.begin(), log.screens.end(), "LevelUp"), log.screens.end());
 }
 
 TEST_F(ScriptStepTest, AStepTheSceneLacksOrOneNeverArmedIsAScriptError) {

@@ -63,6 +63,17 @@ class PartyTest : public ScenesTest {
         return began;
     }
 
+    // The steps' names: the stage girls, the juice's works (the fifth is the machine), the items
+    // (a cookie, then a glass for each girl); numbered from 1.
+    static std::string stageGirl(int number) { return "stage girl " + std::to_string(number); }
+    static std::string work(int number) {
+        return number < 5 ? "work " + std::to_string(number) : "juice machine";
+    }
+    static std::string item(int number) {
+        return "girl " + std::to_string((number + 1) / 2) +
+               (number % 2 == 1 ? " cookie" : " glass");
+    }
+
     // Where the hand's ring spreads from, in the scene layer's coordinates.
     static eng::Vec2 fingertip(GamePlayScenceParty* party) {
         eng::Node* hand = party->handHint();
@@ -87,15 +98,18 @@ class PartyTest : public ScenesTest {
     // with its camera. The frame of the cup's tap.
     int64_t playToTheTable(GamePlayScenceParty* party) {
         const int64_t entered = frame();
-        EXPECT_TRUE(expectOnFrame(entered, kFirstGirl, [&] { return party->stageGirlArmed[0]; }));
+        EXPECT_TRUE(
+            expectOnFrame(entered, kFirstGirl, [&] { return party->step("stage girl 1").armed; }));
         const int64_t girl1 = tapAt(party->stageGirl(1));
-        EXPECT_TRUE(expectOnFrame(girl1, kSecondGirl, [&] { return party->stageGirlArmed[1]; }));
+        EXPECT_TRUE(
+            expectOnFrame(girl1, kSecondGirl, [&] { return party->step("stage girl 2").armed; }));
         const int64_t girl2 = tapAt(party->stageGirl(2));
-        EXPECT_TRUE(expectOnFrame(girl2, kThirdGirl, [&] { return party->stageGirlArmed[2]; }));
+        EXPECT_TRUE(
+            expectOnFrame(girl2, kThirdGirl, [&] { return party->step("stage girl 3").armed; }));
         const int64_t girl3 = tapAt(party->stageGirl(3));
-        EXPECT_TRUE(expectOnFrame(girl3, kCup, [&] { return party->working1Armed; }));
+        EXPECT_TRUE(expectOnFrame(girl3, kCup, [&] { return party->step("cup").armed; }));
         const int64_t cup = tapAt(party->working1());
-        EXPECT_TRUE(expectOnFrame(cup, kCamera, [&] { return party->cameraArmed; }));
+        EXPECT_TRUE(expectOnFrame(cup, kCamera, [&] { return party->step("camera").armed; }));
         return cup;
     }
 
@@ -141,7 +155,8 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
     // The intro: girl 1 walks on, then the hand points at her.
     const int64_t entered = frame();
     expectOnFrame(entered, framesOf(3.0), [&] { return played("GirlBg:girlComing1"); });
-    ASSERT_TRUE(expectOnFrame(entered, kFirstGirl, [&] { return party->stageGirlArmed[0]; }));
+    ASSERT_TRUE(
+        expectOnFrame(entered, kFirstGirl, [&] { return party->step("stage girl 1").armed; }));
     EXPECT_TRUE(party->handHint()->isVisible());
     EXPECT_TRUE(GamePlayScene::hits(party->stageGirl(1), fingertip(party)));
 
@@ -164,13 +179,13 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
         SCOPED_TRACE(show.number);
         const std::string girl = "Girl" + std::to_string(show.number);
         const int64_t shown = tapAt(party->stageGirl(show.number));
-        EXPECT_FALSE(party->stageGirlArmed[show.number - 1]);
+        EXPECT_FALSE(party->step(stageGirl(show.number)).armed);
         EXPECT_TRUE(played(girl + "@60"));
         EXPECT_TRUE(played(show.walk));
         EXPECT_FALSE(party->handHint()->isVisible());
         EXPECT_EQ(countEffect("sounds/taking-step.mp3"), size_t(show.number));
-        ASSERT_TRUE(
-            expectOnFrame(shown, show.toNext, [&] { return party->stageGirlArmed[show.number]; }));
+        ASSERT_TRUE(expectOnFrame(shown, show.toNext,
+                                  [&] { return party->step(stageGirl(show.number + 1)).armed; }));
         EXPECT_EQ(countEffect(show.speech), 1u);
         EXPECT_TRUE(played(girl + ":HandAni1"));
         EXPECT_TRUE(played(show.board));
@@ -182,7 +197,7 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
     const int64_t winner = tapAt(party->stageGirl(3));
     EXPECT_TRUE(played("GirlBg:GirlStage3"));
     EXPECT_EQ(party->handHint()->position(), eng::Vec2(9.19f, 580));
-    ASSERT_TRUE(expectOnFrame(winner, kCup, [&] { return party->working1Armed; }));
+    ASSERT_TRUE(expectOnFrame(winner, kCup, [&] { return party->step("cup").armed; }));
     EXPECT_EQ(countEffect("sounds/PartySpeake3.mp3"), 1u);
     EXPECT_TRUE(played("Girl3:HandAni2"));
     EXPECT_TRUE(played("PartyScene:ShowBoard3"));
@@ -197,7 +212,7 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
 
     // The cup goes to the winner and the party moves to the table.
     const int64_t cup = tapAt(party->working1());
-    EXPECT_FALSE(party->working1Armed);
+    EXPECT_FALSE(party->step("cup").armed);
     EXPECT_TRUE(played("PartyScene:TroffMove"));
     EXPECT_FALSE(party->handHint()->isVisible());
     EXPECT_EQ(party->handHint()->position(), eng::Vec2(473.78f, 494.12f));
@@ -205,10 +220,10 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
                   [&] { return music().back() == "play sounds/bg.mp3"; });
     EXPECT_FALSE(party->mainLayout()->isVisible());
     EXPECT_TRUE(party->eatingLayout()->isVisible());
-    ASSERT_TRUE(expectOnFrame(cup, kCamera, [&] { return party->cameraArmed; }));
+    ASSERT_TRUE(expectOnFrame(cup, kCamera, [&] { return party->step("camera").armed; }));
     EXPECT_TRUE(party->cameraButton()->isVisible());
     EXPECT_TRUE(played("PartyJucieEating:PopUpcoming"));
-    ASSERT_TRUE(expectOnFrame(cup, kFirstWork, [&] { return party->workArmed[0]; }));
+    ASSERT_TRUE(expectOnFrame(cup, kFirstWork, [&] { return party->step("work 1").armed; }));
     EXPECT_EQ(countEffect("sounds/partyPop11.mp3"), 1u);
     EXPECT_EQ(playedCount("Pop1:lipAni1"), 2u);
     EXPECT_TRUE(played("PartyJucieEating:POpUpOut"));
@@ -221,12 +236,12 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
         SCOPED_TRACE(number);
         const size_t selections = countEffect("sounds/selection.mp3");
         const int64_t worked = tapAt(party->work(number));
-        EXPECT_FALSE(party->workArmed[number - 1]);
+        EXPECT_FALSE(party->step(work(number)).armed);
         EXPECT_EQ(countEffect("sounds/selection.mp3"), selections + 1);
         EXPECT_TRUE(played("JuiceBg@" + std::to_string(dropFrames[number - 1])));
         EXPECT_TRUE(played("JuiceBg:Move" + std::to_string(number)));
-        ASSERT_TRUE(
-            expectOnFrame(worked, kWorks[number - 1], [&] { return party->workArmed[number]; }));
+        ASSERT_TRUE(expectOnFrame(worked, kWorks[number - 1],
+                                  [&] { return party->step(work(number + 1)).armed; }));
         if (number < 4) {
             EXPECT_TRUE(played("JuiceBg:WorkAni" + std::to_string(number + 1)));
         }
@@ -236,7 +251,8 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
     const int64_t machine = tapAt(party->work(5));
     EXPECT_FALSE(party->handHint()->isVisible());
     EXPECT_TRUE(played("JuiceBg:MachineWorking"));
-    ASSERT_TRUE(expectOnFrame(machine, kWorks[4], [&] { return party->workingItemArmed[0]; }));
+    ASSERT_TRUE(
+        expectOnFrame(machine, kWorks[4], [&] { return party->step("girl 1 cookie").armed; }));
     EXPECT_TRUE(played("JuiceBg:GlassComing"));
     EXPECT_TRUE(played("JuiceBg:JucieDrop"));
     EXPECT_TRUE(played("PartyJucieEating:JuiceBgOut"));
@@ -268,7 +284,7 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
         const size_t sounds = countEffect(serving.sound);
         const size_t afters = countEffect(serving.after);
         const int64_t served = tapAt(party->workingItem(number));
-        EXPECT_FALSE(party->workingItemArmed[number - 1]);
+        EXPECT_FALSE(party->step(item(number)).armed);
         EXPECT_TRUE(played(std::string("PartyJucieEating") + serving.stop));
         EXPECT_TRUE(played(std::string("PartyJucieEating") + serving.move));
         expectOnFrame(served, framesOf(0.5),
@@ -277,7 +293,7 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
                       [&] { return countEffect(serving.after) == afters + 1; });
         if (serving.next != nullptr) {
             EXPECT_TRUE(played(std::string("PartyJucieEating") + serving.next));
-            ASSERT_TRUE(party->workingItemArmed[number]);
+            ASSERT_TRUE(party->step(item(number + 1)).armed);
         }
     }
 
@@ -304,30 +320,33 @@ TEST_F(PartyTest, EveryStepInTurnLeadsFromTheStageToThePhotoScreen) {
 TEST_F(PartyTest, StepsFireOnTheirExactFrames) {
     auto* party = start<GamePlayScenceParty>();
     ASSERT_NE(party, nullptr);
-    ASSERT_TRUE(expectOnFrame(frame(), kFirstGirl, [&] { return party->stageGirlArmed[0]; }));
+    ASSERT_TRUE(
+        expectOnFrame(frame(), kFirstGirl, [&] { return party->step("stage girl 1").armed; }));
     const int64_t girlTouch = tapAt(party->stageGirl(1));
     EXPECT_EQ(framesUntil(girlTouch, [&] { return played("Girl1:HandAni1"); }), 45);
     EXPECT_EQ(framesUntil(girlTouch, [&] { return played("PartyScene:ShowBoard1"); }), 135);
-    EXPECT_EQ(framesUntil(girlTouch, [&] { return party->stageGirlArmed[1]; }), 285);
+    EXPECT_EQ(framesUntil(girlTouch, [&] { return party->step("stage girl 2").armed; }), 285);
 
     const int64_t girl2 = tapAt(party->stageGirl(2));
-    ASSERT_TRUE(expectOnFrame(girl2, kThirdGirl, [&] { return party->stageGirlArmed[2]; }));
+    ASSERT_TRUE(
+        expectOnFrame(girl2, kThirdGirl, [&] { return party->step("stage girl 3").armed; }));
     const int64_t girl3 = tapAt(party->stageGirl(3));
-    ASSERT_TRUE(expectOnFrame(girl3, kCup, [&] { return party->working1Armed; }));
+    ASSERT_TRUE(expectOnFrame(girl3, kCup, [&] { return party->step("cup").armed; }));
     const int64_t cupTouch = tapAt(party->working1());
     EXPECT_EQ(framesUntil(cupTouch, [&] { return party->eatingLayout()->isVisible(); }), 90);
-    EXPECT_EQ(framesUntil(cupTouch, [&] { return party->cameraArmed; }), 120);
+    EXPECT_EQ(framesUntil(cupTouch, [&] { return party->step("camera").armed; }), 120);
 
-    ASSERT_TRUE(expectOnFrame(cupTouch, kFirstWork, [&] { return party->workArmed[0]; }));
+    ASSERT_TRUE(expectOnFrame(cupTouch, kFirstWork, [&] { return party->step("work 1").armed; }));
     for (int number = 1; number <= 5; ++number) {
         const int64_t worked = tapAt(party->work(number));
         ASSERT_TRUE(expectOnFrame(worked, kWorks[number - 1], [&] {
-            return number < 5 ? party->workArmed[number] : party->workingItemArmed[0];
+            return number < 5 ? party->step(work(number + 1)).armed
+                              : party->step("girl 1 cookie").armed;
         }));
     }
     const int64_t cookieTouch = tapAt(party->workingItem(1));
     EXPECT_EQ(framesUntil(cookieTouch, [&] { return countEffect("sounds/eat1.mp3") == 1; }), 15);
-    EXPECT_EQ(framesUntil(cookieTouch, [&] { return party->workingItemArmed[1]; }), 45);
+    EXPECT_EQ(framesUntil(cookieTouch, [&] { return party->step("girl 1 glass").armed; }), 45);
 }
 
 // Home from the stage switches the music back at once.
@@ -349,7 +368,7 @@ TEST_F(PartyTest, TheCameraBeforeTheJuiceLeadsToThePhotoScreen) {
     auto* party = start<GamePlayScenceParty>();
     ASSERT_NE(party, nullptr);
     playToTheTable(party);
-    EXPECT_FALSE(party->workArmed[0]);
+    EXPECT_FALSE(party->step("work 1").armed);
     expectThePhotoScreenAfterTheFade(tapAt(party->cameraButton()));
 }
 
@@ -361,7 +380,7 @@ TEST_F(PartyTest, AFailedCaptureGivesTheSceneBackWithANotice) {
     auto* party = start<GamePlayScenceParty>();
     ASSERT_NE(party, nullptr);
     const int64_t cup = playToTheTable(party);
-    ASSERT_TRUE(expectOnFrame(cup, kFirstWork, [&] { return party->workArmed[0]; }));
+    ASSERT_TRUE(expectOnFrame(cup, kFirstWork, [&] { return party->step("work 1").armed; }));
     std::filesystem::create_directory(std::filesystem::path(dataDir_) / "GalleryImageName.png");
     const size_t listeners = eng::Director::instance().eventDispatcher().listenerCount();
 
@@ -387,7 +406,7 @@ TEST_F(PartyTest, AFailedCaptureGivesTheSceneBackWithANotice) {
     // The scene plays on, the back key opens the exit dialog and the camera can try again.
     const size_t selections = countEffect("sounds/selection.mp3");
     tap(party->work(1));
-    EXPECT_FALSE(party->workArmed[0]);
+    EXPECT_FALSE(party->step("work 1").armed);
     EXPECT_EQ(countEffect("sounds/selection.mp3"), selections + 1);
     eng::Director::instance().eventDispatcher().dispatchKey(eng::kKeyBack, true);
     eng::Director::instance().eventDispatcher().dispatchKey(eng::kKeyBack, false);
