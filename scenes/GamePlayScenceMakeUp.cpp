@@ -110,11 +110,7 @@ void GamePlayScenceMakeUp::startIdleLoop(int girlIndex) {
 // (its grid then open for an item) and the page buttons all along, each as often as the player
 // likes.
 void GamePlayScenceMakeUp::addSteps() {
-    std::vector<Step> steps = {
-        {.name = "camera",
-         .hit = [this](eng::Vec2 point) { return cameraReady() && hits(cameraButton(), point); },
-         .work = [this] { forwardButtonTapped(); },
-         .arms = {"camera"}}};
+    std::vector<Step> steps = {photoStep([this] { forwardButtonTapped(); })};
     for (int index = 0; index < kGirlCount; ++index) {
         steps.push_back({.name = kGirlSteps[index],
                          .target = girlButtons_[index],
@@ -148,7 +144,7 @@ void GamePlayScenceMakeUp::bringGirlOnStage(int girlIndex) {
 }
 
 void GamePlayScenceMakeUp::applyItem(const ItemGrid::Item& item) {
-    arm("camera");
+    arm(kPhotoStep);
     explode();
     const Category& row = kCategories[item.category];
     playEffect(row.sound, false);

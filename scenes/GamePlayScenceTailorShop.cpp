@@ -37,6 +37,23 @@ constexpr ShopScript kShops[GamePlayScenceTailorShop::kShopCount] = {
     {false, 2.0f, 2.0f, true, 2.0f, "ButtomComingAgain", "ButtonAni1", 3, 340, "ButtonOut1"},
 };
 
+// A shop's steps, in the order the customer asks for them.
+struct ShopSteps {
+    std::string_view dress2;
+    std::string_view dress3;
+    std::string_view pedal;
+    std::string_view measure;
+    std::string_view cross;
+};
+
+constexpr ShopSteps kShopSteps[GamePlayScenceTailorShop::kShopCount] = {
+    {"dress 2", "dress 3", "pedal", "measure", "cross"},
+    {"second dress 2", "second dress 3", "second pedal", "second measure", "second cross"},
+};
+
+constexpr std::string_view kCategorySteps[GamePlayScenceTailorShop::kCategoryCount] = {
+    "category 1", "category 2", "category 3", "category 4", "category 5", "category 6"};
+
 }  // namespace
 
 void GamePlayScenceTailorShop::loadParts() {
@@ -47,6 +64,7 @@ void GamePlayScenceTailorShop::loadParts() {
     addPupil(shops_[1].idleGirl, "Main/faceBone/lenBone/len");
     addPupil(shops_[0].idleGirl, "Main/BodyBone/faceBone/lenBone/len");
     loadPanel();
+    addSteps();
 }
 
 void GamePlayScenceTailorShop::loadShop(int index, eng::Node* root, eng::Timeline* timeline,
@@ -125,216 +143,225 @@ void GamePlayScenceTailorShop::customerArrives(int index) {
           {1.1f, [this, index, &shop] {
                shop.popUp1->play("ChangeText", false);
                explode();
-               dress2Armed[index] = true;
+               arm(kShopSteps[index].dress2);
                showHandHint(shop.hand);
            }}});
 }
 
-void GamePlayScenceTailorShop::onStepTouchBegan(eng::Vec2 point) {
-    if (cameraArmed && cameraReady() && hits(cameraButton(), point)) {
-        forwardButtonTapped();
-    }
-    for (int index = 0; index < kShopCount; ++index) {
-        if (crossArmed[index] && hits(cross_, point)) {
-            playEffect(kSelection, false);
-            crossStep(index);
-            break;
-        }
-    }
-    shopSteps(0, point);
-    if (itemGrid.openTapped(point, categoryArmed, categoryButtons_, "selection.mp3") ||
-        itemGrid.turnPage(point)) {
-        declineTouch();
-        return;
-    }
-    if (itemGrid.gridOpen) {
-        if (std::optional<ItemGrid::Item> item = itemGrid.itemAt(point)) {
-            chooseItem(*item);
-        }
-    }
-    shopSteps(1, point);
+// --- the steps --------------------------------------------------------------------------------
+
+// The camera and the crosses first, then the first shop, the dress-up panel's grid and the
+// second shop.
+void GamePlayScenceTailorShop::addSteps() {
+    std::vector<Step> steps = {photoStep([this] { forwardButtonTapped(); }), crossStep(0),
+                               crossStep(1)};
+    const auto append = [&steps](std::vector<Step> rows) {
+        steps.insert(steps.end(), rows.begin(), rows.end());
+    };
+    append(shopSteps(0));
+    append(itemGrid.steps({.categorySteps = kCategorySteps,
+                           .buttons = categoryButtons_,
+                           .openSound = "selection.mp3",
+                           .choose = [this](const ItemGrid::Item& item) { chooseItem(item); }}));
+    append(shopSteps(1));
+    setSteps(std::move(steps));
 }
 
-void GamePlayScenceTailorShop::shopSteps(int index, eng::Vec2 point) {
+std::vector<Step> GamePlayScenceTailorShop::shopSteps(int index) {
     const Shop& shop = shops_[index];
-    firstHit(point, {{&dress2Armed[index], shop.dress2, [this, index] { dress2Step(index); }},
-                     {&dress3Armed[index], shop.dress3, [this, index] { dress3Step(index); }}});
-    if (pedalArmed[index] && hits(shop.pedal, point)) {
-        pedalStep(index);
-    }
-    if (measureArmed[index] && hits(shop.measuringGirl, point)) {
-        measureStep(index);
-    }
+    const ShopSteps& names = kShopSteps[index];
+    const std::string_view dressSound = kShops[index].dressesSoundSelection ? kSelection : "";
+    return {{.name = names.dress2,
+             .target = shop.dress2,
+             .sound = dressSound,
+             .work =
+                 [this, &shop] {
+                     hideHandHintAt(shop.hand, kHandAtDress3);
+                     shop.timeline->play("PopUpComeAgain", false);
+                 },
+             .then = secondDressTalk(index),
+             .arms = {names.dress3}},
+            {.name = names.dress3,
+             .target = shop.dress3,
+             .sound = dressSound,
+             .work =
+                 [this, &shop] {
+                     hideHandHintAt(shop.hand, kHandAtPedal);
+                     shop.timeline->play("PopUpcomeAgain1", false);
+                 },
+             .then = thirdDressTalk(index),
+             .arms = {names.pedal}},
+            {.name = names.pedal,
+             .target = shop.pedal,
+             .work =
+                 [this, &shop] {
+                     hideHandHintAt(shop.hand, kHandAtModel);
+                     shop.timeline->play("PadleAni", true);
+                     stopAtAndPlay(shop.tailorGirl1Timeline, 60, "ClothSwing", true);
+                     playEffect("sounds/sewing-machine.mp3", true);
+                 },
+             .then = sewing(index),
+             .arms = {names.measure}},
+            {.name = names.measure,
+             .target = shop.measuringGirl,
+             .work =
+                 [this, &shop] {
+                     hideHandHint(shop.hand);
+                     shop.timeline->play("FrontGirlShow", false);
+                 },
+             .then = measuring(index),
+             .arms = {names.cross}}};
 }
 
-void GamePlayScenceTailorShop::dress2Step(int index) {
+std::vector<SceneBeat> GamePlayScenceTailorShop::secondDressTalk(int index) {
     const Shop& shop = shops_[index];
-    const ShopScript& script = kShops[index];
-    dress2Armed[index] = false;
-    if (script.dressesSoundSelection) {
-        playEffect(kSelection, false);
-    }
-    hideHandHintAt(shop.hand, kHandAtDress3);
-    shop.timeline->play("PopUpComeAgain", false);
-    then({{2.0f,
-           [this, &shop] {
-               playEffect("sounds/tpopups2.mp3", false);
-               shop.popUp1->play("lipAni2", true);
-           }},
-          {script.dress2Talk,
-           [&shop] {
-               stopAt(shop.popUp1, 190);
-               shop.timeline->play("PopUpOutAgain", false);
-           }},
-          {1.1f, [this, index, &shop] {
-               shop.popUp1->play("ChangTextAgain", false);
-               explode();
-               showHandHint(shop.hand);
-               dress3Armed[index] = true;
-           }}});
+    return {{2.0f,
+             [this, &shop] {
+                 playEffect("sounds/tpopups2.mp3", false);
+                 shop.popUp1->play("lipAni2", true);
+             }},
+            {kShops[index].dress2Talk,
+             [&shop] {
+                 stopAt(shop.popUp1, 190);
+                 shop.timeline->play("PopUpOutAgain", false);
+             }},
+            {1.1f, [this, &shop] {
+                 shop.popUp1->play("ChangTextAgain", false);
+                 explode();
+                 showHandHint(shop.hand);
+             }}};
 }
 
-void GamePlayScenceTailorShop::dress3Step(int index) {
-    const Shop& shop = shops_[index];
-    const ShopScript& script = kShops[index];
-    dress3Armed[index] = false;
-    if (script.dressesSoundSelection) {
-        playEffect(kSelection, false);
-    }
-    hideHandHintAt(shop.hand, kHandAtPedal);
-    shop.timeline->play("PopUpcomeAgain1", false);
-    then({{2.0f,
-           [this, &shop] {
-               playEffect("sounds/tpopups3.mp3", false);
-               shop.popUp1->play("lipAni3", true);
-           }},
-          {script.dress3Talk,
-           [this, &shop, &script] {
-               stopAt(shop.popUp1, 300);
-               shop.timeline->play("PopUpOutAgain1", false);
-               if (!script.clothChanges) {
-                   playEffect(kDressChosen, false);
-               }
-           }},
-          {1.8f, [this, index, &shop, &script] {
-               if (script.clothChanges) {
-                   changeTexture(shop.cloth, "clothpng.png");
-                   playEffect(kDressChosen, false);
-               } else {
-                   shop.cloth->setVisible(true);
-               }
-               explode();
-               showHandHint(shop.hand);
-               pedalArmed[index] = true;
-           }}});
-}
-
-void GamePlayScenceTailorShop::pedalStep(int index) {
+std::vector<SceneBeat> GamePlayScenceTailorShop::thirdDressTalk(int index) {
     const Shop& shop = shops_[index];
     const ShopScript& script = kShops[index];
-    pedalArmed[index] = false;
-    hideHandHintAt(shop.hand, kHandAtModel);
-    shop.timeline->play("PadleAni", true);
-    stopAtAndPlay(shop.tailorGirl1Timeline, 60, "ClothSwing", true);
-    playEffect("sounds/sewing-machine.mp3", true);
-    then({{6.0f,
-           [this, &shop] {
-               stopAllEffect();
-               stopAt(shop.timeline, kMachineRestFrame);
-               stopAtAndPlay(shop.tailorGirl1Timeline, 0, "EyeClose", true);
-               explode();
-           }},
-          {1.0f, [&shop] { shop.timeline->play("PopUpMeasuerCome", false); }},
-          {1.0f,
-           [this, &shop] {
-               playEffect("sounds/tpopups4.mp3", false);
-               shop.popUp2->play("lipAni1", true);
-           }},
-          {script.tailorTalk,
-           [&shop] {
-               stopAt(shop.popUp2, 60);
-               shop.timeline->play("PopUpMeasuerOut", false);
-           }},
-          {1.1f,
-           [this, &shop] {
-               explode();
-               shop.tailorMain->setVisible(false);
-               shop.timeline->play("GirlExchage", false);
-           }},
-          {2.0f,
-           [this, &shop] {
-               playEffect("sounds/while-measurement.mp3", false);
-               shop.measuringTimeline->play("MeasurMent", true);
-           }},
-          {2.0f, [this, index, &shop] {
-               explode();
-               showHandHint(shop.hand);
-               measureArmed[index] = true;
-           }}});
+    return {{2.0f,
+             [this, &shop] {
+                 playEffect("sounds/tpopups3.mp3", false);
+                 shop.popUp1->play("lipAni3", true);
+             }},
+            {script.dress3Talk,
+             [this, &shop, &script] {
+                 stopAt(shop.popUp1, 300);
+                 shop.timeline->play("PopUpOutAgain1", false);
+                 if (!script.clothChanges) {
+                     playEffect(kDressChosen, false);
+                 }
+             }},
+            {1.8f, [this, &shop, &script] {
+                 if (script.clothChanges) {
+                     changeTexture(shop.cloth, "clothpng.png");
+                     playEffect(kDressChosen, false);
+                 } else {
+                     shop.cloth->setVisible(true);
+                 }
+                 explode();
+                 showHandHint(shop.hand);
+             }}};
 }
 
-void GamePlayScenceTailorShop::measureStep(int index) {
+std::vector<SceneBeat> GamePlayScenceTailorShop::sewing(int index) {
+    const Shop& shop = shops_[index];
+    return {{6.0f,
+             [this, &shop] {
+                 stopAllEffect();
+                 stopAt(shop.timeline, kMachineRestFrame);
+                 stopAtAndPlay(shop.tailorGirl1Timeline, 0, "EyeClose", true);
+                 explode();
+             }},
+            {1.0f, [&shop] { shop.timeline->play("PopUpMeasuerCome", false); }},
+            {1.0f,
+             [this, &shop] {
+                 playEffect("sounds/tpopups4.mp3", false);
+                 shop.popUp2->play("lipAni1", true);
+             }},
+            {kShops[index].tailorTalk,
+             [&shop] {
+                 stopAt(shop.popUp2, 60);
+                 shop.timeline->play("PopUpMeasuerOut", false);
+             }},
+            {1.1f,
+             [this, &shop] {
+                 explode();
+                 shop.tailorMain->setVisible(false);
+                 shop.timeline->play("GirlExchage", false);
+             }},
+            {2.0f,
+             [this, &shop] {
+                 playEffect("sounds/while-measurement.mp3", false);
+                 shop.measuringTimeline->play("MeasurMent", true);
+             }},
+            {2.0f, [this, &shop] {
+                 explode();
+                 showHandHint(shop.hand);
+             }}};
+}
+
+// The measured model goes and the dress-up panel comes with the shop's three categories.
+std::vector<SceneBeat> GamePlayScenceTailorShop::measuring(int index) {
     const Shop& shop = shops_[index];
     const ShopScript& script = kShops[index];
-    measureArmed[index] = false;
-    hideHandHint(shop.hand);
-    shop.timeline->play("FrontGirlShow", false);
-    then({{0.3f,
-           [this, &shop] {
-               shop.tailorGirl2Timeline->play("HandAni", false);
-               playEffect("sounds/when-she-saw-other-girl.mp3", false);
-           }},
-          {3.0f,
-           [this, &shop] {
-               playEffect("sounds/when-she-other-girl.mp3", false);
-               shop.timeline->play("GirlComeBack", false);
-           }},
-          {1.0f,
-           [this, &shop] {
-               shop.tailorMain->setVisible(true);
-               explode();
-           }},
-          {1.0f, [&shop] { shop.timeline->play("GirlOut", false); }},
-          {1.0f, [this, &script] { panelTimeline_->play(script.panelComing, false); }},
-          {2.0f, [this, index, &script] {
-               cameraButton()->setVisible(true);
-               panelTimeline_->play(script.panelLoop, true);
-               cameraArmed = true;
-               for (int category = script.firstCategory; category < script.firstCategory + 3;
-                    ++category) {
-                   categoryArmed[category] = true;
-               }
-               crossArmed[index] = true;
-           }}});
+    return {{0.3f,
+             [this, &shop] {
+                 shop.tailorGirl2Timeline->play("HandAni", false);
+                 playEffect("sounds/when-she-saw-other-girl.mp3", false);
+             }},
+            {3.0f,
+             [this, &shop] {
+                 playEffect("sounds/when-she-other-girl.mp3", false);
+                 shop.timeline->play("GirlComeBack", false);
+             }},
+            {1.0f,
+             [this, &shop] {
+                 shop.tailorMain->setVisible(true);
+                 explode();
+             }},
+            {1.0f, [&shop] { shop.timeline->play("GirlOut", false); }},
+            {1.0f, [this, &script] { panelTimeline_->play(script.panelComing, false); }},
+            {2.0f, [this, &script] {
+                 cameraButton()->setVisible(true);
+                 panelTimeline_->play(script.panelLoop, true);
+                 arm(kPhotoStep);
+                 for (int category = script.firstCategory; category < script.firstCategory + 3;
+                      ++category) {
+                     arm(kCategorySteps[category]);
+                 }
+             }}};
 }
 
-void GamePlayScenceTailorShop::crossStep(int index) {
+// The panel goes with the camera; the next shop comes, or after the second the task book ticks.
+Step GamePlayScenceTailorShop::crossStep(int index) {
     const ShopScript& script = kShops[index];
-    crossArmed[index] = false;
-    stopAt(panelTimeline_, script.panelOutFrame);
-    cameraButton()->setVisible(false);
-    cameraArmed = false;
-    panelTimeline_->play(script.panelOut, false);
+    std::vector<SceneBeat> after;
     if (index == 0) {
-        then({{2.0f,
-               [this] {
-                   explode();
-                   shops_[0].root->setVisible(false);
-                   shops_[1].root->setVisible(true);
-               }},
-              {1.0f, [this] { customerArrives(1); }}});
+        after = {{2.0f,
+                  [this] {
+                      explode();
+                      shops_[0].root->setVisible(false);
+                      shops_[1].root->setVisible(true);
+                  }},
+                 {1.0f, [this] { customerArrives(1); }}};
     } else {
-        then({{2.0f, [this] { tickStage(true); }}, {4.1f, [this] { levelCompleteStage(); }}});
+        after = {{2.0f, [this] { tickStage(true); }}, {4.1f, [this] { levelCompleteStage(); }}};
     }
+    return {.name = kShopSteps[index].cross,
+            .target = cross_,
+            .sound = kSelection,
+            .work =
+                [this, &script] {
+                    stopAt(panelTimeline_, script.panelOutFrame);
+                    cameraButton()->setVisible(false);
+                    disarm(kPhotoStep);
+                    panelTimeline_->play(script.panelOut, false);
+                },
+            .then = std::move(after)};
 }
 
 void GamePlayScenceTailorShop::chooseItem(const ItemGrid::Item& item) {
-    itemGrid.gridOpen = false;
     explode();
     playEffect("sounds/TailorShop/" + std::to_string(item.category) + ".mp3", false);
     playEffect("design-apply.mp3", false);
     updateTexture(item.category, item.picture, item.sprite, dresses_[item.category]);
-    itemGrid.gridFunOut();
 }
 
 void GamePlayScenceTailorShop::updateTexture(int, const std::string& picture, eng::Sprite*,

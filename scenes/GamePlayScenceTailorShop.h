@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scenes/GamePlayScene.h"
 #include "scenes/ItemGrid.h"
@@ -30,14 +31,6 @@ class GamePlayScenceTailorShop
     // The camera: hides the buttons, the cross and the grid, frames the screen and captures it.
     void forwardButtonTapped();
 
-    // Per shop, 0 and 1.
-    bool dress2Armed[kShopCount] = {};
-    bool dress3Armed[kShopCount] = {};
-    bool pedalArmed[kShopCount] = {};
-    bool measureArmed[kShopCount] = {};
-    bool crossArmed[kShopCount] = {};
-    bool categoryArmed[kCategoryCount] = {};
-    bool cameraArmed = false;
     // With the grid's own state: currentCategory, currentPage, gridOpen.
     ItemGrid itemGrid;
 
@@ -72,7 +65,6 @@ class GamePlayScenceTailorShop
   protected:
     void loadParts() override;
     void startIntro() override;
-    void onStepTouchBegan(eng::Vec2 point) override;
 
   private:
     void loadShop(int index, eng::Node* root, eng::Timeline* timeline, const char* idleGirlFile,
@@ -80,12 +72,13 @@ class GamePlayScenceTailorShop
     void loadPanel();
     // The customer comes in and says what she wants; then the shop's first dress is armed.
     void customerArrives(int index);
-    void shopSteps(int index, eng::Vec2 point);
-    void dress2Step(int index);
-    void dress3Step(int index);
-    void pedalStep(int index);
-    void measureStep(int index);
-    void crossStep(int index);
+    void addSteps();
+    std::vector<Step> shopSteps(int index);
+    std::vector<SceneBeat> secondDressTalk(int index);
+    std::vector<SceneBeat> thirdDressTalk(int index);
+    std::vector<SceneBeat> sewing(int index);
+    std::vector<SceneBeat> measuring(int index);
+    Step crossStep(int index);
     void chooseItem(const ItemGrid::Item& item);
 
     Shop shops_[kShopCount];

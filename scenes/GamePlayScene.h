@@ -211,6 +211,10 @@ class GamePlayScene : public loadAd {
     void setSteps(std::vector<Step> steps) { steps_.set(std::move(steps)); }
     // Arms the step from a chain that is not the step's own beats (the intro's, say).
     void arm(std::string_view name);
+    // The camera button's row, while the camera is ready: `takePhoto`, and it stays armed. The
+    // scene arms it (kPhotoStep) when there is something to photograph.
+    static constexpr std::string_view kPhotoStep = "camera";
+    Step photoStep(std::function<void()> takePhoto);
     // Disarms it from outside its own tap (a step that arms itself, once its part is over).
     void disarm(std::string_view name);
 

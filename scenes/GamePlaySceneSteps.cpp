@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "eng/action.h"
+#include "eng/sprite.h"
 #include "eng/timeline.h"
 #include "scenes/GamePlayScene.h"
 
@@ -26,6 +27,13 @@ void GamePlayScene::disarm(std::string_view name) {
     if (Steps::Row* row = steps_.find(name)) {
         row->armed = false;
     }
+}
+
+Step GamePlayScene::photoStep(std::function<void()> takePhoto) {
+    return {.name = kPhotoStep,
+            .hit = [this](eng::Vec2 point) { return cameraReady() && hits(camera_, point); },
+            .work = std::move(takePhoto),
+            .arms = {kPhotoStep}};
 }
 
 bool GamePlayScene::hitsStep(const Step& step, eng::Vec2 point) {

@@ -75,18 +75,6 @@ void ItemGrid::open(int category) {
     gridOpen = true;
 }
 
-bool ItemGrid::openTapped(eng::Vec2 point, std::span<const bool> armed,
-                          std::span<eng::Node* const> buttons, std::string_view sound) {
-    for (size_t category = 0; category < armed.size() && category < buttons.size(); ++category) {
-        if (armed[category] && GamePlayScene::hitsShown(buttons[category], point)) {
-            open(int(category));
-            screen_->playEffect(sound, false);
-            return true;
-        }
-    }
-    return false;
-}
-
 bool ItemGrid::hitsInGrid(eng::Node* child, eng::Vec2 point) {
     return child != nullptr && child->isVisible() &&
            screen_->getChildRect(grid_, child).containsPoint(point);

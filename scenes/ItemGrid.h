@@ -78,10 +78,6 @@ class ItemGrid {
     // while the grid is open. Every row arms itself again; the page buttons and the item are
     // armed from the start, the scene arms the categories as they come.
     std::vector<Step> steps(const StepsDef& def);
-    // The first category whose button is armed, shown and under the point opens, then `sound`
-    // plays; false when there is none. One flag and one button a category.
-    bool openTapped(eng::Vec2 point, std::span<const bool> armed,
-                    std::span<eng::Node* const> buttons, std::string_view sound);
     // Whether the point is on page button `number` (1 forward, 2 back) while it is shown.
     bool hitsPageButton(int number, eng::Vec2 point);
     // Forward wraps, back from the first page goes to the second; then gridFun(). Whether the

@@ -66,6 +66,7 @@ bool decodeQuietly(const std::string& path, Texture::Pixels* pixels) {
 
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
 #define ENG_DECODER_THREADS 1
+#include <pthread.h>
 #endif
 
 // Threads that decode pictures, one for each core the process may run on (at most 8), started
@@ -83,8 +84,12 @@ class DecoderPool {
         std::lock_guard lock(mutex_);
         if (threads_ == 0) {
             threads_ = std::min(usableCores(), 8u);
-            for (unsigned i = 0; i < threads_; ++i)
-                std::thread([this] { run(); }).detach();
+            for (unsigned i = 0; i < threads_; ++i) {
+                std::thread thread([this] { run(); });
+                // Named so that they are easy to count (and to tell apart in a profile).
+                pthread_setname_np(thread.native_handle(), "qm-decoder");
+                thread.detach();
+            }
         }
         queue_.push_back(std::move(job));
         wake_.notify_one();

@@ -2,6 +2,9 @@
 // the pedal, the measuring and the dress-up panel with its grid, flights and camera, to the
 // level-complete popup.
 
+#include <string>
+#include <string_view>
+
 #include "eng/director.h"
 #include "eng/node.h"
 #include "eng/sprite.h"
@@ -16,31 +19,35 @@ using TailorShop = GamePlayScenceTailorShop;
 
 class TailorShopTest : public PhotoScenesTest {
   protected:
+    // The second shop's steps are the first's with "second " before them.
+    static std::string shopStep(int shop, std::string_view name) {
+        return (shop == 0 ? "" : "second ") + std::string(name);
+    }
     // Plays a shop from its first dress to the dress-up panel with its buttons armed.
     void reachPanel(TailorShop* scene, int shop) {
         const TailorShop::Shop& nodes = scene->shop(shop);
         // The second shop waits 2 s where the first waits 2.1 s and 3 s.
         const bool first = shop == 0;
-        ASSERT_TRUE(scene->dress2Armed[shop]);
+        ASSERT_TRUE(scene->step(shopStep(shop, "dress 2")).armed);
         const int64_t dress2 = tapAt(nodes.dress2);
         ASSERT_TRUE(expectOnFrame(dress2, framesOf({2.0, first ? 2.1 : 2.0, 1.1}),
-                                  [&] { return scene->dress3Armed[shop]; }));
+                                  [&] { return scene->step(shopStep(shop, "dress 3")).armed; }));
         const int64_t dress3 = tapAt(nodes.dress3);
         ASSERT_TRUE(expectOnFrame(dress3, framesOf({2.0, first ? 3.0 : 2.0, 1.8}),
-                                  [&] { return scene->pedalArmed[shop]; }));
+                                  [&] { return scene->step(shopStep(shop, "pedal")).armed; }));
         const int64_t pedal = tapAt(nodes.pedal);
         ASSERT_TRUE(expectOnFrame(pedal,
                                   framesOf({6.0, 1.0, 1.0, first ? 3.0 : 2.0, 1.1, 2.0, 2.0}),
-                                  [&] { return scene->measureArmed[shop]; }));
+                                  [&] { return scene->step(shopStep(shop, "measure")).armed; }));
         const int64_t measured = tapAt(nodes.measuringGirl);
         ASSERT_TRUE(expectOnFrame(measured, framesOf({0.3, 3.0, 1.0, 1.0, 1.0, 2.0}),
-                                  [&] { return scene->crossArmed[shop]; }));
+                                  [&] { return scene->step(shopStep(shop, "cross")).armed; }));
     }
     // Entered, the first customer has spoken and the first dress is armed.
     TailorShop* startAtFirstDress() {
         TailorShop* scene = start<TailorShop>();
         expectOnFrame(frame(), framesOf({11.0, 2.0, 3.0, 1.1}),
-                      [&] { return scene->dress2Armed[0]; });
+                      [&] { return scene->step("dress 2").armed; });
         return scene;
     }
     void chooseFirstItem(TailorShop* scene, int category) {
@@ -76,7 +83,7 @@ TEST_F(TailorShopTest, BothShopsFromTheCustomerToThePanelThenThePopupWithLevelSe
     expectOnFrame(entered, framesOf({11.0, 2.0, 3.0}), [&] { return played("GirlPop1@60"); });
     EXPECT_TRUE(played("TailorShop:PopUpOut"));
     ASSERT_TRUE(expectOnFrame(entered, framesOf({11.0, 2.0, 3.0, 1.1}),
-                              [&] { return scene->dress2Armed[0]; }));
+                              [&] { return scene->step("dress 2").armed; }));
     EXPECT_TRUE(played("GirlPop1:ChangeText"));
     EXPECT_TRUE(scene->handHint("HandPointer1")->isVisible());
 
@@ -92,7 +99,7 @@ TEST_F(TailorShopTest, BothShopsFromTheCustomerToThePanelThenThePopupWithLevelSe
     expectOnFrame(dress3, framesOf({2.0, 3.0}), [&] { return played("GirlPop1@300"); });
     EXPECT_EQ(countEffect("sounds/when-select-dress.mp3"), 1u);
     expectOnFrame(dress3, framesOf({2.0, 3.0, 1.8}), [&] { return first.cloth->isVisible(); });
-    ASSERT_TRUE(scene->pedalArmed[0]);
+    ASSERT_TRUE(scene->step("pedal").armed);
     const int64_t pedal = tapAt(first.pedal);
     EXPECT_TRUE(played("TailorShop:PadleAni"));
     EXPECT_TRUE(played("TailorGirl1@60"));
@@ -107,7 +114,7 @@ TEST_F(TailorShopTest, BothShopsFromTheCustomerToThePanelThenThePopupWithLevelSe
     expectOnFrame(pedal, framesOf({6.0, 1.0, 1.0, 3.0, 1.1, 2.0}),
                   [&] { return played("MesaurGirl:MeasurMent"); });
     ASSERT_TRUE(expectOnFrame(pedal, framesOf({6.0, 1.0, 1.0, 3.0, 1.1, 2.0, 2.0}),
-                              [&] { return scene->measureArmed[0]; }));
+                              [&] { return scene->step("measure").armed; }));
     const int64_t measured = tapAt(first.measuringGirl);
     EXPECT_TRUE(played("TailorShop:FrontGirlShow"));
     expectOnFrame(measured, framesOf({0.3, 3.0, 1.0}),
@@ -117,9 +124,10 @@ TEST_F(TailorShopTest, BothShopsFromTheCustomerToThePanelThenThePopupWithLevelSe
     EXPECT_TRUE(played("TailorDressUP:ButtomComing"));
     EXPECT_TRUE(played("TailorDressUP:ButtonAni"));
     EXPECT_TRUE(scene->cameraButton()->isVisible());
-    EXPECT_TRUE(scene->cameraArmed);
-    EXPECT_TRUE(scene->categoryArmed[0] && scene->categoryArmed[1] && scene->categoryArmed[2]);
-    EXPECT_FALSE(scene->categoryArmed[3]);
+    EXPECT_TRUE(scene->step("camera").armed);
+    EXPECT_TRUE(scene->step("category 1").armed && scene->step("category 2").armed &&
+                scene->step("category 3").armed);
+    EXPECT_FALSE(scene->step("category 4").armed);
 
     // A top flies onto the form; a photo of the design goes to the gallery.
     tap(scene->categoryButton(1));
@@ -143,13 +151,13 @@ TEST_F(TailorShopTest, BothShopsFromTheCustomerToThePanelThenThePopupWithLevelSe
     EXPECT_TRUE(played("TailorDressUP@110"));
     EXPECT_TRUE(played("TailorDressUP:ButtonOut"));
     EXPECT_FALSE(scene->cameraButton()->isVisible());
-    EXPECT_FALSE(scene->crossArmed[0]);
+    EXPECT_FALSE(scene->step("cross").armed);
     expectOnFrame(crossed, framesOf(2.0), [&] { return second.root->isVisible(); });
     EXPECT_FALSE(first.root->isVisible());
     expectOnFrame(crossed, framesOf({2.0, 1.0}),
                   [&] { return played("TailorShop1:girlComingAndPOp"); });
     ASSERT_TRUE(expectOnFrame(crossed, framesOf({2.0, 1.0, 2.0, 3.0, 1.1}),
-                              [&] { return scene->dress2Armed[1]; }));
+                              [&] { return scene->step("second dress 2").armed; }));
 
     // The second shop: no selection sound on its dresses, its cloth changes fabric.
     const size_t selections = countEffect("sounds/selection.mp3");
@@ -204,7 +212,8 @@ TEST_F(TailorShopTest, TheFirstCrossLeavesItsCategoriesArmedAndAnOpenGridOpen) {
     tap(scene->cross());
     EXPECT_TRUE(scene->itemGrid.gridOpen);
     EXPECT_TRUE(scene->grid()->isVisible());
-    EXPECT_TRUE(scene->categoryArmed[0] && scene->categoryArmed[1] && scene->categoryArmed[2]);
+    EXPECT_TRUE(scene->step("category 1").armed && scene->step("category 2").armed &&
+                scene->step("category 3").armed);
     // The open grid leaves the screen with its panel instead of staying over shop 2, and its
     // items cannot be reached there.
     const eng::Vec2 firstItem = itemCentre(scene->itemGrid, 2, scene->itemGrid.currentPage, 0);
