@@ -206,8 +206,10 @@ void TextureCache::waitForPrefetching() {
     for (auto& [path, entry] : prefetched_) {
         if (entry.texture != nullptr)
             continue;
-        std::unique_lock lock(entry.decoding->mutex);
-        entry.decoding->finished.wait(lock, [&] { return entry.decoding->done; });
+        // Named apart from the binding: the web build's compiler cannot capture a binding.
+        Decoding& decoding = *entry.decoding;
+        std::unique_lock lock(decoding.mutex);
+        decoding.finished.wait(lock, [&decoding] { return decoding.done; });
     }
 }
 
