@@ -13,6 +13,7 @@ constexpr eng::Vec2 kHandAtDustbin{57.97f, 376.86f};
 constexpr eng::Vec2 kHandAtDust{884.0f, 664.76f};
 constexpr eng::Vec2 kHandAtCupboard{604.39f, 476.86f};
 constexpr const char* kBrushRub = "sounds/brushrubn.mp3";
+constexpr const char* kSelection = "sounds/selection.mp3";
 // The cleaning timeline's frame while item 1, 2 or 3 to put back is held.
 constexpr int kMoveItemHeldFrame[GamePlayScenceFirstClass::kMoveItemCount] = {410, 450, 490};
 
@@ -54,6 +55,7 @@ void GamePlayScenceFirstClass::loadParts() {
     for (int number = 1; number <= kMoveItemCount; ++number) {
         moveItems_[number - 1] = part("CleanBg/" + numbered("MoveItem", number));
     }
+    setLessonSteps();
 }
 
 void GamePlayScenceFirstClass::startIntro() {
@@ -76,7 +78,7 @@ void GamePlayScenceFirstClass::startIntro() {
                explode();
                popUpTimeline_->play("ChangeText", false);
                mainTimeline()->play("WorkingAni1", true);
-               bookArmed = true;
+               arm("book");
            }}});
     runIdleLoop(girls_[0], girlTimelines_[0], 0.5f,
                 {{0.5f, "BreathAni"}, {2.2f, "HandAni1"}, {3.2f, "HandAni2"}, {5.0f, ""}});
@@ -86,229 +88,176 @@ void GamePlayScenceFirstClass::startIntro() {
                 {{0.5f, "BreathAni"}, {2.2f, "HandAni1"}, {3.2f, "HandAni2"}, {3.5f, ""}});
 }
 
-// --- touch began ------------------------------------------------------------------------------
+// --- the steps -------------------------------------------------------------------------------
 
-void GamePlayScenceFirstClass::onStepTouchBegan(eng::Vec2 point) {
-    if (firstHit(point, {{&bookArmed, workingItems_[0], [this] { bookStep(); }},
-                         {&showerArmed, workingItems_[1], [this] { showerStep(); }},
-                         {&scissorsArmed, workingItems_[2], [this] { scissorsStep(); }},
-                         {&combArmed, workingItems_[3], [this] { pickUpCombStep(); }}})) {
-        return;
-    }
-    if (bookOpenArmed && hits(bookOpen_, point)) {
-        bookOpenStep();
-    }
-    if (pickUpHair(point) ||
-        firstHit(point, {{&brushArmed, brush_, [this] { pickUpBrushStep(); }},
-                         {&spongeArmed, sponge_, [this] { pickUpSpongeStep(); }}})) {
-        return;
-    }
-    pickUpMoveItem(point);
-}
-
-void GamePlayScenceFirstClass::bookStep() {
-    stopAtAndPlay(mainTimeline(), 110, "BookOpen", false);
-    playEffect("sounds/click-on-book.mp3", false);
-    bookArmed = false;
-    then({{1.1f, [this] {
-               showHandHint();
-               bookOpenArmed = true;
-           }}});
-}
-
-void GamePlayScenceFirstClass::bookOpenStep() {
-    hideHandHint();
-    mainTimeline()->play("TickAniandCloseBook", false);
-    playEffect("sounds/selethAir.mp3", false);
-    bookOpenArmed = false;
-    then({{2.1f,
-           [this] {
-               explode();
-               mainTimeline()->play("WorkingThingComing", false);
-           }},
-          {2.3f, [this] {
-               mainTimeline()->play("WorkingAni2", true);
-               showerArmed = true;
-           }}});
-}
-
-void GamePlayScenceFirstClass::showerStep() {
-    stopAt(mainTimeline(), 330);
-    startWorking(workingItems_[1], showerTimeline_, "sounds/showerrun.mp3");
-    showerArmed = false;
-    then({
-        {5.0f, [this] { doneWorking(workingItems_[1]); }},
-        {0.5f,
-         [this] {
-             scissorsArmed = true;
-             mainTimeline()->play("WorkingAni3", true);
-         }},
-    });
-}
-
-void GamePlayScenceFirstClass::scissorsStep() {
-    stopAt(mainTimeline(), 370);
-    startWorking(workingItems_[2], scissorTimeline_, "sounds/scissor-loop.mp3");
-    scissorsArmed = false;
-    then({
-        {5.0f, [this] { doneWorking(workingItems_[2]); }},
-        {0.5f,
-         [this] {
-             combArmed = true;
-             mainTimeline()->play("WorkingAni4", true);
-         }},
-    });
-}
-
-void GamePlayScenceFirstClass::pickUpCombStep() {
-    stopAt(mainTimeline(), 410);
-    pickUp(comb_);
-    holdComb(comb_);
-    showHandHint();
-    combDragging = true;
-}
-
-bool GamePlayScenceFirstClass::pickUpHair(eng::Vec2 point) {
+void GamePlayScenceFirstClass::setLessonSteps() {
+    std::vector<Step> steps = {bookStep(), bookOpenStep(), showerStep(), scissorsStep(),
+                               combStep()};
     for (int piece = 0; piece < kHairCount; ++piece) {
-        if (hairArmed[piece] && hits(hair_[piece], point)) {
-            playEffect("sounds/selection.mp3", false);
-            pickUp(hair_[piece]);
-            showHandHint();
-            hairDragging[piece] = true;
-            return true;
-        }
+        steps.push_back(hairStep(piece));
     }
-    return false;
-}
-
-void GamePlayScenceFirstClass::pickUpBrushStep() {
-    stopAt(cleaningTimeline_, 200);
-    pickUp(brush_);
-    showHandHint();
-    brushDragging = true;
-}
-
-// A spot wiped clean before the sponge was let go keeps its hint hidden.
-void GamePlayScenceFirstClass::pickUpSpongeStep() {
-    for (int spot = 0; spot < kSpotCount; ++spot) {
-        if (!spotClean[spot]) {
-            showHandHint(kSpotHands[spot]);
-        }
-    }
-    stopAt(cleaningTimeline_, 330);
-    pickUp(sponge_);
-    spongeDragging = true;
-}
-
-bool GamePlayScenceFirstClass::pickUpMoveItem(eng::Vec2 point) {
+    steps.push_back(brushStep());
+    steps.push_back(spongeStep());
     for (int item = 0; item < kMoveItemCount; ++item) {
-        if (moveItemArmed[item] && hits(moveItems_[item], point)) {
-            stopAt(cleaningTimeline_, kMoveItemHeldFrame[item]);
-            pickUp(moveItems_[item]);
-            showHandHint();
-            moveItemDragging[item] = true;
-            return true;
-        }
+        steps.push_back(moveItemStep(item));
     }
-    return false;
+    setSteps(std::move(steps));
 }
 
-// --- touch moved ------------------------------------------------------------------------------
-
-void GamePlayScenceFirstClass::onStepTouchMoved(eng::Vec2 point) {
-    if (combDragging) {
-        dragTo(comb_, point);
-        combOver();
-    }
-    for (int piece = 0; piece < kHairCount; ++piece) {
-        if (hairDragging[piece]) {
-            dragTo(hair_[piece], point);
-            hairOver(piece);
-        }
-    }
-    if (brushDragging) {
-        dragTo(brush_, point);
-        brushOver();
-    }
-    if (spongeDragging) {
-        dragTo(sponge_, point);
-        spongeOver();
-    }
-    for (int item = 0; item < kMoveItemCount; ++item) {
-        if (moveItemDragging[item]) {
-            dragTo(moveItems_[item], point);
-            moveItemOver(item);
-        }
-    }
+Step GamePlayScenceFirstClass::bookStep() {
+    return {.name = "book",
+            .target = workingItems_[0],
+            .work =
+                [this] {
+                    stopAtAndPlay(mainTimeline(), 110, "BookOpen", false);
+                    playEffect("sounds/click-on-book.mp3", false);
+                },
+            .then = {{1.1f, [this] { showHandHint(); }}},
+            .arms = {"open book"}};
 }
 
-void GamePlayScenceFirstClass::combOver() {
-    if (!overlaps(comb_, hairKharb_)) {
-        return;
-    }
-    hideHandHint();
-    const RubDef combing(hairKharb_, Rub::Remove, "sounds/comb-sound.mp3");
-    if (!rub(combing, combMoveCount)) {
-        return;
-    }
-    finishRub(combing, combMoveCount);
-    combArmed = false;
-    combDragging = false;
-    layDownComb(comb_);
-    sendHome(comb_, kCombHome);
-    combDone();
+Step GamePlayScenceFirstClass::bookOpenStep() {
+    return {.name = "open book",
+            .target = bookOpen_,
+            .work =
+                [this] {
+                    hideHandHint();
+                    mainTimeline()->play("TickAniandCloseBook", false);
+                    playEffect("sounds/selethAir.mp3", false);
+                },
+            .then = {{2.1f,
+                      [this] {
+                          explode();
+                          mainTimeline()->play("WorkingThingComing", false);
+                      }},
+                     {2.3f, [this] { mainTimeline()->play("WorkingAni2", true); }}},
+            .arms = {"shower"}};
 }
 
-void GamePlayScenceFirstClass::combDone() {
-    then({{0.3f,
-           [this] {
-               playEffect("sounds/when-comb-done.mp3", false);
-               explode();
-           }},
-          {1.0f, [this] { mainTimeline()->play("ThingMove", false); }},
-          {2.0f, [this] { mainTimeline()->play("PopUpcomeAgain", false); }},
-          {1.0f,
-           [this] {
-               playEffect("sounds/packing-scene.mp3", false);
-               popUpTimeline_->play("lipAni2", false);
-           }},
-          {3.1f,
-           [this] {
-               moveHandHint(kHandAtDustbin);
-               stopAt(popUpTimeline_, 190);
-               mainTimeline()->play("PopUpOutAgain", false);
-           }},
-          {1.0f,
-           [this] {
-               explode();
-               cleaningTimeline_->play("DustBinComing", false);
-           }},
-          {1.0f, [this] {
-               cleaningTimeline_->play("HairAni", true);
-               for (bool& armed : hairArmed) {
-                   armed = true;
-               }
-           }}});
+Step GamePlayScenceFirstClass::showerStep() {
+    return toolStep("shower", 1, showerTimeline_, 330, "sounds/showerrun.mp3", "WorkingAni3",
+                    "scissors");
 }
 
-// The next step waits 1 s after the piece that fills the bin, so it comes once, and never
-// sooner, however close together the pieces go in.
-void GamePlayScenceFirstClass::hairOver(int piece) {
-    if (!overlaps(hair_[piece], dustbin_)) {
-        return;
-    }
-    hideHandHint();
-    hairArmed[piece] = false;
-    hairDragging[piece] = false;
-    hair_[piece]->setVisible(false);
-    dustbinTimeline_->play("HairFallen", false);
-    hairDone[piece] = true;
-    playEffect("sounds/put-in-dustbin.mp3", false);
-    for (bool done : hairDone) {
-        if (!done) {
-            return;
+Step GamePlayScenceFirstClass::scissorsStep() {
+    return toolStep("scissors", 2, scissorTimeline_, 370, "sounds/scissor-loop.mp3", "WorkingAni4",
+                    "comb");
+}
+
+// The shower and the scissors: five seconds at work, then the next tool's hint.
+Step GamePlayScenceFirstClass::toolStep(std::string_view name, int item, eng::Timeline* working,
+                                        int stopFrame, std::string_view loopSound,
+                                        std::string_view nextHint, std::string_view next) {
+    eng::Node* tool = workingItems_[item];
+    return {.name = name,
+            .target = tool,
+            .work =
+                [this, tool, working, stopFrame, loopSound] {
+                    stopAt(mainTimeline(), stopFrame);
+                    startWorking(tool, working, loopSound);
+                },
+            .then = {{5.0f, [this, tool] { doneWorking(tool); }},
+                     {0.5f, [this, nextHint] { mainTimeline()->play(nextHint, true); }}},
+            .arms = {next}};
+}
+
+Step GamePlayScenceFirstClass::combStep() {
+    return {.name = "comb",
+            .gesture = Gesture::Rub,
+            .target = comb_,
+            .work =
+                [this] {
+                    stopAt(mainTimeline(), 410);
+                    pickUp(comb_);
+                    holdComb(comb_);
+                    showHandHint();
+                },
+            .over = hairKharb_,
+            .rubbing = RubDef(hairKharb_, Rub::Remove, "sounds/comb-sound.mp3"),
+            .whileCarried = hideHintWhenOver(),
+            .done =
+                [this] {
+                    layDownComb(comb_);
+                    sendHome(comb_, kCombHome);
+                },
+            .letGo =
+                [this] {
+                    hideHandHint();
+                    layDownComb(comb_);
+                    sendHomeLooping(comb_, kCombHome, mainTimeline(), "WorkingAni4");
+                },
+            .then = combDoneBeats(),
+            .arms = {kHairSteps[0], kHairSteps[1], kHairSteps[2]}};
+}
+
+std::vector<SceneBeat> GamePlayScenceFirstClass::combDoneBeats() {
+    return {{0.3f,
+             [this] {
+                 playEffect("sounds/when-comb-done.mp3", false);
+                 explode();
+             }},
+            {1.0f, [this] { mainTimeline()->play("ThingMove", false); }},
+            {2.0f, [this] { mainTimeline()->play("PopUpcomeAgain", false); }},
+            {1.0f,
+             [this] {
+                 playEffect("sounds/packing-scene.mp3", false);
+                 popUpTimeline_->play("lipAni2", false);
+             }},
+            {3.1f,
+             [this] {
+                 moveHandHint(kHandAtDustbin);
+                 stopAt(popUpTimeline_, 190);
+                 mainTimeline()->play("PopUpOutAgain", false);
+             }},
+            {1.0f,
+             [this] {
+                 explode();
+                 cleaningTimeline_->play("DustBinComing", false);
+             }},
+            {1.0f, [this] { cleaningTimeline_->play("HairAni", true); }}};
+}
+
+// The brush comes 1 s after the piece that fills the bin, so it comes once, and never sooner,
+// however close together the pieces go in.
+Step GamePlayScenceFirstClass::hairStep(int piece) {
+    eng::Node* hair = hair_[piece];
+    return {.name = kHairSteps[piece],
+            .gesture = Gesture::Drag,
+            .target = hair,
+            .sound = kSelection,
+            .work =
+                [this, hair] {
+                    pickUp(hair);
+                    showHandHint();
+                },
+            .over = dustbin_,
+            .whileCarried = hideHintWhenOver(),
+            .done =
+                [this, hair] {
+                    hair->setVisible(false);
+                    dustbinTimeline_->play("HairFallen", false);
+                    playEffect("sounds/put-in-dustbin.mp3", false);
+                    if (allHairInTheBin()) {
+                        bringTheBrush();
+                    }
+                },
+            .letGo =
+                [this, hair, piece] {
+                    hideHandHint();
+                    sendHomeLooping(hair, kHairHome[piece], cleaningTimeline_, "HairAni");
+                }};
+}
+
+bool GamePlayScenceFirstClass::allHairInTheBin() const {
+    for (std::string_view piece : kHairSteps) {
+        if (step(piece).armed) {
+            return false;
         }
     }
+    return true;
+}
+
+void GamePlayScenceFirstClass::bringTheBrush() {
     then({{1.0f,
            [this] {
                playEffect("sounds/when-items-in-dustbin.mp3", false);
@@ -318,148 +267,189 @@ void GamePlayScenceFirstClass::hairOver(int piece) {
            }},
           {2.0f, [this] {
                cleaningTimeline_->play("BrushAni", true);
-               brushArmed = true;
+               arm("brush");
            }}});
 }
 
-void GamePlayScenceFirstClass::brushOver() {
+// The dust stops puffing before the rub ends, so the brush rubs in place of the table's rub.
+Step GamePlayScenceFirstClass::brushStep() {
+    return {.name = "brush",
+            .gesture = Gesture::Rub,
+            .target = brush_,
+            .work =
+                [this] {
+                    stopAt(cleaningTimeline_, 200);
+                    pickUp(brush_);
+                    showHandHint();
+                },
+            .over = floorDust_,
+            .rubMove = [this](int& moves) { return brushMove(moves); },
+            .done = [this] { sendHome(brush_, kBrushHome); },
+            .letGo =
+                [this] {
+                    hideHandHint();
+                    sendHomeLooping(brush_, kBrushHome, cleaningTimeline_, "BrushAni");
+                },
+            .then = {{0.5f, [this] { cleaningTimeline_->play("RemoveBrush", false); }},
+                     {2.0f,
+                      [this] {
+                          explode();
+                          cleaningTimeline_->play("SPoangeAni", true);
+                      }}},
+            .arms = {"sponge"}};
+}
+
+bool GamePlayScenceFirstClass::brushMove(int& moves) {
     if (!overlaps(brush_, floorDust_)) {
-        return;
+        return false;
     }
     hideHandHint();
     RubDef brushing(floorDust_, Rub::Remove, kBrushRub);
     brushing.onSound = [this] { dust_->resetSystem(); };
-    if (!rub(brushing, brushMoveCount)) {
-        return;
+    if (!rub(brushing, moves)) {
+        return false;
     }
     dust_->stopSystem();
-    finishRub(brushing, brushMoveCount);
-    brushArmed = false;
-    brushDragging = false;
-    sendHome(brush_, kBrushHome);
-    then({{0.5f, [this] { cleaningTimeline_->play("RemoveBrush", false); }},
-          {2.0f, [this] {
-               explode();
-               cleaningTimeline_->play("SPoangeAni", true);
-               spongeArmed = true;
-           }}});
+    finishRub(brushing, moves);
+    return true;
+}
+
+// A spot wiped clean before the sponge was let go keeps its hint hidden.
+Step GamePlayScenceFirstClass::spongeStep() {
+    return {.name = "sponge",
+            .gesture = Gesture::Rub,
+            .target = sponge_,
+            .work =
+                [this] {
+                    for (int spot = 0; spot < kSpotCount; ++spot) {
+                        if (!spotClean_[spot]) {
+                            showHandHint(kSpotHands[spot]);
+                        }
+                    }
+                    stopAt(cleaningTimeline_, 330);
+                    pickUp(sponge_);
+                },
+            .over = water_[0],
+            .rubMove = [this](int& moves) { return spongeMove(moves); },
+            .done =
+                [this] {
+                    stopAllEffect();
+                    explode();
+                    sendHome(sponge_, kSpongeHome);
+                    playEffect("sounds/when-water-clean.mp3", false);
+                },
+            .letGo =
+                [this] {
+                    for (std::string_view hand : kSpotHands) {
+                        hideHandHint(hand);
+                    }
+                    sendHomeLooping(sponge_, kSpongeHome, cleaningTimeline_, "SPoangeAni");
+                },
+            .then = {{0.3f,
+                      [this] {
+                          moveHandHint(kHandAtCupboard);
+                          cleaningTimeline_->play("RemoveSponage", false);
+                      }},
+                     {1.0f,
+                      [this] {
+                          mainTimeline()->play("DoorOpen", false);
+                          cleaningTimeline_->play("MoveItemAni1", true);
+                          playEffect("sounds/arranging-items.mp3", false);
+                      }}},
+            .arms = {kMoveItemSteps[0]}};
 }
 
 // One counter for both spots; a spot at its limit is wiped clean on the move that finds it so.
-void GamePlayScenceFirstClass::spongeOver() {
+bool GamePlayScenceFirstClass::spongeMove(int& moves) {
     for (int spot = 0; spot < kSpotCount; ++spot) {
         if (!overlaps(sponge_, water_[spot])) {
             continue;
         }
         hideHandHint(kSpotHands[spot]);
-        if (rub(water_[spot], Rub::Remove, spongeMoveCount, kBrushRub)) {
+        if (rub(water_[spot], Rub::Remove, moves, kBrushRub)) {
             water_[spot]->setOpacity(0);
-            spotClean[spot] = true;
+            spotClean_[spot] = true;
             stopAllEffect();
         }
     }
-    if (!spotClean[0] || !spotClean[1]) {
-        return;
+    if (!spotClean_[0] || !spotClean_[1]) {
+        return false;
     }
-    spongeArmed = false;
-    spongeDragging = false;
-    stopAllEffect();
-    spongeMoveCount = 0;
-    explode();
-    sendHome(sponge_, kSpongeHome);
-    playEffect("sounds/when-water-clean.mp3", false);
-    then({{0.3f,
-           [this] {
-               moveHandHint(kHandAtCupboard);
-               cleaningTimeline_->play("RemoveSponage", false);
-           }},
-          {1.0f, [this] {
-               mainTimeline()->play("DoorOpen", false);
-               cleaningTimeline_->play("MoveItemAni1", true);
-               moveItemArmed[0] = true;
-               playEffect("sounds/arranging-items.mp3", false);
-           }}});
+    moves = 0;
+    return true;
 }
 
 // All three go onto the same spot: the hand hint's own box, which points into the cupboard.
-void GamePlayScenceFirstClass::moveItemOver(int item) {
-    if (!overlaps(moveItems_[item], handHint())) {
-        return;
+Step GamePlayScenceFirstClass::moveItemStep(int item) {
+    eng::Node* moved = moveItems_[item];
+    const bool last = item == kMoveItemCount - 1;
+    Step step = {.name = kMoveItemSteps[item],
+                 .gesture = Gesture::Drag,
+                 .target = moved,
+                 .work =
+                     [this, moved, item] {
+                         stopAt(cleaningTimeline_, kMoveItemHeldFrame[item]);
+                         pickUp(moved);
+                         showHandHint();
+                     },
+                 .over = handHint(),
+                 .whileCarried = hideHintWhenOver(),
+                 .done =
+                     [this, moved, item, last] {
+                         moved->setVisible(false);
+                         mainTimeline()->play(numbered("ShowItem", item + 1), false);
+                         if (!last) {
+                             explode();
+                         }
+                         playEffect(item == 1 ? "sounds/put-item-on-place2.mp3"
+                                              : "sounds/put-item-on-place1.mp3",
+                                    false);
+                     },
+                 .letGo =
+                     [this, moved, item] {
+                         hideHandHint();
+                         sendHomeLooping(moved, kMoveItemHome[item], cleaningTimeline_,
+                                         numbered("MoveItemAni", item + 1));
+                     }};
+    if (last) {
+        step.then = lessonDoneBeats();
+        return step;
     }
-    hideHandHint();
-    moveItems_[item]->setVisible(false);
-    mainTimeline()->play(numbered("ShowItem", item + 1), false);
-    moveItemArmed[item] = false;
-    moveItemDragging[item] = false;
-    if (item < kMoveItemCount - 1) {
-        explode();
-        playEffect(item == 0 ? "sounds/put-item-on-place1.mp3" : "sounds/put-item-on-place2.mp3",
-                   false);
-        then({{1.0f, [this, item] {
-                   cleaningTimeline_->play(numbered("MoveItemAni", item + 2), true);
-                   moveItemArmed[item + 1] = true;
-               }}});
-        return;
-    }
-    playEffect("sounds/put-item-on-place1.mp3", false);
-    then({{1.0f,
-           [this] {
-               playEffect("sounds/when-items-placed-on-position.mp3", false);
-               mainTimeline()->play("Doorclose", false);
-               explode();
-           }},
-          {1.0f,
-           [this] {
-               playEffect("sounds/wwhen-hair-styling-done.mp3", false);
-               tickStage(false);
-           }},
-          {4.1f, [this] { levelCompleteStage(); }}});
+    step.then = {
+        {1.0f, [this, item] { cleaningTimeline_->play(numbered("MoveItemAni", item + 2), true); }}};
+    step.arms = {kMoveItemSteps[item + 1]};
+    return step;
 }
 
-// --- touch ended ------------------------------------------------------------------------------
-
-void GamePlayScenceFirstClass::onStepTouchEnded() {
-    dropEveryDrag();
+std::vector<SceneBeat> GamePlayScenceFirstClass::lessonDoneBeats() {
+    return {{1.0f,
+             [this] {
+                 playEffect("sounds/when-items-placed-on-position.mp3", false);
+                 mainTimeline()->play("Doorclose", false);
+                 explode();
+             }},
+            {1.0f,
+             [this] {
+                 playEffect("sounds/wwhen-hair-styling-done.mp3", false);
+                 tickStage(false);
+             }},
+            {4.1f, [this] { levelCompleteStage(); }}};
 }
 
-// Each tool or item flies home and its hint loops again; the step stays armed and what a rub
-// has reached stays as it is.
-void GamePlayScenceFirstClass::dropEveryDrag() {
-    if (combDragging) {
-        combDragging = false;
-        hideHandHint();
-        layDownComb(comb_);
-        sendHome(comb_, kCombHome, [this] { mainTimeline()->play("WorkingAni4", true); });
-    }
-    for (int piece = 0; piece < kHairCount; ++piece) {
-        if (hairDragging[piece]) {
-            hairDragging[piece] = false;
+// --- the carried things -----------------------------------------------------------------------
+
+std::function<void(bool)> GamePlayScenceFirstClass::hideHintWhenOver() {
+    return [this](bool isOver) {
+        if (isOver) {
             hideHandHint();
-            sendHome(hair_[piece], kHairHome[piece],
-                     [this] { cleaningTimeline_->play("HairAni", true); });
         }
-    }
-    if (brushDragging) {
-        brushDragging = false;
-        hideHandHint();
-        sendHome(brush_, kBrushHome, [this] { cleaningTimeline_->play("BrushAni", true); });
-    }
-    if (spongeDragging) {
-        spongeDragging = false;
-        for (std::string_view hand : kSpotHands) {
-            hideHandHint(hand);
-        }
-        sendHome(sponge_, kSpongeHome, [this] { cleaningTimeline_->play("SPoangeAni", true); });
-    }
-    for (int item = 0; item < kMoveItemCount; ++item) {
-        if (moveItemDragging[item]) {
-            moveItemDragging[item] = false;
-            hideHandHint();
-            sendHome(moveItems_[item], kMoveItemHome[item], [this, item] {
-                cleaningTimeline_->play(numbered("MoveItemAni", item + 1), true);
-            });
-        }
-    }
+    };
+}
+
+// Let go, a tool or an item flies home and its hint loops again; what a rub has reached stays.
+void GamePlayScenceFirstClass::sendHomeLooping(eng::Node* node, eng::Vec2 home,
+                                               eng::Timeline* timeline, std::string hint) {
+    sendHome(node, home, [timeline, hint] { timeline->play(hint, true); });
 }
 
 // Each step as soon as it is armed: the book, the shower, the scissors, the comb (let go half

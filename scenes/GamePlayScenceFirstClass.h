@@ -5,7 +5,10 @@
 // sponge and puts three items back into the cupboard, in order. Three girls watch (idle loops
 // and eye follow). Everything else is the frame (GamePlayScene).
 
+#include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "eng/sprite.h"
 #include "scenes/GamePlayScene.h"
@@ -30,27 +33,6 @@ class GamePlayScenceFirstClass
     static constexpr eng::Vec2 kMoveItemHome[kMoveItemCount] = {
         {829.53f, 60.75f}, {168.99f, 49.0f}, {302.63f, 290.19f}};
 
-    // The arrays are indexed from 0: hairArmed[0] is hair piece 1.
-    bool bookArmed = false;
-    bool bookOpenArmed = false;
-    bool showerArmed = false;
-    bool scissorsArmed = false;
-    bool combArmed = false;
-    bool combDragging = false;
-    bool brushArmed = false;
-    bool brushDragging = false;
-    bool spongeArmed = false;
-    bool spongeDragging = false;
-    bool hairArmed[kHairCount] = {};
-    bool hairDragging[kHairCount] = {};
-    bool hairDone[kHairCount] = {};
-    bool spotClean[kSpotCount] = {};
-    bool moveItemArmed[kMoveItemCount] = {};
-    bool moveItemDragging[kMoveItemCount] = {};
-    int32_t combMoveCount = 0;
-    int32_t brushMoveCount = 0;
-    int32_t spongeMoveCount = 0;
-
     eng::Node* workingItem(int number) const { return workingItems_[number - 1]; }
     eng::Node* comb() const { return comb_; }
     eng::Node* bookOpen() const { return bookOpen_; }
@@ -70,29 +52,35 @@ class GamePlayScenceFirstClass
   protected:
     void loadParts() override;
     void startIntro() override;
-    void onStepTouchBegan(eng::Vec2 point) override;
-    void onStepTouchMoved(eng::Vec2 point) override;
-    void onStepTouchEnded() override;
 
   private:
     static constexpr std::string_view kSpotHands[kSpotCount] = {"CleanBg/Hand1", "CleanBg/Hand2"};
 
-    void bookStep();
-    void bookOpenStep();
-    void showerStep();
-    void scissorsStep();
-    void pickUpCombStep();
-    bool pickUpHair(eng::Vec2 point);
-    void pickUpBrushStep();
-    void pickUpSpongeStep();
-    bool pickUpMoveItem(eng::Vec2 point);
-    void combOver();
-    void combDone();
-    void hairOver(int piece);
-    void brushOver();
-    void spongeOver();
-    void moveItemOver(int item);
-    void dropEveryDrag();
+    static constexpr std::string_view kHairSteps[kHairCount] = {"hair 1", "hair 2", "hair 3"};
+    static constexpr std::string_view kMoveItemSteps[kMoveItemCount] = {"item 1", "item 2",
+                                                                        "item 3"};
+
+    void setLessonSteps();
+    Step bookStep();
+    Step bookOpenStep();
+    Step showerStep();
+    Step scissorsStep();
+    Step toolStep(std::string_view name, int item, eng::Timeline* working, int stopFrame,
+                  std::string_view loopSound, std::string_view nextHint, std::string_view next);
+    Step combStep();
+    std::vector<SceneBeat> combDoneBeats();
+    Step hairStep(int piece);
+    bool allHairInTheBin() const;
+    void bringTheBrush();
+    Step brushStep();
+    bool brushMove(int& moves);
+    Step spongeStep();
+    bool spongeMove(int& moves);
+    Step moveItemStep(int item);
+    std::vector<SceneBeat> lessonDoneBeats();
+    std::function<void(bool)> hideHintWhenOver();
+    void sendHomeLooping(eng::Node* node, eng::Vec2 home, eng::Timeline* timeline,
+                         std::string hint);
 
     eng::Node* girls_[kGirlCount] = {};
     eng::Timeline* girlTimelines_[kGirlCount] = {};
@@ -113,4 +101,5 @@ class GamePlayScenceFirstClass
     eng::Node* water_[kSpotCount] = {};
     eng::Node* hair_[kHairCount] = {};
     eng::Node* moveItems_[kMoveItemCount] = {};
+    bool spotClean_[kSpotCount] = {};
 };

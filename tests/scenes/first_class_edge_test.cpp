@@ -1,6 +1,5 @@
 // The first class where a player does the unexpected, and the frames its chains take.
 
-#include <functional>
 #include <string>
 
 #include "beat_table.h"
@@ -16,18 +15,16 @@ using Scene = GamePlayScenceFirstClass;
 struct CloseUp {
     const char* name;
     int workingItem;
-    bool Scene::*armed;
-    int toolsFrame;
+    const char* step;
     const char* loopSound;
-    bool Scene::*nextArmed;
+    const char* next;
 };
 
 class FirstClassCloseUp : public ScenesTest, public ::testing::WithParamInterface<CloseUp> {};
 
 TEST_P(FirstClassCloseUp, RunsFiveSecondsAndTapsMeanwhileDoNothing) {
     auto* salon = start<Scene>();
-    salon->mainTimeline()->gotoFrameAndPause(GetParam().toolsFrame);
-    salon->*GetParam().armed = true;
+    walkTo(salon, GetParam().step);
     press(centre(salon->workingItem(GetParam().workingItem)));
     const int64_t touched = frame();
     release(centre(salon->workingItem(GetParam().workingItem)));
@@ -38,29 +35,26 @@ TEST_P(FirstClassCloseUp, RunsFiveSecondsAndTapsMeanwhileDoNothing) {
     tap(salon->bookOpen());
     EXPECT_EQ(countEffect(GetParam().loopSound), 1u);
     EXPECT_EQ(countEffect("sounds/click-on-book.mp3"), 0u);
-    EXPECT_FALSE(salon->combDragging);
-    EXPECT_FALSE(salon->*GetParam().armed);
+    EXPECT_FALSE(salon->step("comb").carried);
+    EXPECT_FALSE(salon->step(GetParam().step).armed);
     EXPECT_EQ(framesUntil(touched,
                           [&] { return salon->workingItem(GetParam().workingItem)->isVisible(); }),
               150);
-    EXPECT_EQ(framesUntil(touched, [&] { return salon->*GetParam().nextArmed; }), 165);
+    EXPECT_EQ(framesUntil(touched, [&] { return salon->step(GetParam().next).armed; }), 165);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, FirstClassCloseUp,
-                         ::testing::Values(CloseUp{"Shower", 2, &Scene::showerArmed, 300,
-                                                   "sounds/showerrun.mp3", &Scene::scissorsArmed},
-                                           CloseUp{"Scissors", 3, &Scene::scissorsArmed, 340,
-                                                   "sounds/scissor-loop.mp3", &Scene::combArmed}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Tools, FirstClassCloseUp,
+    ::testing::Values(CloseUp{"Shower", 2, "shower", "sounds/showerrun.mp3", "scissors"},
+                      CloseUp{"Scissors", 3, "scissors", "sounds/scissor-loop.mp3", "comb"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-// A rubbing tool, its target and where the scene stands when the tool is armed.
+// A rubbing tool's step, the tool and its target.
 struct RubbingTool {
     const char* name;
-    std::function<void(Scene*)> arm;
+    const char* step;
     eng::Node* (Scene::*tool)() const;
     eng::Node* (Scene::*target)() const;
-    int32_t Scene::*moveCount;
-    bool Scene::*armed;
     uint8_t startOpacity;
 };
 
@@ -69,7 +63,7 @@ class FirstClassRubbing : public ScenesTest, public ::testing::WithParamInterfac
 TEST_P(FirstClassRubbing, NeedsStartMinusTwentyMovesOverItsTargetAcrossARelease) {
     const RubbingTool& rubbing = GetParam();
     auto* salon = start<Scene>();
-    rubbing.arm(salon);
+    walkTo(salon, rubbing.step);
     eng::Node* tool = (salon->*rubbing.tool)();
     eng::Node* target = (salon->*rubbing.target)();
     target->setOpacity(rubbing.startOpacity);
@@ -80,64 +74,50 @@ TEST_P(FirstClassRubbing, NeedsStartMinusTwentyMovesOverItsTargetAcrossARelease)
     for (int move = 0; move < 10; ++move) {
         moveTo({150.0f + float(move % 2), 600.0f});
     }
-    EXPECT_EQ(salon->*rubbing.moveCount, 0);
+    EXPECT_EQ(salon->step(rubbing.step).moves, 0);
     EXPECT_EQ(target->opacity(), rubbing.startOpacity);
 
     // Half, let go, picked up again: the rest goes on from there.
     rubOn(target, needed / 2);
     release(centre(target));
     stepFrames(framesOf(0.3));
-    EXPECT_EQ(salon->*rubbing.moveCount, needed / 2);
+    EXPECT_EQ(salon->step(rubbing.step).moves, needed / 2);
     EXPECT_EQ(target->opacity(), rubbing.startOpacity - needed / 2);
     press(centre(tool));
     rubOn(target, needed - needed / 2);
     EXPECT_EQ(target->opacity(), 20);
-    EXPECT_EQ(salon->*rubbing.moveCount, needed);
-    EXPECT_TRUE(salon->*rubbing.armed);
+    EXPECT_EQ(salon->step(rubbing.step).moves, needed);
+    EXPECT_TRUE(salon->step(rubbing.step).armed);
 
     // The next move over it finds it at the limit and ends the rub.
     rubOn(target, 1);
-    EXPECT_FALSE(salon->*rubbing.armed);
+    EXPECT_FALSE(salon->step(rubbing.step).armed);
     EXPECT_EQ(target->opacity(), 0);
-    EXPECT_EQ(salon->*rubbing.moveCount, 0);
-}
-
-void armComb(Scene* salon) {
-    salon->mainTimeline()->gotoFrameAndPause(410);
-    salon->combArmed = true;
-}
-
-void armBrush(Scene* salon) {
-    salon->cleaningTimeline()->gotoFrameAndPause(200);
-    salon->brushArmed = true;
+    EXPECT_EQ(salon->step(rubbing.step).moves, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tools, FirstClassRubbing,
-    ::testing::Values(RubbingTool{"Comb", armComb, &Scene::comb, &Scene::messyHair,
-                                  &Scene::combMoveCount, &Scene::combArmed, 255},
-                      RubbingTool{"CombFromHalfway", armComb, &Scene::comb, &Scene::messyHair,
-                                  &Scene::combMoveCount, &Scene::combArmed, 120},
-                      RubbingTool{"Brush", armBrush, &Scene::brush, &Scene::floorDust,
-                                  &Scene::brushMoveCount, &Scene::brushArmed, 255},
-                      RubbingTool{"BrushNearlyDone", armBrush, &Scene::brush, &Scene::floorDust,
-                                  &Scene::brushMoveCount, &Scene::brushArmed, 23}),
+    ::testing::Values(RubbingTool{"Comb", "comb", &Scene::comb, &Scene::messyHair, 255},
+                      RubbingTool{"CombFromHalfway", "comb", &Scene::comb, &Scene::messyHair, 120},
+                      RubbingTool{"Brush", "brush", &Scene::brush, &Scene::floorDust, 255},
+                      RubbingTool{"BrushNearlyDone", "brush", &Scene::brush, &Scene::floorDust,
+                                  23}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FirstClassEdgeTest, TheSpongesTwoSpotsShareOneCounterAndGoInAnyOrder) {
     auto* salon = start<Scene>();
-    salon->cleaningTimeline()->gotoFrameAndPause(330);
-    salon->spongeArmed = true;
+    walkTo(salon, "sponge");
     salon->waterSpot(1)->setOpacity(60);
     salon->waterSpot(2)->setOpacity(50);
     press(centre(salon->sponge()));
     rubOn(salon->waterSpot(2), 31);
-    EXPECT_TRUE(salon->spotClean[1]);
-    EXPECT_EQ(salon->spongeMoveCount, 30);
+    EXPECT_EQ(salon->waterSpot(2)->opacity(), 0);
+    EXPECT_EQ(salon->step("sponge").moves, 30);
     rubOn(salon->waterSpot(1), 41);
-    EXPECT_TRUE(salon->spotClean[0]);
-    EXPECT_FALSE(salon->spongeArmed);
-    EXPECT_EQ(salon->spongeMoveCount, 0);
+    EXPECT_EQ(salon->waterSpot(1)->opacity(), 0);
+    EXPECT_FALSE(salon->step("sponge").armed);
+    EXPECT_EQ(salon->step("sponge").moves, 0);
     EXPECT_EQ(countEffect("sounds/brushrubn.mp3"), 1u);
     EXPECT_EQ(countEffect("sounds/when-water-clean.mp3"), 1u);
     EXPECT_FALSE(salon->spotHand(1)->isVisible());
@@ -146,12 +126,11 @@ TEST_F(FirstClassEdgeTest, TheSpongesTwoSpotsShareOneCounterAndGoInAnyOrder) {
 
 TEST_F(FirstClassEdgeTest, ACleanSpotKeepsItsHintHiddenWhenTheSpongeIsPickedUpAgain) {
     auto* salon = start<Scene>();
-    salon->cleaningTimeline()->gotoFrameAndPause(330);
-    salon->spongeArmed = true;
+    walkTo(salon, "sponge");
     salon->waterSpot(1)->setOpacity(21);
     press(centre(salon->sponge()));
     rubOn(salon->waterSpot(1), 2);
-    ASSERT_TRUE(salon->spotClean[0]);
+    ASSERT_EQ(salon->waterSpot(1)->opacity(), 0);
     release(centre(salon->waterSpot(1)));
     stepFrames(framesOf(0.3));
     press(centre(salon->sponge()));
@@ -174,21 +153,19 @@ int64_t dropInBin(Scene* salon, int piece) {
 
 TEST_F(FirstClassEdgeTest, TheBrushComesOneSecondAfterTheLastHairPieceAndNotBefore) {
     auto* salon = start<Scene>();
-    salon->cleaningTimeline()->gotoFrameAndPause(70);
-    for (bool& armed : salon->hairArmed) {
-        armed = true;
-    }
+    walkTo(salon, "hair 1");
     dropInBin(salon, 2);
     dropInBin(salon, 1);
     stepFrames(framesOf(0.5));
     const int64_t last = dropInBin(salon, 3);
-    for (bool done : salon->hairDone) {
-        ASSERT_TRUE(done);
+    for (int piece = 1; piece <= Scene::kHairCount; ++piece) {
+        ASSERT_FALSE(salon->hairPiece(piece)->isVisible()) << piece;
+        ASSERT_FALSE(salon->step("hair " + std::to_string(piece)).armed) << piece;
     }
     EXPECT_EQ(
         framesUntil(last, [&] { return countEffect("sounds/when-items-in-dustbin.mp3") > 0; }), 30);
     EXPECT_TRUE(played("CleanBg:RemoveDustBin"));
-    EXPECT_EQ(framesUntil(last, [&] { return salon->brushArmed; }), 90);
+    EXPECT_EQ(framesUntil(last, [&] { return salon->step("brush").armed; }), 90);
     stepFrames(framesOf(2.0));
     EXPECT_EQ(countEffect("sounds/when-items-in-dustbin.mp3"), 1u);
     EXPECT_EQ(countEffect("sounds/put-in-dustbin.mp3"), 3u);
@@ -196,9 +173,16 @@ TEST_F(FirstClassEdgeTest, TheBrushComesOneSecondAfterTheLastHairPieceAndNotBefo
 
 TEST_F(FirstClassEdgeTest, ItemsArePutBackOnlyInOrder) {
     auto* salon = start<Scene>();
-    salon->cleaningTimeline()->gotoFrameAndPause(380);
-    salon->handHint()->setPosition({604.39f, 476.86f});
-    salon->moveItemArmed[0] = true;
+    walkTo(salon, "sponge");
+    press(centre(salon->sponge()));
+    for (int spot = 1; spot <= Scene::kSpotCount; ++spot) {
+        rubOn(salon->waterSpot(spot), 236);
+    }
+    release(centre(salon->waterSpot(Scene::kSpotCount)));
+    for (int wait = 0; wait < framesOf(2.0) && !salon->step("item 1").armed; ++wait) {
+        stepFrame();
+    }
+    ASSERT_TRUE(salon->step("item 1").armed);
     // The frame of the move that put it in its place; -1 when it would not go.
     auto tryItem = [&](int item) {
         eng::Node* moved = salon->moveItem(item);
@@ -215,11 +199,11 @@ TEST_F(FirstClassEdgeTest, ItemsArePutBackOnlyInOrder) {
     const int64_t first = tryItem(1);
     ASSERT_GE(first, 0);
     EXPECT_EQ(tryItem(2), -1);
-    expectOnFrame(first, framesOf(1.0), [&] { return salon->moveItemArmed[1]; });
+    expectOnFrame(first, framesOf(1.0), [&] { return salon->step("item 2").armed; });
     EXPECT_EQ(tryItem(3), -1);
     const int64_t second = tryItem(2);
     ASSERT_GE(second, 0);
-    expectOnFrame(second, framesOf(1.0), [&] { return salon->moveItemArmed[2]; });
+    expectOnFrame(second, framesOf(1.0), [&] { return salon->step("item 3").armed; });
     EXPECT_GE(tryItem(3), 0);
     EXPECT_TRUE(played("FirstClass:ShowItem3"));
 }

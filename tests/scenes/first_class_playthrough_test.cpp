@@ -1,5 +1,7 @@
 // The first class from its entry to the level-complete popup, played by touches alone.
 
+#include <string>
+
 #include "beat_table.h"
 #include "eng/node.h"
 #include "eng/particle_system.h"
@@ -39,24 +41,26 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
     EXPECT_EQ(countEffect("sounds/firstclasspop1.mp3"), 1u);
     expectOnFrame(entered, framesOf({11.0, 1.0, 2.0}), [&] { return played("PopUp@60"); });
     EXPECT_TRUE(played("FirstClass:PopUpOut"));
-    ASSERT_TRUE(
-        expectOnFrame(entered, framesOf({11.0, 1.0, 2.0, 1.2}), [&] { return salon->bookArmed; }));
+    ASSERT_TRUE(expectOnFrame(entered, framesOf({11.0, 1.0, 2.0, 1.2}),
+                              [&] { return salon->step("book").armed; }));
     EXPECT_TRUE(played("PopUp:ChangeText"));
     EXPECT_TRUE(played("FirstClass:WorkingAni1"));
 
     // The book, and the opened book with the hand on it.
     const int64_t bookTap = tapAt(salon->workingItem(1));
-    EXPECT_FALSE(salon->bookArmed);
+    EXPECT_FALSE(salon->step("book").armed);
     EXPECT_TRUE(played("FirstClass@110"));
     EXPECT_TRUE(played("FirstClass:BookOpen"));
     EXPECT_EQ(countEffect("sounds/click-on-book.mp3"), 1u);
-    ASSERT_TRUE(expectOnFrame(bookTap, framesOf(1.1), [&] { return salon->bookOpenArmed; }));
+    ASSERT_TRUE(
+        expectOnFrame(bookTap, framesOf(1.1), [&] { return salon->step("open book").armed; }));
     EXPECT_TRUE(salon->handHint()->isVisible());
     const int64_t openTap = tapAt(salon->bookOpen());
     EXPECT_FALSE(salon->handHint()->isVisible());
     EXPECT_TRUE(played("FirstClass:TickAniandCloseBook"));
     EXPECT_EQ(countEffect("sounds/selethAir.mp3"), 1u);
-    ASSERT_TRUE(expectOnFrame(openTap, framesOf({2.1, 2.3}), [&] { return salon->showerArmed; }));
+    ASSERT_TRUE(
+        expectOnFrame(openTap, framesOf({2.1, 2.3}), [&] { return salon->step("shower").armed; }));
     EXPECT_TRUE(played("FirstClass:WorkingThingComing"));
     EXPECT_TRUE(played("FirstClass:WorkingAni2"));
 
@@ -67,15 +71,16 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
     EXPECT_TRUE(played("Showerbg:ShowerAni"));
     EXPECT_EQ(countEffect("sounds/showerrun.mp3"), 1u);
     expectOnFrame(showerTap, framesOf(5.0), [&] { return salon->workingItem(2)->isVisible(); });
-    ASSERT_TRUE(
-        expectOnFrame(showerTap, framesOf({5.0, 0.5}), [&] { return salon->scissorsArmed; }));
+    ASSERT_TRUE(expectOnFrame(showerTap, framesOf({5.0, 0.5}),
+                              [&] { return salon->step("scissors").armed; }));
     EXPECT_TRUE(played("FirstClass:WorkingAni3"));
     const int64_t scissorsTap = tapAt(salon->workingItem(3));
     EXPECT_TRUE(played("FirstClass@370"));
     EXPECT_TRUE(played("ScissorBg:ShowerAni"));
     EXPECT_EQ(countEffect("sounds/scissor-loop.mp3"), 1u);
     expectOnFrame(scissorsTap, framesOf(5.0), [&] { return salon->workingItem(3)->isVisible(); });
-    ASSERT_TRUE(expectOnFrame(scissorsTap, framesOf({5.0, 0.5}), [&] { return salon->combArmed; }));
+    ASSERT_TRUE(expectOnFrame(scissorsTap, framesOf({5.0, 0.5}),
+                              [&] { return salon->step("comb").armed; }));
     EXPECT_TRUE(played("FirstClass:WorkingAni4"));
 
     // The comb: picked up by its middle, let go half way, picked up again and combed to the end.
@@ -86,11 +91,11 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
     EXPECT_EQ(comb->anchorPoint(), eng::Vec2(0.5f, 0.5f));
     EXPECT_FALSE(salon->handHint()->isVisible());
     EXPECT_EQ(salon->messyHair()->opacity(), 155);
-    EXPECT_EQ(salon->combMoveCount, 100);
+    EXPECT_EQ(salon->step("comb").moves, 100);
     EXPECT_EQ(countEffect("sounds/comb-sound.mp3"), 2u);
     release(centre(salon->messyHair()));
-    EXPECT_FALSE(salon->combDragging);
-    EXPECT_TRUE(salon->combArmed);
+    EXPECT_FALSE(salon->step("comb").carried);
+    EXPECT_TRUE(salon->step("comb").armed);
     EXPECT_EQ(pictureOf(comb), "comb1.png");
     EXPECT_EQ(comb->anchorPoint(), eng::Vec2(0.0f, 0.52f));
     events().clear();
@@ -100,10 +105,10 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
     EXPECT_EQ(salon->messyHair()->opacity(), 155);
     pressAndRub(comb, salon->messyHair(), 136);
     const int64_t combed = frame();
-    EXPECT_FALSE(salon->combDragging);
-    EXPECT_FALSE(salon->combArmed);
+    EXPECT_FALSE(salon->step("comb").carried);
+    EXPECT_FALSE(salon->step("comb").armed);
     EXPECT_EQ(salon->messyHair()->opacity(), 0);
-    EXPECT_EQ(salon->combMoveCount, 0);
+    EXPECT_EQ(salon->step("comb").moves, 0);
     EXPECT_EQ(countEffect("sounds/comb-sound.mp3"), 3u);
     release(centre(salon->messyHair()));
     expectOnFrame(combed, framesOf(0.3),
@@ -123,9 +128,9 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
     // The hair pieces into the bin, in any order.
     int64_t lastDropped = -1;
     for (int piece : {3, 1, 2}) {
-        ASSERT_TRUE(salon->hairArmed[piece - 1]) << piece;
+        ASSERT_TRUE(salon->step("hair " + std::to_string(piece)).armed) << piece;
         press(centre(salon->hairPiece(piece)));
-        EXPECT_TRUE(salon->hairDragging[piece - 1]);
+        EXPECT_TRUE(salon->step("hair " + std::to_string(piece)).carried);
         EXPECT_TRUE(salon->handHint()->isVisible());
         const eng::Vec2 bin = centre(salon->dustbin());
         for (int move = 1; move <= 6 && salon->hairPiece(piece)->isVisible(); ++move) {
@@ -134,7 +139,7 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
         }
         lastDropped = frame();
         EXPECT_FALSE(salon->hairPiece(piece)->isVisible()) << piece;
-        EXPECT_TRUE(salon->hairDone[piece - 1]);
+        EXPECT_FALSE(salon->step("hair " + std::to_string(piece)).armed);
         EXPECT_FALSE(salon->handHint()->isVisible());
         release(bin);
     }
@@ -145,15 +150,15 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
                   [&] { return countEffect("sounds/when-items-in-dustbin.mp3") == 1; });
     EXPECT_TRUE(played("CleanBg:RemoveDustBin"));
     EXPECT_EQ(salon->handHint()->position(), eng::Vec2(884.0f, 664.76f));
-    ASSERT_TRUE(
-        expectOnFrame(lastDropped, framesOf({1.0, 2.0}), [&] { return salon->brushArmed; }));
+    ASSERT_TRUE(expectOnFrame(lastDropped, framesOf({1.0, 2.0}),
+                              [&] { return salon->step("brush").armed; }));
     EXPECT_TRUE(played("CleanBg:BrushAni"));
 
     // The brush sweeps the dust away, puffing it up with every rub sound.
     pressAndRub(salon->brush(), salon->floorDust(), 236);
     const int64_t brushed = frame();
     EXPECT_TRUE(played("CleanBg@200"));
-    EXPECT_FALSE(salon->brushArmed);
+    EXPECT_FALSE(salon->step("brush").armed);
     EXPECT_EQ(salon->floorDust()->opacity(), 0);
     EXPECT_EQ(countEffect("sounds/brushrubn.mp3"), 5u);
     EXPECT_FALSE(salon->brushDust()->isActive());
@@ -161,7 +166,8 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
     expectOnFrame(brushed, framesOf(0.3),
                   [&] { return salon->brush()->position() == Scene::kBrushHome; });
     expectOnFrame(brushed, framesOf(0.5), [&] { return played("CleanBg:RemoveBrush"); });
-    ASSERT_TRUE(expectOnFrame(brushed, framesOf({0.5, 2.0}), [&] { return salon->spongeArmed; }));
+    ASSERT_TRUE(
+        expectOnFrame(brushed, framesOf({0.5, 2.0}), [&] { return salon->step("sponge").armed; }));
     EXPECT_TRUE(played("CleanBg:SPoangeAni"));
 
     // The sponge wipes both spots, the second first.
@@ -171,13 +177,13 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
     EXPECT_TRUE(salon->spotHand(2)->isVisible());
     for (int spot : {2, 1}) {
         rubOn(salon->waterSpot(spot), 236);
-        EXPECT_TRUE(salon->spotClean[spot - 1]) << spot;
+        EXPECT_EQ(salon->waterSpot(spot)->opacity(), 0) << spot;
         EXPECT_FALSE(salon->spotHand(spot)->isVisible());
     }
     const int64_t wiped = frame();
-    EXPECT_FALSE(salon->spongeArmed);
-    EXPECT_FALSE(salon->spongeDragging);
-    EXPECT_EQ(salon->spongeMoveCount, 0);
+    EXPECT_FALSE(salon->step("sponge").armed);
+    EXPECT_FALSE(salon->step("sponge").carried);
+    EXPECT_EQ(salon->step("sponge").moves, 0);
     EXPECT_EQ(countEffect("sounds/when-water-clean.mp3"), 1u);
     release(centre(salon->waterSpot(1)));
     expectOnFrame(wiped, framesOf(0.3), [&] { return played("CleanBg:RemoveSponage"); });
@@ -188,7 +194,7 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
     // The three items onto the hand's spot in the cupboard, in order.
     int64_t lastPlaced = -1;
     for (int item = 1; item <= Scene::kMoveItemCount; ++item) {
-        ASSERT_TRUE(salon->moveItemArmed[item - 1]) << item;
+        ASSERT_TRUE(salon->step("item " + std::to_string(item)).armed) << item;
         EXPECT_TRUE(played("CleanBg:MoveItemAni" + std::to_string(item)));
         eng::Node* moved = salon->moveItem(item);
         press(centre(moved));
@@ -200,8 +206,9 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
         EXPECT_TRUE(played("FirstClass:ShowItem" + std::to_string(item)));
         lastPlaced = placed;
         if (item < Scene::kMoveItemCount) {
-            ASSERT_TRUE(
-                expectOnFrame(placed, framesOf(1.0), [&] { return salon->moveItemArmed[item]; }));
+            ASSERT_TRUE(expectOnFrame(placed, framesOf(1.0), [&] {
+                return salon->step("item " + std::to_string(item + 1)).armed;
+            }));
         }
     }
     EXPECT_EQ(countEffect("sounds/put-item-on-place1.mp3"), 2u);
