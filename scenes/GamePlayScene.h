@@ -218,17 +218,6 @@ class GamePlayScene : public loadAd {
     // Disarms it from outside its own tap (a step that arms itself, once its part is over).
     void disarm(std::string_view name);
 
-    // One tap target of a list checked in order: its flag, its node and its step.
-    struct TapStep {
-        bool* armed;
-        eng::Node* target;
-        std::function<void()> step;
-    };
-    // "The first armed item hit plays `sound` and runs its step; the loop stops": true when a
-    // step ran. No sound when `sound` is empty.
-    bool firstHit(eng::Vec2 point, std::initializer_list<TapStep> steps,
-                  std::string_view sound = {});
-
     // One beat of an idle loop: wait `seconds`, then play `animation` (none when empty).
     struct IdleBeat {
         float seconds;

@@ -157,20 +157,6 @@ void GamePlayScene::then(std::vector<Beat> beats) {
     runAction(eng::Sequence::createWithList(chain));
 }
 
-bool GamePlayScene::firstHit(eng::Vec2 point, std::initializer_list<TapStep> steps,
-                             std::string_view sound) {
-    for (const TapStep& candidate : steps) {
-        if (*candidate.armed && hits(candidate.target, point)) {
-            if (!sound.empty()) {
-                playEffect(sound, false);
-            }
-            candidate.step();
-            return true;
-        }
-    }
-    return false;
-}
-
 void GamePlayScene::stopAt(eng::Timeline* timeline, int frame) {
     timeline->gotoFrameAndPause(frame);
 }

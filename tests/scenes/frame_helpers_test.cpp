@@ -56,31 +56,6 @@ TEST_F(FrameHelpersTest, ADeclinedTouchBringsNoMovesAndNoEnd) {
     EXPECT_EQ(scene->endsSeen, 1);
 }
 
-TEST_F(FrameHelpersTest, TheFirstArmedTargetHitRunsAloneWithItsSound) {
-    auto* scene = start<HelperScene>();
-    eng::Node* target = scene->stage("Target");
-    eng::Node* along = scene->stage("Along");  // inside the target's box
-    bool targetArmed = true;
-    bool alongArmed = true;
-    bool spotArmed = false;
-    std::vector<std::string> ran;
-    bool hit = false;
-    scene->began = [&](eng::Vec2 point) {
-        hit = scene->firstHit(point,
-                              {{&spotArmed, scene->stage("Spot1"), [&] { ran.push_back("spot"); }},
-                               {&alongArmed, along, [&] { ran.push_back("along"); }},
-                               {&targetArmed, target, [&] { ran.push_back("target"); }}},
-                              "sounds/selection.mp3");
-    };
-    tap(centre(along));
-    EXPECT_TRUE(hit);
-    EXPECT_EQ(ran, std::vector<std::string>{"along"});
-    EXPECT_EQ(countEffect("sounds/selection.mp3"), 1u);
-    tap(centre(scene->stage("Spot1")));
-    EXPECT_FALSE(hit) << "not armed";
-    EXPECT_EQ(countEffect("sounds/selection.mp3"), 1u);
-}
-
 TEST_F(FrameHelpersTest, LayoutRootsTakeTheirZOrderAndFindTheirOwnParts) {
     auto* scene = start<HelperScene>();
     EXPECT_EQ(scene->mainLayout()->localZOrder(), 1);

@@ -56,7 +56,6 @@ class HelperScene : public GamePlayScene {
     using GamePlayScene::declineTouch;
     using GamePlayScene::emitterPart;
     using GamePlayScene::finishRub;
-    using GamePlayScene::firstHit;
     using GamePlayScene::hideHandHint;
     using GamePlayScene::hideHandHintAt;
     using GamePlayScene::loadGirl;
