@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -32,15 +36,27 @@ class DataFolderLockTest : public ::testing::Test {
         return host_testing::startProgram({"--headless", "--no-java", "--data-dir", data()},
                                           folder / "first.out");
     }
-    // Waits until the first copy holds the lock: its process id is in the lock file.
+    // Waits, at most 20 s, until the first copy holds the lock: its process id is in the lock
+    // file. Woken by the folder's changes rather than by a clock.
     bool heldBy(pid_t copy) {
         const fs::path lockFile = folder / "data" / eng::FolderLock::kFileName;
-        for (int attempt = 0; attempt < 20000; ++attempt) {
-            if (fileText(lockFile) == std::to_string(copy))
-                return true;
-            usleep(1000);
+        const int changes = inotify_init1(IN_CLOEXEC);
+        if (changes < 0 ||
+            inotify_add_watch(changes, data().c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE) < 0)
+            return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool held = false;
+        while (!(held = fileText(lockFile) == std::to_string(copy))) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{changes, POLLIN, 0};
+            if (left.count() <= 0 || poll(&ready, 1, int(left.count())) <= 0)
+                break;
+            char events[4096];
+            [[maybe_unused]] const ssize_t drained = read(changes, events, sizeof events);
         }
-        return false;
+        close(changes);
+        return held;
     }
     std::string data() const { return (folder / "data").string(); }
 
