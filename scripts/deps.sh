@@ -12,17 +12,12 @@ packages=(
     libfluidsynth-dev fluid-soundfont-gm abcmidi sox libsox-fmt-base espeak-ng
     sound-theme-freedesktop libebur128-dev
     openjdk-17-jdk-headless
-    xvfb xauth x11-utils libcpp-httplib-dev python3 help2man
+    xvfb xauth x11-utils libcpp-httplib-dev python3 help2man clang-format
 )
 
 # The libFuzzer targets (fuzz/) need a clang that builds the tree's C++20; only when asked.
 if [ "${QM_FUZZ:-0}" = 1 ]; then
     packages+=(clang-16 libclang-rt-16-dev)
-fi
-
-# CI's check that the sources are as clang-format writes them (scripts/format-check.sh).
-if [ "${QM_FORMAT:-0}" = 1 ]; then
-    packages+=(clang-format)
 fi
 
 # What scripts/bench.sh measures with (/usr/bin/time for peak memory; Xvfb is needed anyway).
