@@ -145,6 +145,10 @@ void GamePlaySceneSelection::setUpMapParts() {
     }
 }
 
+void GamePlaySceneSelection::prefetchPictures() {
+    eng::Layout::prefetchNextScreen({kMapFile});
+}
+
 void GamePlaySceneSelection::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
     runAction(eng::Sequence::create(

@@ -58,6 +58,8 @@ bool LevelUp::init(eng::Menu* menu, eng::Layer* hostLayer, int levelNumber) {
     popupLayout_->setGlobalZOrder(kLayoutGlobalZOrder);
     popupTimeline_ = eng::Timeline::create(kLayoutFile);
     popupLayout_->runAction(popupTimeline_);
+    // Next is the likely way on: that scene's pictures decode while the popup plays.
+    GameSceneRegistry::prefetchPictures(unsigned(levelNumber_) + 1);
 
     background_ = eng::Layout::findNode(popupLayout_, "bg", kLayoutFile);
     if (background_ != nullptr) {

@@ -64,6 +64,7 @@ bool Splash::init() {
 
 void Splash::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
+    MainMenu::prefetchPictures();
     runAction(eng::Sequence::create(
         eng::CallFunc::create([this] { logoTimeline_->play(kLogoAnimation, false); }),
         eng::DelayTime::create(kBurstDelaySeconds), eng::CallFunc::create([this] {
