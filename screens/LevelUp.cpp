@@ -119,6 +119,8 @@ bool LevelUp::onTouchBegan(eng::Touch* touch) {
     const eng::Vec2 point = background_->convertToNodeSpace(touch->location());
     if (hits(home_, point)) {
         leave();
+        // Not the scene guessed: its pictures go before the map's come.
+        GamePlaySceneSelection::prefetchPictures();
         runScene(GamePlaySceneSelection::createScene());
     } else if (hits(refresh_, point)) {
         leaveFor(unsigned(levelNumber_));
@@ -135,6 +137,7 @@ void LevelUp::leaveFor(unsigned levelNumber) {
         return;
     }
     leave();
+    GameSceneRegistry::prefetchPictures(levelNumber);
     runSceneNumber(levelNumber);
 }
 

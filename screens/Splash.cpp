@@ -62,6 +62,10 @@ bool Splash::init() {
     return true;
 }
 
+void Splash::prefetchPictures() {
+    eng::Layout::prefetchNextScreen({kLogoFile});
+}
+
 void Splash::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
     MainMenu::prefetchPictures();
