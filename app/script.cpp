@@ -64,6 +64,7 @@ constexpr CommandSpec kCommands[] = {
     {"dragnode", ScriptOp::DragNode, Shape::TwoPathsCount, "dragnode FROM TO N"},
     {"rub", ScriptOp::Rub, Shape::TwoPathsCount, "rub FROM TO N"},
     {"step", ScriptOp::Step, Shape::File, "step NAME"},
+    {"await", ScriptOp::Await, Shape::File, "await NAME"},
     {"key", ScriptOp::Key, Shape::Count, "key CODE"},
     {"back", ScriptOp::Back, Shape::None, "back"},
     {"background", ScriptOp::Background, Shape::None, "background"},

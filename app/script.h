@@ -25,6 +25,7 @@ enum class ScriptOp {
     DragNode,
     Rub,
     Step,
+    Await,
     Key,
     Back,
     Background,
