@@ -26,6 +26,7 @@ enum class ScriptOp {
     Rub,
     Step,
     Await,
+    LetGo,
     Key,
     Back,
     Background,
@@ -47,7 +48,7 @@ struct ScriptCommand {
     int count = 0;                   // frames, moves, key code; watch: 1 on, 0 off
     double seconds = 0.0;            // wait
     std::string text;  // java: the whole message; raw: the text; shot, tree: the file; checkpoint:
-                       // the label; step: the step's name
+                       // the label; step, await, letgo: the step's name
     std::string source;  // the command as written, blanks around it removed (the `step` event)
 };
 

@@ -144,6 +144,8 @@ ScriptRunner::Flow ScriptRunner::playStep(const ScriptCommand& command) {
         return error_ ? Flow::Stop : Flow::Continue;
     const std::string& name = command.text;
     const StepState state = scene->step(name);
+    if (command.op == ScriptOp::LetGo && state.gesture != Gesture::Rub)
+        return fail(command, "step '" + name + "' is not a rub: nothing to let go half way");
     const eng::Vec2 target = worldCentre(state.target);
     touch(eng::TouchPhase::Began, target);
     if (state.gesture == Gesture::Tap) {
@@ -151,22 +153,23 @@ ScriptRunner::Flow ScriptRunner::playStep(const ScriptCommand& command) {
         return Flow::Continue;
     }
     touch(eng::TouchPhase::Moved, worldCentre(state.over.front()));
-    const bool done = state.gesture != Gesture::Rub || rubUntilDone(*scene, name, state.over);
+    const int mostMoves = command.op == ScriptOp::LetGo ? command.count : kMostRubMoves;
+    const bool done =
+        state.gesture != Gesture::Rub || rubMoves(*scene, name, state.over, mostMoves);
     touch(eng::TouchPhase::Ended, worldCentre(state.over.back()));
-    if (!done)
+    if (!done && command.op == ScriptOp::Step)
         return fail(command, "step '" + name + "' is not done after " +
                                  std::to_string(kMostRubMoves) + " moves");
     return Flow::Continue;
 }
 
 // Moves alternating left and right of each spot in turn, as `rub` does: on to the next spot once
-// a move counts nothing (the spot is at its limit), on the last one while the step stays armed;
-// false when it is still armed after the most moves.
-bool ScriptRunner::rubUntilDone(const GamePlayScene& scene, const std::string& name,
-                                const std::vector<eng::Node*>& spots) {
+// a move counts nothing (the spot is at its limit), on the last one while the step stays armed.
+bool ScriptRunner::rubMoves(const GamePlayScene& scene, const std::string& name,
+                            const std::vector<eng::Node*>& spots, int mostMoves) {
     size_t spot = 0;
     eng::Vec2 over = worldCentre(spots.front());
-    for (int move = 0; move < kMostRubMoves; ++move) {
+    for (int move = 0; move < mostMoves; ++move) {
         const StepState before = scene.step(name);
         if (!before.armed)
             return true;
@@ -267,6 +270,7 @@ ScriptRunner::Flow ScriptRunner::execute(const ScriptCommand& command) {
             return Flow::Continue;
         }
         case ScriptOp::Step:
+        case ScriptOp::LetGo:
             return playStep(command);
         case ScriptOp::Await:
             return awaitStep(command) != nullptr || !error_ ? Flow::Continue : Flow::Stop;

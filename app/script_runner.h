@@ -67,10 +67,13 @@ class ScriptRunner {
     // `await NAME`: frames until the running gameplay scene's step is armed; the scene when it
     // is, null after a script error or with the game ended.
     const GamePlayScene* awaitStep(const ScriptCommand& command);
-    // `step NAME`: awaitStep, then the step's gesture on its target.
+    // `step NAME`: awaitStep, then the step's gesture on its target; `letgo N NAME`: a rub's
+    // first N moves only, then the finger lifts.
     Flow playStep(const ScriptCommand& command);
-    bool rubUntilDone(const GamePlayScene& scene, const std::string& name,
-                      const std::vector<eng::Node*>& spots);
+    // Moves over the spots until the step is done or `mostMoves` have been made; whether it is
+    // done.
+    bool rubMoves(const GamePlayScene& scene, const std::string& name,
+                  const std::vector<eng::Node*>& spots, int mostMoves);
 
     const Script& script_;
     ScriptContext context_;

@@ -87,4 +87,18 @@ TEST_F(ScriptStepTest, AwaitWaitsUntilTheStepIsArmedWithoutPlayingIt) {
     EXPECT_EQ(commandFrames("frames 1"), std::vector<long>{awaits[1]});
 }
 
+// A rub let go half way keeps its moves: the duster picked up again finishes the wrong answer.
+TEST_F(ScriptStepTest, ARubLetGoHalfWayIsDoneByTheNextStep) {
+    ASSERT_EQ(runInClassroom("step board\nstep chalk\nletgo 100 duster\nwait 0.5\n"
+                             "step duster\nstep second chalk\nstep calendar\nstep pencil\n"
+                             "step phone\nstep dial\nwait 14.5\n"),
+              0);
+    const EventLogSummary log = summariseEventLog(options.eventsPath);
+    EXPECT_NE(std::find(log.screens.begin(), log.screens.end(), "LevelUp"), log.screens.end());
+}
+
+TEST_F(ScriptStepTest, LettingGoATapIsAScriptError) {
+    EXPECT_EQ(runInClassroom("letgo 5 board\n"), 2);
+}
+
 }  // namespace
