@@ -126,10 +126,14 @@ const GamePlayScene* ScriptRunner::awaitStep(const ScriptCommand& command) {
             fail(command, "the running scene has no step '" + name + "'");
             return nullptr;
         }
-        if (state.armed)
+        if (state.target == nullptr) {
+            fail(command, "step '" + name + "' has no target to touch");
+            return nullptr;
+        }
+        if (state.armed && scene->answersTouchAt(name, worldCentre(state.target)))
             return scene;
         if (waited == mostFrames) {
-            fail(command, "step '" + name + "' is not armed within 60 s");
+            fail(command, "step '" + name + "' does not answer a touch on its target within 60 s");
             return nullptr;
         }
         step();

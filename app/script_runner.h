@@ -64,8 +64,8 @@ class ScriptRunner {
     // Resolves the node's centre in world coordinates; sets error_ when nothing matches.
     std::optional<eng::Vec2> nodeCentre(const ScriptCommand& command, size_t pathIndex);
     Flow fail(const ScriptCommand& command, std::string message);
-    // `await NAME`: frames until the running gameplay scene's step is armed; the scene when it
-    // is, null after a script error or with the game ended.
+    // `await NAME`: frames until the running gameplay scene's step is armed and a touch on its
+    // target would play it; the scene then, null after a script error or with the game ended.
     const GamePlayScene* awaitStep(const ScriptCommand& command);
     // `step NAME`: awaitStep, then the step's gesture on its target; `letgo N NAME`: a rub's
     // first N moves only, then the finger lifts.

@@ -17,6 +17,15 @@ std::vector<std::string_view> GamePlayScene::stepNames() const {
     return names;
 }
 
+bool GamePlayScene::answersTouchAt(std::string_view name, eng::Vec2 point) const {
+    for (const Steps::Row& row : steps_.rows()) {
+        if (row.armed && hitsStep(row.step, point)) {
+            return row.step.name == name;
+        }
+    }
+    return false;
+}
+
 void GamePlayScene::arm(std::string_view name) {
     if (Steps::Row* row = steps_.find(name)) {
         row->armed = true;
