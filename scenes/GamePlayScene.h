@@ -217,6 +217,9 @@ class GamePlayScene : public loadAd {
     Step photoStep(std::function<void()> takePhoto);
     // Disarms it from outside its own tap (a step that arms itself, once its part is over).
     void disarm(std::string_view name);
+    // A step's `hit` for a target inside a container (the shoe making's puzzle grids): its box
+    // with the origin carried into the container's parent.
+    std::function<bool(eng::Vec2 point)> hitInside(eng::Node* container, eng::Node* target);
 
     // One beat of an idle loop: wait `seconds`, then play `animation` (none when empty).
     struct IdleBeat {

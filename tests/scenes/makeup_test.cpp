@@ -307,6 +307,19 @@ TEST_F(MakeUpTest, AnItemWhosePaintedNodeIsMissingIsReportedAndPlaysOn) {
     EXPECT_EQ(captures(), 1u);
 }
 
+// A slot's step is where the open category's page shows its item: the third slot on the second
+// page paints item 6.
+TEST_F(MakeUpTest, ASlotsStepIsTheItemItShowsOnTheOpenPage) {
+    MakeUp* scene = startAfterIntro();
+    tap(scene->categoryButton(2));
+    tap(scene->itemGrid.pageButton(1));
+    const StepState slot = scene->step("slot 3");
+    EXPECT_TRUE(slot.armed);
+    ASSERT_EQ(slot.target, scene->itemGrid.item(1, 1, 2));
+    tap(slot.target);
+    EXPECT_EQ(scene->target(2)->pictureName(), "MakeUp/AppledItem2/6.png");
+}
+
 // Category and page buttons leave their touch to what lies below; items, girl buttons and the
 // camera keep theirs.
 TEST_F(MakeUpTest, CategoryAndPageButtonsLeaveTheTouchToWhatLiesBelow) {
