@@ -25,6 +25,8 @@ enum class ScriptOp {
     DragNode,
     Rub,
     Step,
+    Await,
+    LetGo,
     Key,
     Back,
     Background,
@@ -46,7 +48,7 @@ struct ScriptCommand {
     int count = 0;                   // frames, moves, key code; watch: 1 on, 0 off
     double seconds = 0.0;            // wait
     std::string text;  // java: the whole message; raw: the text; shot, tree: the file; checkpoint:
-                       // the label; step: the step's name
+                       // the label; step, await, letgo: the step's name
     std::string source;  // the command as written, blanks around it removed (the `step` event)
 };
 

@@ -330,6 +330,7 @@ Step GamePlayScenceFirstClass::spongeStep() {
                     pickUp(sponge_);
                 },
             .over = water_[0],
+            .alsoOver = {water_[1]},
             .rubMove = [this](int& moves) { return spongeMove(moves); },
             .done =
                 [this] {

@@ -101,6 +101,7 @@ void GamePlayScenceParty::addSteps() {
     addTableSteps(steps);
     // The frame adds the camera button after the parts.
     steps.push_back({.name = "camera",
+                     .findTarget = [this] { return static_cast<eng::Node*>(cameraButton()); },
                      .hit = [this](eng::Vec2 point) { return hits(cameraButton(), point); },
                      .work =
                          [this] {

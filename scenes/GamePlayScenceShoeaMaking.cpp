@@ -121,7 +121,7 @@ void GamePlayScenceShoeaMaking::addPieceSteps(Object object, std::vector<Step>& 
     for (int number = 1; number <= kPieceCount; ++number) {
         Step piece{.name = pieceName(object, number),
                    .target = made.pieces[number - 1],
-                   .within = made.grid,
+                   .hit = hitInside(made.grid, made.pieces[number - 1]),
                    .sound = kSelection,
                    .work = [this, object, number] {
                        stopAtAndPlay(board(object).timeline, pieceFrame(number),

@@ -16,6 +16,10 @@ int itemNumber(int page, int slot) {
     return ItemGrid::kSlots * page + slot + 1;
 }
 
+int slotOf(const ItemGrid::Item& item) {
+    return (item.number - 1) % ItemGrid::kSlots;
+}
+
 }  // namespace
 
 void ItemGrid::build(const Def& def, loadAd& screen) {
@@ -107,19 +111,25 @@ std::vector<Step> ItemGrid::steps(const StepsDef& def) {
              .armedFromStart = true,
              .arms = {name}});
     }
-    rows.push_back(
-        {.name = kItem,
-         .target = grid_,
-         .hit = [this](eng::Vec2 point) { return gridOpen && itemAt(point).has_value(); },
-         .workAt =
-             [this, choose = def.choose](eng::Vec2 point) {
-                 const Item item = *itemAt(point);
-                 gridOpen = false;
-                 choose(item);
-                 gridFunOut();
-             },
-         .armedFromStart = true,
-         .arms = {kItem}});
+    for (int slot = 0; slot < kSlots; ++slot) {
+        rows.push_back(
+            {.name = kSlotSteps[size_t(slot)],
+             .findTarget = [this, slot] { return item(currentCategory, currentPage, slot); },
+             .hit =
+                 [this, slot](eng::Vec2 point) {
+                     const std::optional<Item> under = gridOpen ? itemAt(point) : std::nullopt;
+                     return under && slotOf(*under) == slot;
+                 },
+             .workAt =
+                 [this, choose = def.choose](eng::Vec2 point) {
+                     const Item item = *itemAt(point);
+                     gridOpen = false;
+                     choose(item);
+                     gridFunOut();
+                 },
+             .armedFromStart = true,
+             .arms = {kSlotSteps[size_t(slot)]}});
+    }
     return rows;
 }
 

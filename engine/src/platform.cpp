@@ -13,9 +13,19 @@
 #include <malloc.h>
 #endif
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 #include "eng/event_sink.h"
@@ -164,6 +174,66 @@ void tuneHeap() {
 void releaseFreeHeap() {
 #ifdef __GLIBC__
     malloc_trim(0);
+#endif
+}
+
+#ifdef __linux__
+namespace {
+
+// Whether [start, end) has pages in memory and every one is still the file's own: none has been
+// copied on write (the loader writes relocations into a library's read-only data before making
+// it read-only) or swapped out. Such pages can be dropped and come back from the file unchanged.
+bool holdsOnlyFilePages(int pagemap, uintptr_t start, uintptr_t end) {
+    constexpr uint64_t present = uint64_t(1) << 63, swapped = uint64_t(1) << 62,
+                       filePage = uint64_t(1) << 61;
+    const uintptr_t pageSize = uintptr_t(sysconf(_SC_PAGESIZE));
+    uint64_t entries[1024];
+    bool anyPresent = false;
+    for (uintptr_t at = start; at < end;) {
+        const size_t wanted = std::min<size_t>(std::size(entries), (end - at) / pageSize);
+        const ssize_t got = pread(pagemap, entries, wanted * sizeof entries[0],
+                                  off_t(at / pageSize * sizeof entries[0]));
+        if (got < ssize_t(sizeof entries[0]))
+            return false;
+        const size_t pages = size_t(got) / sizeof entries[0];
+        for (size_t i = 0; i < pages; ++i) {
+            if ((entries[i] & swapped) || ((entries[i] & present) && !(entries[i] & filePage)))
+                return false;
+            anyPresent = anyPresent || (entries[i] & present);
+        }
+        at += pages * pageSize;
+    }
+    return anyPresent;
+}
+
+}  // namespace
+#endif
+
+void releaseCleanFilePages() {
+#ifdef __linux__
+    const int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (pagemap < 0)
+        return;
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::istringstream fields(line);
+        std::string range, permissions, offset, device, inode, path;
+        fields >> range >> permissions >> offset >> device >> inode >> path;
+        const size_t dash = range.find('-');
+        // Private read-only views of files; not devices, nor files deleted since.
+        const bool readOnlyFileView = permissions.size() == 4 && permissions[1] == '-' &&
+                                      permissions[3] == 'p' && path.rfind('/', 0) == 0 &&
+                                      path.rfind("/dev/", 0) != 0 &&
+                                      line.find("(deleted)") == std::string::npos;
+        if (!readOnlyFileView || dash == std::string::npos)
+            continue;
+        const uintptr_t start = std::stoull(range.substr(0, dash), nullptr, 16);
+        const uintptr_t end = std::stoull(range.substr(dash + 1), nullptr, 16);
+        if (holdsOnlyFilePages(pagemap, start, end))
+            madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+    }
+    close(pagemap);
 #endif
 }
 

@@ -1,8 +1,11 @@
 #include "eng/platform.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -115,5 +118,55 @@ TEST(SeedRandomTest, OneSeedReproducesEverySource) {
     eng::seedRandom(42);
     EXPECT_EQ(::lrand48(), expected);
 }
+
+#ifdef __linux__
+// Whether the page at `address` is mapped into the process (in its resident set).
+bool isResident(const void* address) {
+    const int pagemap = ::open("/proc/self/pagemap", O_RDONLY);
+    uint64_t entry = 0;
+    const off_t at = off_t(reinterpret_cast<uintptr_t>(address) / ::sysconf(_SC_PAGESIZE) * 8);
+    const bool read = ::pread(pagemap, &entry, sizeof entry, at) == ssize_t(sizeof entry);
+    ::close(pagemap);
+    return read && (entry >> 63) != 0;
+}
+
+// Two read-only private views of one file: one only read, one whose second page was written
+// before it was made read-only, as the loader does with a library's relocated data.
+TEST(ReleaseCleanFilePagesTest, DropsOnlyPagesThatAreStillTheFiles) {
+    TempFolder folder;
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    std::string contents;
+    for (char fill : {'a', 'b', 'c'})
+        contents.append(page, fill);
+    const std::string path = folder.write("pages", contents);
+    const int file = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(file, 0);
+    auto* untouched =
+        static_cast<char*>(::mmap(nullptr, contents.size(), PROT_READ, MAP_PRIVATE, file, 0));
+    auto* changed = static_cast<char*>(
+        ::mmap(nullptr, contents.size(), PROT_READ | PROT_WRITE, MAP_PRIVATE, file, 0));
+    ::close(file);
+    ASSERT_NE(untouched, MAP_FAILED);
+    ASSERT_NE(changed, MAP_FAILED);
+    changed[page] = 'Z';
+    ASSERT_EQ(::mprotect(changed, contents.size(), PROT_READ), 0);
+    ASSERT_EQ(untouched[page], 'b');
+    ASSERT_EQ(changed[0], 'a');
+    ASSERT_TRUE(isResident(untouched + page));
+
+    eng::releaseCleanFilePages();
+
+    EXPECT_FALSE(isResident(untouched + page));
+    EXPECT_TRUE(isResident(changed + page));
+    EXPECT_TRUE(isResident(changed));
+    // Read again from the file, and the change kept.
+    EXPECT_EQ(std::string(untouched, contents.size()), contents);
+    EXPECT_EQ(changed[0], 'a');
+    EXPECT_EQ(changed[page], 'Z');
+    EXPECT_EQ(changed[page + 1], 'b');
+    ::munmap(untouched, contents.size());
+    ::munmap(changed, contents.size());
+}
+#endif
 
 }  // namespace

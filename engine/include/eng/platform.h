@@ -1,6 +1,7 @@
 #pragma once
 // What the engine asks of the machine it runs on: opening links, seeding randomness, the cores
-// and the heap. Engine thread only, except usableCores() and releaseFreeHeap().
+// and the heap. Engine thread only, except usableCores(), releaseFreeHeap() and
+// releaseCleanFilePages().
 
 #include <cstdint>
 #include <random>
@@ -47,5 +48,11 @@ void tuneHeap();
 // Gives the heap's free pages back to the system (after a screen change, when the last
 // screen's nodes and pictures are gone). Any thread.
 void releaseFreeHeap();
+// Unmaps the pages of libraries and other read-only file views that are still exactly as in
+// their files; a later use faults them back in from the page cache. Start-up and the driver's
+// shader compiler touch tens of MB of code that a screen seldom needs again: counted in the
+// resident set until dropped. Pages the process has changed (relocated data) stay. Any thread;
+// nothing where the system has no page map.
+void releaseCleanFilePages();
 
 }  // namespace eng
