@@ -209,7 +209,28 @@ void TextureCache::prefetchNextScreen(std::string_view screen,
         return;
     dropPrefetched();
     nextScreen_ = screen;
+    keepShownPictures();
     queue(fileNames, true);
+}
+
+void TextureCache::keepShownPictures() {
+    std::map<std::string_view, std::string_view> nameByPath;
+    for (const auto& [name, path] : pathByName_)
+        nameByPath.emplace(path, name);
+    for (const auto& [path, texture] : byPath_) {
+        if (texture->referenceCount() < 2)
+            continue;
+        auto kept = std::make_shared<Decoding>();
+        kept->path = path;
+        kept->ahead = true;
+        kept->claimed = true;
+        kept->done = true;
+        kept->decoded = true;
+        texture->retain();
+        auto alias = nameByPath.find(path);
+        std::string name(alias != nameByPath.end() ? alias->second : std::string_view(path));
+        prefetched_.emplace(path, Prefetched{std::move(name), std::move(kept), texture});
+    }
 }
 
 void TextureCache::queue(const std::vector<std::string>& fileNames, bool ahead) {
