@@ -124,19 +124,20 @@ Step GamePlayScenceClassRoom::dusterStep() {
                     text4_->setVisible(false);
                     sendHome(duster_, kDusterHome);
                 },
-            .letGo =
-                [this] {
-                    star_->setVisible(false);
-                    hideHandHint();
-                    sendHome(duster_, kDusterHome,
-                             [this] { boardTimeline_->play("DusterAni", true); });
-                },
+            .letGo = [this] { dropDuster(); },
             .then = {{1.0f,
                       [this] {
                           explode();
                           boardTimeline_->play("ChalkAni2", true);
                       }}},
             .arms = {"second chalk"}};
+}
+
+// Let go before the wrong answer is gone: the duster flies home and its hint loops again.
+void GamePlayScenceClassRoom::dropDuster() {
+    star_->setVisible(false);
+    hideHandHint();
+    sendHome(duster_, kDusterHome, [this] { boardTimeline_->play("DusterAni", true); });
 }
 
 Step GamePlayScenceClassRoom::secondChalkStep() {

@@ -346,18 +346,22 @@ Step GamePlayScenceFirstClass::spongeStep() {
                     }
                     sendHomeLooping(sponge_, kSpongeHome, cleaningTimeline_, "SPoangeAni");
                 },
-            .then = {{0.3f,
-                      [this] {
-                          moveHandHint(kHandAtCupboard);
-                          cleaningTimeline_->play("RemoveSponage", false);
-                      }},
-                     {1.0f,
-                      [this] {
-                          mainTimeline()->play("DoorOpen", false);
-                          cleaningTimeline_->play("MoveItemAni1", true);
-                          playEffect("sounds/arranging-items.mp3", false);
-                      }}},
+            .then = spongeDoneBeats(),
             .arms = {kMoveItemSteps[0]}};
+}
+
+// The sponge goes, the cupboard opens and the first item to put back glows.
+std::vector<SceneBeat> GamePlayScenceFirstClass::spongeDoneBeats() {
+    return {{0.3f,
+             [this] {
+                 moveHandHint(kHandAtCupboard);
+                 cleaningTimeline_->play("RemoveSponage", false);
+             }},
+            {1.0f, [this] {
+                 mainTimeline()->play("DoorOpen", false);
+                 cleaningTimeline_->play("MoveItemAni1", true);
+                 playEffect("sounds/arranging-items.mp3", false);
+             }}};
 }
 
 // One counter for both spots; a spot at its limit is wiped clean on the move that finds it so.

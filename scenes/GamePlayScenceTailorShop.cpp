@@ -191,26 +191,36 @@ std::vector<Step> GamePlayScenceTailorShop::shopSteps(int index) {
                  },
              .then = thirdDressTalk(index),
              .arms = {names.pedal}},
-            {.name = names.pedal,
-             .target = shop.pedal,
-             .work =
-                 [this, &shop] {
-                     hideHandHintAt(shop.hand, kHandAtModel);
-                     shop.timeline->play("PadleAni", true);
-                     stopAtAndPlay(shop.tailorGirl1Timeline, 60, "ClothSwing", true);
-                     playEffect("sounds/sewing-machine.mp3", true);
-                 },
-             .then = sewing(index),
-             .arms = {names.measure}},
-            {.name = names.measure,
-             .target = shop.measuringGirl,
-             .work =
-                 [this, &shop] {
-                     hideHandHint(shop.hand);
-                     shop.timeline->play("FrontGirlShow", false);
-                 },
-             .then = measuring(index),
-             .arms = {names.cross}}};
+            pedalStep(index),
+            measureStep(index)};
+}
+
+Step GamePlayScenceTailorShop::pedalStep(int index) {
+    const Shop& shop = shops_[index];
+    return {.name = kShopSteps[index].pedal,
+            .target = shop.pedal,
+            .work =
+                [this, &shop] {
+                    hideHandHintAt(shop.hand, kHandAtModel);
+                    shop.timeline->play("PadleAni", true);
+                    stopAtAndPlay(shop.tailorGirl1Timeline, 60, "ClothSwing", true);
+                    playEffect("sounds/sewing-machine.mp3", true);
+                },
+            .then = sewing(index),
+            .arms = {kShopSteps[index].measure}};
+}
+
+Step GamePlayScenceTailorShop::measureStep(int index) {
+    const Shop& shop = shops_[index];
+    return {.name = kShopSteps[index].measure,
+            .target = shop.measuringGirl,
+            .work =
+                [this, &shop] {
+                    hideHandHint(shop.hand);
+                    shop.timeline->play("FrontGirlShow", false);
+                },
+            .then = measuring(index),
+            .arms = {kShopSteps[index].cross}};
 }
 
 std::vector<SceneBeat> GamePlayScenceTailorShop::secondDressTalk(int index) {
