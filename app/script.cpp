@@ -258,10 +258,11 @@ std::string javaMessageText(std::string_view name, std::string_view paramsJson) 
     return result;
 }
 
-std::optional<Script> Script::parse(std::string_view text, std::string origin, ScriptError* error) {
+std::optional<Script> Script::parse(std::string_view text, std::string origin, ScriptError* error,
+                                    int firstLine) {
     Script script;
     script.origin_ = std::move(origin);
-    int lineNumber = 0;
+    int lineNumber = firstLine - 1;
     while (!text.empty()) {
         ++lineNumber;
         size_t newline = text.find('\n');

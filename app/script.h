@@ -59,9 +59,10 @@ struct ScriptError {
 
 class Script {
   public:
-    // `origin` names the script in error messages (its file name).
+    // `origin` names the script in error messages (its file name); `firstLine` is the number of
+    // the text's first line there (a part of a longer script).
     static std::optional<Script> parse(std::string_view text, std::string origin,
-                                       ScriptError* error);
+                                       ScriptError* error, int firstLine = 1);
     static std::optional<Script> load(const std::string& path, ScriptError* error);
 
     const std::string& origin() const { return origin_; }

@@ -127,10 +127,11 @@ class GamePlayScene : public loadAd {
     StepState step(std::string_view name) const { return steps_.state(name); }
     // The names of the scene's steps, in the order of its table.
     std::vector<std::string_view> stepNames() const;
-    // Whether a touch at `point` would play step `name` now: it is armed, hit there and the first
-    // armed step hit. A step can be armed before a player can touch it (the make-up's categories
-    // of a girl whose panel has not come), so the script's `step` waits for this.
-    bool answersTouchAt(std::string_view name, eng::Vec2 point) const;
+    // Whether a touch at `worldPoint` (where the touch lands, before a banner's squeeze of the
+    // layer) would play step `name` now: it is armed, hit there and the first armed step hit. A
+    // step can be armed before a player can touch it (the make-up's categories of a girl whose
+    // panel has not come), so the script's `step` waits for this.
+    bool answersTouchAt(std::string_view name, eng::Vec2 worldPoint) const;
     // False from a capture (capturePhoto) until its result shows the hidden nodes again.
     bool cameraReady() const { return cameraReady_; }
 

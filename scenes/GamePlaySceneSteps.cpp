@@ -17,7 +17,8 @@ std::vector<std::string_view> GamePlayScene::stepNames() const {
     return names;
 }
 
-bool GamePlayScene::answersTouchAt(std::string_view name, eng::Vec2 point) const {
+bool GamePlayScene::answersTouchAt(std::string_view name, eng::Vec2 worldPoint) const {
+    const eng::Vec2 point = convertToNodeSpace(worldPoint);
     for (const Steps::Row& row : steps_.rows()) {
         if (row.armed && hitsStep(row.step, point)) {
             return row.step.name == name;

@@ -1,6 +1,7 @@
 #include "scenes/ItemGrid.h"
 
 #include <string>
+#include <utility>
 
 #include "eng/layout.h"
 #include "eng/node.h"
@@ -112,25 +113,28 @@ std::vector<Step> ItemGrid::steps(const StepsDef& def) {
              .arms = {name}});
     }
     for (int slot = 0; slot < kSlots; ++slot) {
-        rows.push_back(
-            {.name = kSlotSteps[size_t(slot)],
-             .findTarget = [this, slot] { return item(currentCategory, currentPage, slot); },
-             .hit =
-                 [this, slot](eng::Vec2 point) {
-                     const std::optional<Item> under = gridOpen ? itemAt(point) : std::nullopt;
-                     return under && slotOf(*under) == slot;
-                 },
-             .workAt =
-                 [this, choose = def.choose](eng::Vec2 point) {
-                     const Item item = *itemAt(point);
-                     gridOpen = false;
-                     choose(item);
-                     gridFunOut();
-                 },
-             .armedFromStart = true,
-             .arms = {kSlotSteps[size_t(slot)]}});
+        rows.push_back(slotStep(slot, def.choose));
     }
     return rows;
+}
+
+Step ItemGrid::slotStep(int slot, std::function<void(const Item&)> choose) {
+    return {.name = kSlotSteps[size_t(slot)],
+            .findTarget = [this, slot] { return item(currentCategory, currentPage, slot); },
+            .hit =
+                [this, slot](eng::Vec2 point) {
+                    const std::optional<Item> under = gridOpen ? itemAt(point) : std::nullopt;
+                    return under && slotOf(*under) == slot;
+                },
+            .workAt =
+                [this, choose = std::move(choose)](eng::Vec2 point) {
+                    const Item item = *itemAt(point);
+                    gridOpen = false;
+                    choose(item);
+                    gridFunOut();
+                },
+            .armedFromStart = true,
+            .arms = {kSlotSteps[size_t(slot)]}};
 }
 
 bool ItemGrid::hitsPageButton(int number, eng::Vec2 point) {

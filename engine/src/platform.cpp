@@ -14,12 +14,11 @@
 #endif
 
 #ifdef __linux__
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#include <fstream>
-#include <sstream>
 #endif
 
 #include <algorithm>
@@ -181,8 +180,8 @@ void releaseFreeHeap() {
 namespace {
 
 // Whether [start, end) has pages in memory and every one is still the file's own: none has been
-// copied on write (the loader writes relocations into a library's read-only data before making
-// it read-only) or swapped out. Such pages can be dropped and come back from the file unchanged.
+// copied on write (a debugger's breakpoint) or swapped out. Such pages can be dropped and come
+// back from the file unchanged.
 bool holdsOnlyFilePages(int pagemap, uintptr_t start, uintptr_t end) {
     constexpr uint64_t present = uint64_t(1) << 63, swapped = uint64_t(1) << 62,
                        filePage = uint64_t(1) << 61;
@@ -206,33 +205,52 @@ bool holdsOnlyFilePages(int pagemap, uintptr_t start, uintptr_t end) {
     return anyPresent;
 }
 
+// Code relocated in place: its text is written by the loader, so it is not the file's.
+bool hasTextRelocations(const dl_phdr_info& object) {
+    for (int i = 0; i < object.dlpi_phnum; ++i) {
+        const ElfW(Phdr)& header = object.dlpi_phdr[i];
+        if (header.p_type != PT_DYNAMIC)
+            continue;
+        for (auto* entry = reinterpret_cast<const ElfW(Dyn)*>(object.dlpi_addr + header.p_vaddr);
+             entry->d_tag != DT_NULL; ++entry) {
+            if (entry->d_tag == DT_TEXTREL ||
+                (entry->d_tag == DT_FLAGS && (entry->d_un.d_val & DF_TEXTREL)))
+                return true;
+        }
+    }
+    return false;
+}
+
+int dropReadOnlySegments(dl_phdr_info* object, size_t, void* pagemap) {
+    // The program itself has no name; the kernel's own objects (the vDSO) have no path.
+    const bool fromFile = object->dlpi_name[0] == '\0' || object->dlpi_name[0] == '/';
+    if (!fromFile || hasTextRelocations(*object))
+        return 0;
+    const uintptr_t pageSize = uintptr_t(sysconf(_SC_PAGESIZE));
+    for (int i = 0; i < object->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& header = object->dlpi_phdr[i];
+        // Segments loaded without write access, which the loader never writes into: relocated
+        // data (RELRO) lies in a writable segment and stays.
+        if (header.p_type != PT_LOAD || (header.p_flags & PF_W) || header.p_memsz == 0)
+            continue;
+        const uintptr_t start = (object->dlpi_addr + header.p_vaddr) & ~(pageSize - 1);
+        const uintptr_t end =
+            (object->dlpi_addr + header.p_vaddr + header.p_memsz + pageSize - 1) & ~(pageSize - 1);
+        if (holdsOnlyFilePages(*static_cast<int*>(pagemap), start, end))
+            madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+    }
+    return 0;
+}
+
 }  // namespace
 #endif
 
 void releaseCleanFilePages() {
 #ifdef __linux__
-    const int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
     if (pagemap < 0)
         return;
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        std::istringstream fields(line);
-        std::string range, permissions, offset, device, inode, path;
-        fields >> range >> permissions >> offset >> device >> inode >> path;
-        const size_t dash = range.find('-');
-        // Private read-only views of files; not devices, nor files deleted since.
-        const bool readOnlyFileView = permissions.size() == 4 && permissions[1] == '-' &&
-                                      permissions[3] == 'p' && path.rfind('/', 0) == 0 &&
-                                      path.rfind("/dev/", 0) != 0 &&
-                                      line.find("(deleted)") == std::string::npos;
-        if (!readOnlyFileView || dash == std::string::npos)
-            continue;
-        const uintptr_t start = std::stoull(range.substr(0, dash), nullptr, 16);
-        const uintptr_t end = std::stoull(range.substr(dash + 1), nullptr, 16);
-        if (holdsOnlyFilePages(pagemap, start, end))
-            madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
-    }
+    dl_iterate_phdr(dropReadOnlySegments, &pagemap);
     close(pagemap);
 #endif
 }

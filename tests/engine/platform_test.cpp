@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "eng/event_sink.h"
@@ -130,42 +131,24 @@ bool isResident(const void* address) {
     return read && (entry >> 63) != 0;
 }
 
-// Two read-only private views of one file: one only read, one whose second page was written
-// before it was made read-only, as the loader does with a library's relocated data.
-TEST(ReleaseCleanFilePagesTest, DropsOnlyPagesThatAreStillTheFiles) {
-    TempFolder folder;
-    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-    std::string contents;
-    for (char fill : {'a', 'b', 'c'})
-        contents.append(page, fill);
-    const std::string path = folder.write("pages", contents);
-    const int file = ::open(path.c_str(), O_RDONLY);
-    ASSERT_GE(file, 0);
-    auto* untouched =
-        static_cast<char*>(::mmap(nullptr, contents.size(), PROT_READ, MAP_PRIVATE, file, 0));
-    auto* changed = static_cast<char*>(
-        ::mmap(nullptr, contents.size(), PROT_READ | PROT_WRITE, MAP_PRIVATE, file, 0));
-    ::close(file);
-    ASSERT_NE(untouched, MAP_FAILED);
-    ASSERT_NE(changed, MAP_FAILED);
-    changed[page] = 'Z';
-    ASSERT_EQ(::mprotect(changed, contents.size(), PROT_READ), 0);
-    ASSERT_EQ(untouched[page], 'b');
-    ASSERT_EQ(changed[0], 'a');
-    ASSERT_TRUE(isResident(untouched + page));
+// Relocated constants: a table of pointers that the loader fills in and then makes read-only.
+const char* const kRelocatedNames[] = {"first", "second"};
+
+// A library's code leaves the resident set and runs again from the file; what the loader wrote
+// (the relocated table) is kept as written.
+TEST(ReleaseCleanFilePagesTest, DropsCodePagesAndKeepsRelocatedData) {
+    const auto compare = &::strverscmp;
+    ASSERT_LT(compare("file9", "file10"), 0);
+    const void* code = reinterpret_cast<const void*>(compare);
+    ASSERT_TRUE(isResident(code));
+    ASSERT_TRUE(isResident(&kRelocatedNames[1]));
 
     eng::releaseCleanFilePages();
 
-    EXPECT_FALSE(isResident(untouched + page));
-    EXPECT_TRUE(isResident(changed + page));
-    EXPECT_TRUE(isResident(changed));
-    // Read again from the file, and the change kept.
-    EXPECT_EQ(std::string(untouched, contents.size()), contents);
-    EXPECT_EQ(changed[0], 'a');
-    EXPECT_EQ(changed[page], 'Z');
-    EXPECT_EQ(changed[page + 1], 'b');
-    ::munmap(untouched, contents.size());
-    ::munmap(changed, contents.size());
+    EXPECT_FALSE(isResident(code));
+    EXPECT_TRUE(isResident(&kRelocatedNames[1]));
+    EXPECT_STREQ(kRelocatedNames[1], "second");
+    EXPECT_LT(compare("file9", "file10"), 0);
 }
 #endif
 

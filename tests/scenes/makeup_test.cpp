@@ -323,6 +323,13 @@ TEST_F(MakeUpTest, ACategoryOfTheComingPanelAnswersATouchOnlyOnceThePanelIsThere
     EXPECT_TRUE(scene->answersTouchAt("slot 1", centre(scene->step("slot 1").target)));
 }
 
+// A banner squeezes the scene's layer; the touch lands where the squeezed button is drawn.
+TEST_F(MakeUpTest, AStepAnswersATouchWhereItIsDrawnOnASqueezedLayer) {
+    MakeUp* scene = startAfterIntro();
+    scene->setScaleY(0.5f);
+    EXPECT_TRUE(scene->answersTouchAt("category 1", centre(scene->categoryButton(1))));
+}
+
 // A slot's step is where the open category's page shows its item: the third slot on the second
 // page paints item 6.
 TEST_F(MakeUpTest, ASlotsStepIsTheItemItShowsOnTheOpenPage) {
