@@ -15,7 +15,7 @@ namespace {
 using eng::Color4B;
 using eng::Sprite;
 
-constexpr Color4B kBlack{0, 0, 0, 255};
+using render_testing::kBlack;
 constexpr Color4B kWhite{255, 255, 255, 255};
 
 class SpriteTest : public render_testing::RenderTest {
