@@ -310,8 +310,12 @@ void Director::stepFrame() {
     if (impl_->screenLeft) {
         impl_->screenLeft = false;
         // The last screen's nodes and pictures are gone; the pages they leave free go back to
-        // the system on the worker, so one play after another keeps to the same memory.
-        BackgroundWork::postChore(releaseFreeHeap);
+        // the system on the worker, so one play after another keeps to the same memory, and so
+        // do the code pages the last screen's work touched.
+        BackgroundWork::postChore([] {
+            releaseFreeHeap();
+            releaseCleanFilePages();
+        });
     }
 }
 
