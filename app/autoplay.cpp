@@ -1,5 +1,6 @@
 #include "autoplay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -39,7 +40,9 @@ shot main-menu-again
 // Numbers the `shot NAME` lines into the shots folder, or drops them when there is none.
 class ScriptWriter {
   public:
-    explicit ScriptWriter(const std::string& shotsFolder) : shotsFolder_(shotsFolder) {}
+    // `shotsBefore`: the shots of the plays before, which the numbers go on from.
+    explicit ScriptWriter(const std::string& shotsFolder, int shotsBefore = 0)
+        : shotsFolder_(shotsFolder), shots_(shotsBefore) {}
 
     void append(std::string_view steps) {
         std::istringstream lines{std::string(steps)};
@@ -64,6 +67,7 @@ class ScriptWriter {
         }
     }
     const std::string& text() const { return text_; }
+    int shots() const { return shots_; }
 
   private:
     std::string shotsFolder_;
@@ -71,23 +75,37 @@ class ScriptWriter {
     int shots_ = 0;
 };
 
+void appendPlay(ScriptWriter& script) {
+    script.append(kToSceneSelection);
+    for (const GamePlaySceneRow& scene : gamePlayScenes()) {
+        script.append(scene.autoplaySteps());
+        // A scene without a level-complete popup leaves by its own steps.
+        if (scene.frame.levelNumber != 0) {
+            script.append(kPopupToNextScene);
+        }
+    }
+    script.append(kPhotoScreenToMainMenu);
+}
+
 }  // namespace
 
 std::string autoplayScript(const std::string& shotsFolder, int plays) {
-    ScriptWriter script(shotsFolder);
-    for (int play = 0; play < plays; ++play) {
-        script.append(kToSceneSelection);
-        for (const GamePlaySceneRow& scene : gamePlayScenes()) {
-            script.append(scene.autoplaySteps());
-            // A scene without a level-complete popup leaves by its own steps.
-            if (scene.frame.levelNumber != 0) {
-                script.append(kPopupToNextScene);
-            }
-        }
-        script.append(kPhotoScreenToMainMenu);
-    }
-    script.append("quit\n");
-    return script.text();
+    std::string text;
+    for (int play = 0; play < plays; ++play)
+        text += autoplayPlay(shotsFolder, play, plays).text;
+    return text;
+}
+
+AutoplayPlay autoplayPlay(const std::string& shotsFolder, int play, int plays) {
+    // Every play is the same steps: the plays before take as many lines and shots as one.
+    ScriptWriter one(shotsFolder);
+    appendPlay(one);
+    ScriptWriter script(shotsFolder, play * one.shots());
+    appendPlay(script);
+    if (play + 1 == plays)
+        script.append("quit\n");
+    const auto linesOfOne = std::count(one.text().begin(), one.text().end(), '\n');
+    return {script.text(), 1 + play * int(linesOfOne)};
 }
 
 }  // namespace app

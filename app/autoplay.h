@@ -12,4 +12,14 @@ namespace app {
 // over, each from the main menu on, before the script ends (a soak in one process).
 std::string autoplayScript(const std::string& shotsFolder, int plays = 1);
 
+// One play of autoplayScript(shotsFolder, plays), `play` counted from 0: its lines, the shots
+// numbered as there, the script's end after the last play, and the line of autoplayScript's text
+// it starts on. A run of many plays parses and plays one at a time, so that what it holds of the
+// script does not grow with the plays.
+struct AutoplayPlay {
+    std::string text;
+    int firstLine = 1;
+};
+AutoplayPlay autoplayPlay(const std::string& shotsFolder, int play, int plays);
+
 }  // namespace app

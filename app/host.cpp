@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "ad_view.h"
+#include "autoplay.h"
 #include "eng/audio.h"
 #include "eng/background_work.h"
 #include "eng/capture.h"
@@ -244,7 +245,12 @@ int Host::runToEnd() {
 
     int status = start();
     if (status == 0) {
-        if (script)
+        if (script && options_.autoplay && options_.plays > 1) {
+            // Parsed whole above, so a fault in any play shows before the run; played one play
+            // at a time, so that the steps held do not grow with the plays.
+            script.reset();
+            status = runPlays();
+        } else if (script)
             status = runScript(*script);
         else if (window_)
             status = runWindow();
@@ -437,6 +443,23 @@ int Host::runScript(const Script& script) {
         std::fprintf(stderr, "quillmarr: %s\n", script.describe(*outcome.error).c_str());
     }
     return outcome.status;
+}
+
+int Host::runPlays() {
+    for (int play = 0; play < options_.plays; ++play) {
+        const AutoplayPlay steps = autoplayPlay(options_.shotsDir, play, options_.plays);
+        ScriptError error;
+        std::optional<Script> script =
+            Script::parse(steps.text, "autoplay", &error, steps.firstLine);
+        if (!script) {
+            std::fprintf(stderr, "quillmarr: %s\n", Script::describe("autoplay", error).c_str());
+            return 2;
+        }
+        const int status = runScript(*script);
+        if (status != 0 || eng::Director::instance().hasEnded())
+            return status;
+    }
+    return 0;
 }
 
 int Host::runWindow() {

@@ -66,6 +66,8 @@ class Host {
     // error when not).
     bool shotsFolderUsable() const;
     int runScript(const Script& script);
+    // The demo's --plays, one play's steps parsed and played after another.
+    int runPlays();
     int runWindow();
     int runHeadless();
     // One frame: window events, the director's step, the window's present.

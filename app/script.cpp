@@ -38,6 +38,7 @@ enum class Shape {
     JavaMessage,    // java NAME [JSON]
     RestOfLine,     // raw TEXT (may be empty)
     File,           // shot FILE, checkpoint LABEL, step NAME: the rest of the line, not empty
+    CountName,      // letgo N NAME: a count, then the rest of the line, not empty
     Switch,         // watch, watch off
 };
 
@@ -64,6 +65,8 @@ constexpr CommandSpec kCommands[] = {
     {"dragnode", ScriptOp::DragNode, Shape::TwoPathsCount, "dragnode FROM TO N"},
     {"rub", ScriptOp::Rub, Shape::TwoPathsCount, "rub FROM TO N"},
     {"step", ScriptOp::Step, Shape::File, "step NAME"},
+    {"await", ScriptOp::Await, Shape::File, "await NAME"},
+    {"letgo", ScriptOp::LetGo, Shape::CountName, "letgo N NAME"},
     {"key", ScriptOp::Key, Shape::Count, "key CODE"},
     {"back", ScriptOp::Back, Shape::None, "back"},
     {"background", ScriptOp::Background, Shape::None, "background"},
@@ -212,6 +215,11 @@ struct LineParser {
             case Shape::File:
                 command.text = trim(arguments);
                 return !command.text.empty() || usage();
+            case Shape::CountName: {
+                auto [moves, name] = splitWord(trim(arguments));
+                command.text = trim(name);
+                return command.text.empty() ? usage() : count(moves);
+            }
             case Shape::Switch:
                 if (parts.size() > 1 || (parts.size() == 1 && parts[0] != "off"))
                     return usage();
@@ -250,10 +258,11 @@ std::string javaMessageText(std::string_view name, std::string_view paramsJson) 
     return result;
 }
 
-std::optional<Script> Script::parse(std::string_view text, std::string origin, ScriptError* error) {
+std::optional<Script> Script::parse(std::string_view text, std::string origin, ScriptError* error,
+                                    int firstLine) {
     Script script;
     script.origin_ = std::move(origin);
-    int lineNumber = 0;
+    int lineNumber = firstLine - 1;
     while (!text.empty()) {
         ++lineNumber;
         size_t newline = text.find('\n');

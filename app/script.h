@@ -25,6 +25,8 @@ enum class ScriptOp {
     DragNode,
     Rub,
     Step,
+    Await,
+    LetGo,
     Key,
     Back,
     Background,
@@ -46,7 +48,7 @@ struct ScriptCommand {
     int count = 0;                   // frames, moves, key code; watch: 1 on, 0 off
     double seconds = 0.0;            // wait
     std::string text;  // java: the whole message; raw: the text; shot, tree: the file; checkpoint:
-                       // the label; step: the step's name
+                       // the label; step, await, letgo: the step's name
     std::string source;  // the command as written, blanks around it removed (the `step` event)
 };
 
@@ -57,9 +59,10 @@ struct ScriptError {
 
 class Script {
   public:
-    // `origin` names the script in error messages (its file name).
+    // `origin` names the script in error messages (its file name); `firstLine` is the number of
+    // the text's first line there (a part of a longer script).
     static std::optional<Script> parse(std::string_view text, std::string origin,
-                                       ScriptError* error);
+                                       ScriptError* error, int firstLine = 1);
     static std::optional<Script> load(const std::string& path, ScriptError* error);
 
     const std::string& origin() const { return origin_; }

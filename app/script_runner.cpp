@@ -111,52 +111,78 @@ std::optional<eng::Vec2> ScriptRunner::nodeCentre(const ScriptCommand& command, 
     return worldCentre(node);
 }
 
-ScriptRunner::Flow ScriptRunner::playStep(const ScriptCommand& command) {
+const GamePlayScene* ScriptRunner::awaitStep(const ScriptCommand& command) {
     const std::string& name = command.text;
     eng::Director& director = eng::Director::instance();
     const auto mostFrames = static_cast<long>(std::ceil(kStepWaitSeconds * 30.0));
     for (long waited = 0;; ++waited) {
         const GamePlayScene* scene = runningGamePlayScene();
-        if (scene == nullptr)
-            return fail(command, "no gameplay scene is running: no step '" + name + "'");
+        if (scene == nullptr) {
+            fail(command, "no gameplay scene is running: no step '" + name + "'");
+            return nullptr;
+        }
         const StepState state = scene->step(name);
-        if (!state.known)
-            return fail(command, "the running scene has no step '" + name + "'");
-        if (state.armed)
-            break;
-        if (waited == mostFrames)
-            return fail(command, "step '" + name + "' is not armed within 60 s");
+        if (!state.known) {
+            fail(command, "the running scene has no step '" + name + "'");
+            return nullptr;
+        }
+        if (state.target == nullptr) {
+            fail(command, "step '" + name + "' has no target to touch");
+            return nullptr;
+        }
+        if (state.armed && scene->answersTouchAt(name, worldCentre(state.target)))
+            return scene;
+        if (waited == mostFrames) {
+            fail(command, "step '" + name + "' does not answer a touch on its target within 60 s");
+            return nullptr;
+        }
         step();
         if (director.hasEnded())
-            return Flow::Continue;
+            return nullptr;
     }
-    const GamePlayScene& scene = *runningGamePlayScene();
-    const StepState state = scene.step(name);
+}
+
+ScriptRunner::Flow ScriptRunner::playStep(const ScriptCommand& command) {
+    const GamePlayScene* scene = awaitStep(command);
+    if (scene == nullptr)
+        return error_ ? Flow::Stop : Flow::Continue;
+    const std::string& name = command.text;
+    const StepState state = scene->step(name);
+    if (command.op == ScriptOp::LetGo && state.gesture != Gesture::Rub)
+        return fail(command, "step '" + name + "' is not a rub: nothing to let go half way");
     const eng::Vec2 target = worldCentre(state.target);
     touch(eng::TouchPhase::Began, target);
     if (state.gesture == Gesture::Tap) {
         touch(eng::TouchPhase::Ended, target);
         return Flow::Continue;
     }
-    const eng::Vec2 over = worldCentre(state.over);
-    touch(eng::TouchPhase::Moved, over);
-    const bool done = state.gesture != Gesture::Rub || rubUntilDone(scene, name, over);
-    touch(eng::TouchPhase::Ended, over);
-    if (!done)
+    touch(eng::TouchPhase::Moved, worldCentre(state.over.front()));
+    const int mostMoves = command.op == ScriptOp::LetGo ? command.count : kMostRubMoves;
+    const bool done =
+        state.gesture != Gesture::Rub || rubMoves(*scene, name, state.over, mostMoves);
+    touch(eng::TouchPhase::Ended, worldCentre(state.over.back()));
+    if (!done && command.op == ScriptOp::Step)
         return fail(command, "step '" + name + "' is not done after " +
                                  std::to_string(kMostRubMoves) + " moves");
     return Flow::Continue;
 }
 
-// Moves alternating left and right of `over` while the step stays armed, as `rub` does; false
-// when it is still armed after the most moves.
-bool ScriptRunner::rubUntilDone(const GamePlayScene& scene, const std::string& name,
-                                eng::Vec2 over) {
-    for (int move = 0; move < kMostRubMoves; ++move) {
-        if (!scene.step(name).armed)
+// Moves alternating left and right of each spot in turn, as `rub` does: on to the next spot once
+// a move counts nothing (the spot is at its limit), on the last one while the step stays armed.
+bool ScriptRunner::rubMoves(const GamePlayScene& scene, const std::string& name,
+                            const std::vector<eng::Node*>& spots, int mostMoves) {
+    size_t spot = 0;
+    eng::Vec2 over = worldCentre(spots.front());
+    for (int move = 0; move < mostMoves; ++move) {
+        const StepState before = scene.step(name);
+        if (!before.armed)
             return true;
-        float side = move % 2 == 0 ? -kRubSwing : kRubSwing;
+        const float side = move % 2 == 0 ? -kRubSwing : kRubSwing;
         touch(eng::TouchPhase::Moved, {over.x + side, over.y});
+        if (spot + 1 < spots.size() && scene.step(name).moves == before.moves) {
+            over = worldCentre(spots[++spot]);
+            touch(eng::TouchPhase::Moved, over);
+        }
     }
     return !scene.step(name).armed;
 }
@@ -248,7 +274,10 @@ ScriptRunner::Flow ScriptRunner::execute(const ScriptCommand& command) {
             return Flow::Continue;
         }
         case ScriptOp::Step:
+        case ScriptOp::LetGo:
             return playStep(command);
+        case ScriptOp::Await:
+            return awaitStep(command) != nullptr || !error_ ? Flow::Continue : Flow::Stop;
         case ScriptOp::Key:
             key(command.count);
             return Flow::Continue;

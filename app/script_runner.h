@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "checkpoint.h"
 #include "eng/event_dispatcher.h"
@@ -63,10 +64,16 @@ class ScriptRunner {
     // Resolves the node's centre in world coordinates; sets error_ when nothing matches.
     std::optional<eng::Vec2> nodeCentre(const ScriptCommand& command, size_t pathIndex);
     Flow fail(const ScriptCommand& command, std::string message);
-    // `step NAME`: waits for the running gameplay scene's step to be armed, then plays its
-    // gesture on its target.
+    // `await NAME`: frames until the running gameplay scene's step is armed and a touch on its
+    // target would play it; the scene then, null after a script error or with the game ended.
+    const GamePlayScene* awaitStep(const ScriptCommand& command);
+    // `step NAME`: awaitStep, then the step's gesture on its target; `letgo N NAME`: a rub's
+    // first N moves only, then the finger lifts.
     Flow playStep(const ScriptCommand& command);
-    bool rubUntilDone(const GamePlayScene& scene, const std::string& name, eng::Vec2 over);
+    // Moves over the spots until the step is done or `mostMoves` have been made; whether it is
+    // done.
+    bool rubMoves(const GamePlayScene& scene, const std::string& name,
+                  const std::vector<eng::Node*>& spots, int mostMoves);
 
     const Script& script_;
     ScriptContext context_;

@@ -127,6 +127,11 @@ class GamePlayScene : public loadAd {
     StepState step(std::string_view name) const { return steps_.state(name); }
     // The names of the scene's steps, in the order of its table.
     std::vector<std::string_view> stepNames() const;
+    // Whether a touch at `worldPoint` (where the touch lands, before a banner's squeeze of the
+    // layer) would play step `name` now: it is armed, hit there and the first armed step hit. A
+    // step can be armed before a player can touch it (the make-up's categories of a girl whose
+    // panel has not come), so the script's `step` waits for this.
+    bool answersTouchAt(std::string_view name, eng::Vec2 worldPoint) const;
     // False from a capture (capturePhoto) until its result shows the hidden nodes again.
     bool cameraReady() const { return cameraReady_; }
 
@@ -217,6 +222,9 @@ class GamePlayScene : public loadAd {
     Step photoStep(std::function<void()> takePhoto);
     // Disarms it from outside its own tap (a step that arms itself, once its part is over).
     void disarm(std::string_view name);
+    // A step's `hit` for a target inside a container (the shoe making's puzzle grids): its box
+    // with the origin carried into the container's parent.
+    std::function<bool(eng::Vec2 point)> hitInside(eng::Node* container, eng::Node* target);
 
     // One beat of an idle loop: wait `seconds`, then play `animation` (none when empty).
     struct IdleBeat {
@@ -298,7 +306,7 @@ class GamePlayScene : public loadAd {
     void leaveNext();
     eng::Vec2 touchPoint(eng::Touch* touch) const;
     // The step table at work (GamePlaySceneSteps.cpp).
-    bool hitsStep(const Step& step, eng::Vec2 point);
+    static bool hitsStep(const Step& step, eng::Vec2 point);
     void tapSteps(eng::Vec2 point);
     void carrySteps(eng::Vec2 point);
     bool carriedStepDone(Steps::Row& row);

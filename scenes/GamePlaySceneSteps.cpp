@@ -17,6 +17,16 @@ std::vector<std::string_view> GamePlayScene::stepNames() const {
     return names;
 }
 
+bool GamePlayScene::answersTouchAt(std::string_view name, eng::Vec2 worldPoint) const {
+    const eng::Vec2 point = convertToNodeSpace(worldPoint);
+    for (const Steps::Row& row : steps_.rows()) {
+        if (row.armed && hitsStep(row.step, point)) {
+            return row.step.name == name;
+        }
+    }
+    return false;
+}
+
 void GamePlayScene::arm(std::string_view name) {
     if (Steps::Row* row = steps_.find(name)) {
         row->armed = true;
@@ -29,8 +39,17 @@ void GamePlayScene::disarm(std::string_view name) {
     }
 }
 
+std::function<bool(eng::Vec2 point)> GamePlayScene::hitInside(eng::Node* container,
+                                                              eng::Node* target) {
+    return [this, container, target](eng::Vec2 point) {
+        return getChildRect(container, target).containsPoint(point);
+    };
+}
+
+// The frame adds the camera button after the parts, so the row finds it when asked.
 Step GamePlayScene::photoStep(std::function<void()> takePhoto) {
     return {.name = kPhotoStep,
+            .findTarget = [this] { return static_cast<eng::Node*>(camera_); },
             .hit = [this](eng::Vec2 point) { return cameraReady() && hits(camera_, point); },
             .work = std::move(takePhoto),
             .arms = {kPhotoStep}};
@@ -39,9 +58,6 @@ Step GamePlayScene::photoStep(std::function<void()> takePhoto) {
 bool GamePlayScene::hitsStep(const Step& step, eng::Vec2 point) {
     if (step.hit) {
         return step.hit(point);
-    }
-    if (step.within != nullptr) {
-        return getChildRect(step.within, step.target).containsPoint(point);
     }
     return hits(step.target, point);
 }

@@ -1,6 +1,7 @@
 #include "scenes/ItemGrid.h"
 
 #include <string>
+#include <utility>
 
 #include "eng/layout.h"
 #include "eng/node.h"
@@ -14,6 +15,10 @@ constexpr int kItemZ = 2;
 
 int itemNumber(int page, int slot) {
     return ItemGrid::kSlots * page + slot + 1;
+}
+
+int slotOf(const ItemGrid::Item& item) {
+    return (item.number - 1) % ItemGrid::kSlots;
 }
 
 }  // namespace
@@ -107,20 +112,29 @@ std::vector<Step> ItemGrid::steps(const StepsDef& def) {
              .armedFromStart = true,
              .arms = {name}});
     }
-    rows.push_back(
-        {.name = kItem,
-         .target = grid_,
-         .hit = [this](eng::Vec2 point) { return gridOpen && itemAt(point).has_value(); },
-         .workAt =
-             [this, choose = def.choose](eng::Vec2 point) {
-                 const Item item = *itemAt(point);
-                 gridOpen = false;
-                 choose(item);
-                 gridFunOut();
-             },
-         .armedFromStart = true,
-         .arms = {kItem}});
+    for (int slot = 0; slot < kSlots; ++slot) {
+        rows.push_back(slotStep(slot, def.choose));
+    }
     return rows;
+}
+
+Step ItemGrid::slotStep(int slot, std::function<void(const Item&)> choose) {
+    return {.name = kSlotSteps[size_t(slot)],
+            .findTarget = [this, slot] { return item(currentCategory, currentPage, slot); },
+            .hit =
+                [this, slot](eng::Vec2 point) {
+                    const std::optional<Item> under = gridOpen ? itemAt(point) : std::nullopt;
+                    return under && slotOf(*under) == slot;
+                },
+            .workAt =
+                [this, choose = std::move(choose)](eng::Vec2 point) {
+                    const Item item = *itemAt(point);
+                    gridOpen = false;
+                    choose(item);
+                    gridFunOut();
+                },
+            .armedFromStart = true,
+            .arms = {kSlotSteps[size_t(slot)]}};
 }
 
 bool ItemGrid::hitsPageButton(int number, eng::Vec2 point) {

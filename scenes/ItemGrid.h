@@ -60,7 +60,9 @@ class ItemGrid {
     };
     static constexpr std::string_view kPageForward = "page forward";
     static constexpr std::string_view kPageBack = "page back";
-    static constexpr std::string_view kItem = "item";
+    // A slot's row chooses the item the slot shows: "slot 3" on the second page is item 6.
+    static constexpr std::array<std::string_view, kSlots> kSlotSteps = {"slot 1", "slot 2",
+                                                                        "slot 3"};
 
     // Adds every category's small pictures to the grid, hidden, at z-order 2, tagged number - 1.
     // `screen` stops the effects and measures the grid's children.
@@ -74,9 +76,9 @@ class ItemGrid {
     // currentCategory = category, the grid shown, gridFun(), gridOpen set.
     void open(int category);
     // In the order a tap tries them: a category's shown button opens it; a page button turns
-    // the page (both leave the touch to what lies below); kItem chooses the item under the tap
-    // while the grid is open. Every row arms itself again; the page buttons and the item are
-    // armed from the start, the scene arms the categories as they come.
+    // the page (both leave the touch to what lies below); a slot's row (kSlotSteps) chooses the
+    // item the slot shows while the grid is open. Every row arms itself again; the page buttons
+    // and the slots are armed from the start, the scene arms the categories as they come.
     std::vector<Step> steps(const StepsDef& def);
     // Whether the point is on page button `number` (1 forward, 2 back) while it is shown.
     bool hitsPageButton(int number, eng::Vec2 point);
@@ -98,6 +100,8 @@ class ItemGrid {
     bool gridOpen = false;
 
   private:
+    // The row of a slot of the page shown: the item there, chosen.
+    Step slotStep(int slot, std::function<void(const Item&)> choose);
     void hideItems();
     bool hitsInGrid(eng::Node* child, eng::Vec2 point);
 

@@ -26,9 +26,15 @@ Steps::Row* Steps::find(std::string_view name) {
 StepState Steps::state(std::string_view name) const {
     for (const Row& row : rows_) {
         if (row.step.name == name) {
-            return {true,         row.armed,        row.carried,
-                    row.moves,    row.step.gesture, row.step.target,
-                    row.step.over};
+            const Step& step = row.step;
+            std::vector<eng::Node*> over;
+            if (step.over != nullptr) {
+                over.push_back(step.over);
+                over.insert(over.end(), step.alsoOver.begin(), step.alsoOver.end());
+            }
+            return {true,           row.armed,    row.carried,
+                    row.moves,      step.gesture, step.findTarget ? step.findTarget() : step.target,
+                    std::move(over)};
         }
     }
     return {};

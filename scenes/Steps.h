@@ -43,11 +43,12 @@ struct Step {
     std::string_view name{};
     Gesture gesture = Gesture::Tap;
     eng::Node* target = nullptr;
-    // A target inside a container (the shoe making's puzzle grids) is hit by its box with the
-    // origin carried into the container's parent; none when null.
-    eng::Node* within = nullptr;
+    // In place of `target`, for a target made after the table (the camera button the frame adds
+    // after the parts) or one that changes (the picture in a grid slot of the category open).
+    std::function<eng::Node*()> findTarget{};
     // In place of the target's box, for what is hit in another node's coordinates (the item
-    // grid's items and page buttons) or only while something else holds.
+    // grid's items and page buttons, the shoe making's puzzle pieces: GamePlayScene::hitInside)
+    // or only while something else holds.
     std::function<bool(eng::Vec2 point)> hit{};
     // Played as the tap lands, before the work; none when empty.
     std::string_view sound{};
@@ -62,10 +63,13 @@ struct Step {
     // A drag's and a rub's: what the carried target must meet, the rub (a rub's only), what the
     // target over it or not shows (before the move counts), the end and a let-go before it.
     eng::Node* over = nullptr;
+    // A rub of several spots on one counter (the first class's sponge): the spots after `over`,
+    // which a player rubs in turn.
+    std::vector<eng::Node*> alsoOver{};
     std::optional<RubDef> rubbing{};
     // A rub of more than one layer or with a count of its own (the jewellery's polishing cloth):
     // each move of the carried target runs it in place of `rubbing` and `whileCarried`, true when
-    // the rub is done. `over` is still where a player rubs.
+    // the rub is done. `over` (and `alsoOver`) is still where a player rubs.
     std::function<bool(int& moves)> rubMove{};
     std::function<void(bool isOver)> whileCarried{};
     std::function<void()> done{};
@@ -85,8 +89,11 @@ struct StepState {
     // A rub's counted moves so far.
     int moves = 0;
     Gesture gesture = Gesture::Tap;
+    // Where a player touches it now.
     eng::Node* target = nullptr;
-    eng::Node* over = nullptr;
+    // Where a drag or a rub is carried: a drag's one, a rub's spots in the order a player rubs
+    // them; empty for a tap.
+    std::vector<eng::Node*> over;
 };
 
 // The table and its state, kept by the frame.

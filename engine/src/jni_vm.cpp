@@ -67,6 +67,10 @@ bool JavaVm::start(const JavaVmDef& def) {
         // its size is what the Java side's garbage adds to the resident set; sized by default,
         // it grew the process by 19 MB over 20 plays of the game.
         "-Xmn2m",
+        // The JDK's class archive is mapped at a random address and relocated there, which
+        // writes nearly all of its 12 MB into private pages; the thousand classes the Java side
+        // loads from the runtime image take some 3.5 MB less, and start no slower.
+        "-Xshare:off",
     };
     texts.insert(texts.end(), def.extraOptions.begin(), def.extraOptions.end());
     std::vector<JavaVMOption> options(texts.size());

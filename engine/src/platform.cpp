@@ -13,9 +13,18 @@
 #include <malloc.h>
 #endif
 
+#ifdef __linux__
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 #include "eng/event_sink.h"
@@ -164,6 +173,85 @@ void tuneHeap() {
 void releaseFreeHeap() {
 #ifdef __GLIBC__
     malloc_trim(0);
+#endif
+}
+
+#ifdef __linux__
+namespace {
+
+// Whether [start, end) has pages in memory and every one is still the file's own: none has been
+// copied on write (a debugger's breakpoint) or swapped out. Such pages can be dropped and come
+// back from the file unchanged.
+bool holdsOnlyFilePages(int pagemap, uintptr_t start, uintptr_t end) {
+    constexpr uint64_t present = uint64_t(1) << 63, swapped = uint64_t(1) << 62,
+                       filePage = uint64_t(1) << 61;
+    const uintptr_t pageSize = uintptr_t(sysconf(_SC_PAGESIZE));
+    uint64_t entries[1024];
+    bool anyPresent = false;
+    for (uintptr_t at = start; at < end;) {
+        const size_t wanted = std::min<size_t>(std::size(entries), (end - at) / pageSize);
+        const ssize_t got = pread(pagemap, entries, wanted * sizeof entries[0],
+                                  off_t(at / pageSize * sizeof entries[0]));
+        if (got < ssize_t(sizeof entries[0]))
+            return false;
+        const size_t pages = size_t(got) / sizeof entries[0];
+        for (size_t i = 0; i < pages; ++i) {
+            if ((entries[i] & swapped) || ((entries[i] & present) && !(entries[i] & filePage)))
+                return false;
+            anyPresent = anyPresent || (entries[i] & present);
+        }
+        at += pages * pageSize;
+    }
+    return anyPresent;
+}
+
+// Code relocated in place: its text is written by the loader, so it is not the file's.
+bool hasTextRelocations(const dl_phdr_info& object) {
+    for (int i = 0; i < object.dlpi_phnum; ++i) {
+        const ElfW(Phdr)& header = object.dlpi_phdr[i];
+        if (header.p_type != PT_DYNAMIC)
+            continue;
+        for (auto* entry = reinterpret_cast<const ElfW(Dyn)*>(object.dlpi_addr + header.p_vaddr);
+             entry->d_tag != DT_NULL; ++entry) {
+            if (entry->d_tag == DT_TEXTREL ||
+                (entry->d_tag == DT_FLAGS && (entry->d_un.d_val & DF_TEXTREL)))
+                return true;
+        }
+    }
+    return false;
+}
+
+int dropReadOnlySegments(dl_phdr_info* object, size_t, void* pagemap) {
+    // The program itself has no name; the kernel's own objects (the vDSO) have no path.
+    const bool fromFile = object->dlpi_name[0] == '\0' || object->dlpi_name[0] == '/';
+    if (!fromFile || hasTextRelocations(*object))
+        return 0;
+    const uintptr_t pageSize = uintptr_t(sysconf(_SC_PAGESIZE));
+    for (int i = 0; i < object->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& header = object->dlpi_phdr[i];
+        // Segments loaded without write access, which the loader never writes into: relocated
+        // data (RELRO) lies in a writable segment and stays.
+        if (header.p_type != PT_LOAD || (header.p_flags & PF_W) || header.p_memsz == 0)
+            continue;
+        const uintptr_t start = (object->dlpi_addr + header.p_vaddr) & ~(pageSize - 1);
+        const uintptr_t end =
+            (object->dlpi_addr + header.p_vaddr + header.p_memsz + pageSize - 1) & ~(pageSize - 1);
+        if (holdsOnlyFilePages(*static_cast<int*>(pagemap), start, end))
+            madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+    }
+    return 0;
+}
+
+}  // namespace
+#endif
+
+void releaseCleanFilePages() {
+#ifdef __linux__
+    int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (pagemap < 0)
+        return;
+    dl_iterate_phdr(dropReadOnlySegments, &pagemap);
+    close(pagemap);
 #endif
 }
 

@@ -1,11 +1,15 @@
 #include "eng/platform.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "eng/event_sink.h"
@@ -115,5 +119,37 @@ TEST(SeedRandomTest, OneSeedReproducesEverySource) {
     eng::seedRandom(42);
     EXPECT_EQ(::lrand48(), expected);
 }
+
+#ifdef __linux__
+// Whether the page at `address` is mapped into the process (in its resident set).
+bool isResident(const void* address) {
+    const int pagemap = ::open("/proc/self/pagemap", O_RDONLY);
+    uint64_t entry = 0;
+    const off_t at = off_t(reinterpret_cast<uintptr_t>(address) / ::sysconf(_SC_PAGESIZE) * 8);
+    const bool read = ::pread(pagemap, &entry, sizeof entry, at) == ssize_t(sizeof entry);
+    ::close(pagemap);
+    return read && (entry >> 63) != 0;
+}
+
+// Relocated constants: a table of pointers that the loader fills in and then makes read-only.
+const char* const kRelocatedNames[] = {"first", "second"};
+
+// A library's code leaves the resident set and runs again from the file; what the loader wrote
+// (the relocated table) is kept as written.
+TEST(ReleaseCleanFilePagesTest, DropsCodePagesAndKeepsRelocatedData) {
+    const auto compare = &::strverscmp;
+    ASSERT_LT(compare("file9", "file10"), 0);
+    const void* code = reinterpret_cast<const void*>(compare);
+    ASSERT_TRUE(isResident(code));
+    ASSERT_TRUE(isResident(&kRelocatedNames[1]));
+
+    eng::releaseCleanFilePages();
+
+    EXPECT_FALSE(isResident(code));
+    EXPECT_TRUE(isResident(&kRelocatedNames[1]));
+    EXPECT_STREQ(kRelocatedNames[1], "second");
+    EXPECT_LT(compare("file9", "file10"), 0);
+}
+#endif
 
 }  // namespace

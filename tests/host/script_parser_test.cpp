@@ -107,6 +107,9 @@ TEST(ScriptParser, ErrorsNameTheLine) {
         {"java name {broken", "not JSON"},
         {"shot", "shot FILE"},
         {"checkpoint", "checkpoint LABEL"},
+        {"await", "await NAME"},
+        {"letgo 100", "letgo N NAME"},
+        {"letgo half duster", "'half' is not a whole number"},
         {"watch on", "watch [off]"},
     };
     for (const Case& c : cases) {

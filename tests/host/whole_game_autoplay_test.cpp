@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "host.h"
 #include "scenes/GamePlaySceneSettings.h"
 #include "scenes/GamePlayScenes.h"
+#include "script.h"
 #include "shell/GameSceneRegistry.h"
 
 namespace {
@@ -126,6 +128,31 @@ TEST_F(WholeGameAutoplayTest, PlaysEverySceneToThePhotoScreenSavesItAndGoesHome)
     }
     for (const char* shot : {"01-main-menu.png", "02-scene-selection.png", "03-classroom.png"}) {
         EXPECT_TRUE(fs::exists(folder / "shots" / shot)) << shot;
+    }
+}
+
+// Played one at a time, the plays are the whole script's lines: the same commands on the same
+// line numbers, shots numbered on from the play before, and the end after the last play only.
+TEST(AutoplayPlaysTest, OnePlayAtATimeIsTheWholeScript) {
+    constexpr int kPlays = 3;
+    const std::string shots = "/tmp/shots";
+    app::ScriptError error;
+    const std::optional<app::Script> whole =
+        app::Script::parse(app::autoplayScript(shots, kPlays), "autoplay", &error);
+    ASSERT_TRUE(whole);
+    std::vector<app::ScriptCommand> parts;
+    for (int play = 0; play < kPlays; ++play) {
+        const app::AutoplayPlay steps = app::autoplayPlay(shots, play, kPlays);
+        const std::optional<app::Script> part =
+            app::Script::parse(steps.text, "autoplay", &error, steps.firstLine);
+        ASSERT_TRUE(part) << play;
+        EXPECT_EQ(part->commands().back().op == app::ScriptOp::Quit, play + 1 == kPlays) << play;
+        parts.insert(parts.end(), part->commands().begin(), part->commands().end());
+    }
+    ASSERT_EQ(parts.size(), whole->commands().size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i].line, whole->commands()[i].line) << i;
+        EXPECT_EQ(parts[i].source, whole->commands()[i].source) << i;
     }
 }
 

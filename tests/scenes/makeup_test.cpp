@@ -307,6 +307,42 @@ TEST_F(MakeUpTest, AnItemWhosePaintedNodeIsMissingIsReportedAndPlaysOn) {
     EXPECT_EQ(captures(), 1u);
 }
 
+// Girl 3's category buttons are armed all along, but a touch on one is played only once her
+// panel has come: what the script's step waits for.
+TEST_F(MakeUpTest, ACategoryOfTheComingPanelAnswersATouchOnlyOnceThePanelIsThere) {
+    MakeUp* scene = startAfterIntro();
+    const auto answers = [&] {
+        return scene->answersTouchAt("category 7", centre(scene->categoryButton(7)));
+    };
+    EXPECT_TRUE(scene->step("category 7").armed);
+    EXPECT_FALSE(answers());
+    tap(scene->girlButton(3));
+    EXPECT_TRUE(answers());
+    EXPECT_FALSE(scene->answersTouchAt("slot 1", centre(scene->step("slot 1").target)));
+    tap(scene->categoryButton(7));
+    EXPECT_TRUE(scene->answersTouchAt("slot 1", centre(scene->step("slot 1").target)));
+}
+
+// A banner squeezes the scene's layer; the touch lands where the squeezed button is drawn.
+TEST_F(MakeUpTest, AStepAnswersATouchWhereItIsDrawnOnASqueezedLayer) {
+    MakeUp* scene = startAfterIntro();
+    scene->setScaleY(0.5f);
+    EXPECT_TRUE(scene->answersTouchAt("category 1", centre(scene->categoryButton(1))));
+}
+
+// A slot's step is where the open category's page shows its item: the third slot on the second
+// page paints item 6.
+TEST_F(MakeUpTest, ASlotsStepIsTheItemItShowsOnTheOpenPage) {
+    MakeUp* scene = startAfterIntro();
+    tap(scene->categoryButton(2));
+    tap(scene->itemGrid.pageButton(1));
+    const StepState slot = scene->step("slot 3");
+    EXPECT_TRUE(slot.armed);
+    ASSERT_EQ(slot.target, scene->itemGrid.item(1, 1, 2));
+    tap(slot.target);
+    EXPECT_EQ(scene->target(2)->pictureName(), "MakeUp/AppledItem2/6.png");
+}
+
 // Category and page buttons leave their touch to what lies below; items, girl buttons and the
 // camera keep theirs.
 TEST_F(MakeUpTest, CategoryAndPageButtonsLeaveTheTouchToWhatLiesBelow) {

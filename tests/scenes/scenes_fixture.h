@@ -181,7 +181,8 @@ class ScenesTest : public ::testing::Test {
     }
 
     // Plays the scene's steps before `name` as a player would, each once it is armed (a tap on
-    // its target; a rub carried onto what it must meet and rubbed there until it is done), waits
+    // its target; a rub carried onto what it must meet and rubbed there until it is done, a rub
+    // of several spots on each until a move counts nothing, then on the next), waits
     // until `name` is armed and forgets the events on the way, so the test sees only its own.
     void walkTo(GamePlayScene* scene, std::string_view name) {
         for (const std::string_view step : scene->stepNames()) {
@@ -199,10 +200,16 @@ class ScenesTest : public ::testing::Test {
                 continue;
             }
             press(centre(state.target));
-            const eng::Vec2 over = centre(state.over);
+            size_t spot = 0;
+            eng::Vec2 over = centre(state.over.front());
             moveTo(over);
             for (int move = 0; move < 1000 && scene->step(step).armed; ++move) {
+                const int movesBefore = scene->step(step).moves;
                 moveTo({over.x + (move % 2 == 0 ? -2.0f : 2.0f), over.y});
+                if (spot + 1 < state.over.size() && scene->step(step).moves == movesBefore) {
+                    over = centre(state.over[++spot]);
+                    moveTo(over);
+                }
             }
             release(over);
         }

@@ -1,6 +1,7 @@
 #pragma once
 // What the engine asks of the machine it runs on: opening links, seeding randomness, the cores
-// and the heap. Engine thread only, except usableCores() and releaseFreeHeap().
+// and the heap. Engine thread only, except usableCores(), releaseFreeHeap() and
+// releaseCleanFilePages().
 
 #include <cstdint>
 #include <random>
@@ -47,5 +48,12 @@ void tuneHeap();
 // Gives the heap's free pages back to the system (after a screen change, when the last
 // screen's nodes and pictures are gone). Any thread.
 void releaseFreeHeap();
+// Unmaps the resident pages of the program's and its libraries' read-only segments (code and
+// constant data), which nothing writes after loading: a later use faults them back in from the
+// page cache, where they stay. Start-up and the driver's shader compiler touch tens of MB of
+// code that a screen seldom needs again, counted in the resident set until dropped. This lowers
+// the process's resident set, not what the system holds. Any thread; nothing where the system
+// has no page map.
+void releaseCleanFilePages();
 
 }  // namespace eng
