@@ -22,6 +22,7 @@ bool Policy::init() {
 
 void Policy::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
+    Splash::prefetchPictures();
     runAction(
         eng::Sequence::create(eng::DelayTime::create(kPauseSeconds),
                               eng::CallFunc::create([this] { runScene(Splash::createScene()); })));
