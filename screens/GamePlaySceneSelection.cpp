@@ -62,7 +62,7 @@ bool GamePlaySceneSelection::init() {
     if (!loadAd::init()) {
         return false;
     }
-    eng::TextureCache::instance().removeAll();
+    eng::TextureCache::instance().startScreen();
     // The map does not tilt; the listener is there so the device reports to this screen.
     eng::Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(
         eng::EventListenerAcceleration::create(

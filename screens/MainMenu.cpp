@@ -81,7 +81,7 @@ bool MainMenu::init() {
     if (!loadAd::init()) {
         return false;
     }
-    eng::TextureCache::instance().removeAll();
+    eng::TextureCache::instance().startScreen();
     settings::bannerAllowed.write(true);
     addEdgeBox();
     listenToAccelerometer();

@@ -15,7 +15,7 @@ bool Policy::init() {
     if (!loadAd::init()) {
         return false;
     }
-    eng::TextureCache::instance().removeAll();
+    eng::TextureCache::instance().startScreen();
     settings::writeLaunchDefaults();
     return true;
 }

@@ -32,7 +32,7 @@ bool Splash::init() {
     if (!loadAd::init()) {
         return false;
     }
-    eng::TextureCache::instance().removeAll();
+    eng::TextureCache::instance().startScreen();
     settings::writePromotionDefaults();
 
     podiumEmitter_ = eng::ParticleSystem::create(kPodiumFile);

@@ -7,6 +7,7 @@
 
 #include "eng/layout.h"
 #include "eng/log.h"
+#include "shell/loadAd.h"
 
 namespace {
 
@@ -86,5 +87,5 @@ void GameSceneRegistry::prefetchPictures(unsigned number) {
             files.push_back(file);
         }
     }
-    eng::Layout::prefetchNextScreen(files);
+    eng::Layout::prefetchNextScreen(files, loadAd::overlayPictures());
 }

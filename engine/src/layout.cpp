@@ -189,9 +189,10 @@ void Layout::prefetch(std::string_view file) {
     TextureCache::instance().prefetch(picturesOf(file));
 }
 
-void Layout::prefetchNextScreen(const std::vector<std::string_view>& files) {
+void Layout::prefetchNextScreen(const std::vector<std::string_view>& files,
+                                const std::vector<std::string>& more) {
     std::string screen;
-    std::vector<std::string> pictures;
+    std::vector<std::string> pictures = more;
     for (std::string_view file : files) {
         screen.append(file).push_back('\n');
         std::vector<std::string> own = picturesOf(file);

@@ -209,35 +209,44 @@ void TextureCache::prefetchNextScreen(std::string_view screen,
         return;
     dropPrefetched();
     nextScreen_ = screen;
-    keepShownPictures();
     queue(fileNames, true);
 }
 
-void TextureCache::keepShownPictures() {
+void TextureCache::startScreen() {
     std::map<std::string_view, std::string_view> nameByPath;
     for (const auto& [name, path] : pathByName_)
         nameByPath.emplace(path, name);
     for (const auto& [path, texture] : byPath_) {
-        if (texture->referenceCount() < 2)
+        if (texture->referenceCount() < 2 || prefetched_.count(path) != 0)
             continue;
-        auto kept = std::make_shared<Decoding>();
-        kept->path = path;
-        kept->ahead = true;
-        kept->claimed = true;
-        kept->done = true;
-        kept->decoded = true;
-        texture->retain();
         auto alias = nameByPath.find(path);
-        std::string name(alias != nameByPath.end() ? alias->second : std::string_view(path));
-        prefetched_.emplace(path, Prefetched{std::move(name), std::move(kept), texture});
+        keep(path, std::string(alias != nameByPath.end() ? alias->second : std::string_view(path)),
+             texture);
     }
+    removeAll();
+}
+
+void TextureCache::keep(const std::string& path, std::string name, Texture* texture) {
+    auto kept = std::make_shared<Decoding>();
+    kept->path = path;
+    kept->ahead = true;
+    kept->claimed = true;
+    kept->done = true;
+    kept->decoded = true;
+    texture->retain();
+    prefetched_.emplace(path, Prefetched{std::move(name), std::move(kept), texture});
 }
 
 void TextureCache::queue(const std::vector<std::string>& fileNames, bool ahead) {
     std::set<std::string, std::less<>> seen;
     for (const std::string& name : fileNames) {
-        if (get(name) != nullptr)
+        if (Texture* cached = get(name)) {
+            // Needed next as well: held across the next screen's start, not decoded again.
+            const std::string path = resolve(name);
+            if (ahead && !path.empty() && prefetched_.count(path) == 0)
+                keep(path, name, cached);
             continue;
+        }
         std::string path = resolve(name);
         if (path.empty() || prefetched_.count(path) != 0 || !seen.insert(path).second)
             continue;

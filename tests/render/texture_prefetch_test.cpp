@@ -151,23 +151,28 @@ TEST_F(TexturePrefetchTest, PicturesPastTheBoundAreDecodedByTheBuild) {
     EXPECT_EQ(TextureCache::bytesDecodedAhead(), 0u);
 }
 
-// What the current screen shows is held for the next one's build across the cache being emptied:
-// the same texture, not decoded again; what nothing shows is not held.
-TEST_F(TexturePrefetchTest, PicturesTheCurrentScreenShowsAreKeptForTheNext) {
+// A new screen's start empties the cache but holds what the screen before still shows for its
+// build: the same texture, not decoded again; what nothing shows is dropped. A picture the next
+// screen names that is cached already is held for it too, shown or not.
+TEST_F(TexturePrefetchTest, PicturesShownOrNamedForTheNextScreenOutliveItsStart) {
     writePicture("frame/home.png", 4, 4, {255, 0, 0, 255});
     writePicture("frame/unshown.png", 4, 4, {0, 255, 0, 255});
+    writePicture("frame/named.png", 4, 4, {0, 255, 0, 255});
     writePicture("next/a.png", 2, 2, {0, 0, 255, 255});
     eng::Texture* shown = cache.add("frame/home.png");
     ASSERT_NE(shown, nullptr);
     shown->retain();  // as a sprite showing it does
     ASSERT_NE(cache.add("frame/unshown.png"), nullptr);
+    eng::Texture* named = cache.add("frame/named.png");
     eng::AutoreleasePool::drain();
-    cache.prefetchNextScreen("next", {"next/a.png", "frame/home.png"});
-    EXPECT_EQ(cache.prefetchedCount(), 2u);
+    cache.prefetchNextScreen("next", {"next/a.png", "frame/named.png"});
     cache.waitForPrefetching();
-    EXPECT_EQ(TextureCache::bytesDecodedAhead(), size_t(2 * 2 * 4)) << "no copy of the kept one";
-    cache.removeAll();
+    EXPECT_EQ(TextureCache::bytesDecodedAhead(), size_t(2 * 2 * 4)) << "no copy of the held one";
+    cache.startScreen();
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(cache.prefetchedCount(), 3u) << "next/a.png, frame/named.png and frame/home.png";
     EXPECT_EQ(cache.add("frame/home.png"), shown);
+    EXPECT_EQ(cache.add("frame/named.png"), named);
     cache.dropPrefetched();
     EXPECT_EQ(shown->referenceCount(), 2) << "the cache's and the sprite's";
     shown->release();

@@ -13,6 +13,7 @@
 // Names may repeat in different branches; nodes are found one child name at a time
 // (Node::childByName, or Layout::findNode for a '/'-separated path).
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,7 +37,9 @@ class Layout {
     // The same for the one screen that comes next, built from `files`
     // (TextureCache::prefetchNextScreen): what was decoded ahead for another screen is dropped,
     // and the next change of scene drops what its build left unused.
-    static void prefetchNextScreen(const std::vector<std::string_view>& files);
+    // `pictures` are more that the screen shows outside its layouts.
+    static void prefetchNextScreen(const std::vector<std::string_view>& files,
+                                   const std::vector<std::string>& pictures = {});
     // On by default; off leaves each picture to be decoded when its node asks, for comparisons.
     static void setPreloadsPictures(bool on);
     static bool preloadsPictures();

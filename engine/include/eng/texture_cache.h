@@ -39,9 +39,8 @@ class TextureCache {
     // (add, preload), so removeAll and removeUnused, which a new screen calls, keep them.
     void prefetch(const std::vector<std::string>& fileNames);
     // The pictures of the one screen to come, `screen` naming it: whatever was decoded ahead for
-    // another screen is dropped first, and the same screen again decodes nothing anew. The
-    // pictures the current screen shows are kept for it too (its build takes those it names).
-    // The others are
+    // another screen is dropped first, and the same screen again decodes nothing anew. Those
+    // cached already are held for it across startScreen. The others are
     // decoded one at a time on a thread that runs only when the cores have nothing else to do,
     // so the frames drawn meanwhile keep their pace, and they hold about maxBytesDecodedAhead()
     // at most: the pictures beyond it are decoded by the build, as without.
@@ -89,6 +88,11 @@ class TextureCache {
 
     // Drops every cached texture. Sprites keep the ones they show alive.
     void removeAll();
+    // A new screen is being built: the cache is emptied (removeAll), but the pictures the
+    // screen before still shows, which live on until the fade's darkest moment anyway, are held
+    // for this build as if prefetched, so a picture both show is neither decoded nor uploaded
+    // again. The change of scene drops those the build did not take.
+    void startScreen();
     // Drops the textures nothing else holds.
     void removeUnused();
     void remove(std::string_view fileName);
@@ -106,10 +110,8 @@ class TextureCache {
     // Lets go of one entry's share of bytesDecodedAhead(), or tells its decoder to keep nothing.
     static void settleAccount(Decoding& decoding);
     void queue(const std::vector<std::string>& fileNames, bool ahead);
-    // The pictures the current screen shows live on until the fade's darkest moment anyway:
-    // held for the next screen's build, which empties the cache as it starts, a picture both
-    // show is neither decoded nor uploaded again.
-    void keepShownPictures();
+    // Holds a cached texture for the next screen's build, as if prefetched.
+    void keep(const std::string& path, std::string name, Texture* texture);
 
     struct Prefetched {
         std::string name;  // as the code gave it
