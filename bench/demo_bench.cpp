@@ -5,6 +5,8 @@
 //                  (Renderer::setSkipsUnseen)
 //   --blend-opaque quads that cover what is below are blended all the same
 //                  (Renderer::setOpaqueUnblended)
+//   --shade-margins the transparent margins of pictures are shaded all the same
+//                  (Renderer::setClipsTransparentMargins)
 // Everything else is quillmarr's command line (--autoplay, --frame-times FILE, ...).
 
 #include <cstdio>
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
             eng::Renderer::setSkipsUnseen(false);
         else if (argument == "--blend-opaque")
             eng::Renderer::setOpaqueUnblended(false);
+        else if (argument == "--shade-margins")
+            eng::Renderer::setClipsTransparentMargins(false);
         else
             rest.push_back(argument);
     }

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -146,6 +147,13 @@ void rawGlesGameFrame(benchmark::State& state) {
                 glEnable(GL_BLEND);
             else
                 glDisable(GL_BLEND);
+            const std::array<int, 4> whole{0, 0, batch.width, batch.height};
+            if (batch.scissor == whole) {
+                glDisable(GL_SCISSOR_TEST);
+            } else {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(batch.scissor[0], batch.scissor[1], batch.scissor[2], batch.scissor[3]);
+            }
             for (size_t done = 0; done < batch.quads.size(); done += 16384) {
                 const size_t count = std::min<size_t>(batch.quads.size() - done, 16384);
                 const auto* base =
@@ -159,6 +167,7 @@ void rawGlesGameFrame(benchmark::State& state) {
                 glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_SHORT, nullptr);
             }
         }
+        glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glFinish();
     };

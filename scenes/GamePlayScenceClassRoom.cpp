@@ -124,19 +124,20 @@ Step GamePlayScenceClassRoom::dusterStep() {
                     text4_->setVisible(false);
                     sendHome(duster_, kDusterHome);
                 },
-            .letGo =
-                [this] {
-                    star_->setVisible(false);
-                    hideHandHint();
-                    sendHome(duster_, kDusterHome,
-                             [this] { boardTimeline_->play("DusterAni", true); });
-                },
+            .letGo = [this] { dropDuster(); },
             .then = {{1.0f,
                       [this] {
                           explode();
                           boardTimeline_->play("ChalkAni2", true);
                       }}},
             .arms = {"second chalk"}};
+}
+
+// Let go before the wrong answer is gone: the duster flies home and its hint loops again.
+void GamePlayScenceClassRoom::dropDuster() {
+    star_->setVisible(false);
+    hideHandHint();
+    sendHome(duster_, kDusterHome, [this] { boardTimeline_->play("DusterAni", true); });
 }
 
 Step GamePlayScenceClassRoom::secondChalkStep() {
@@ -258,29 +259,25 @@ std::vector<GamePlayScene::Beat> GamePlayScenceClassRoom::callBeats() {
             {4.1f, [this] { levelCompleteStage(); }}};
 }
 
-// Board, first writing, the duster rubbed out (235 moves take the wrong answer from 255 to 20),
-// second writing, calendar, pencil, phone and the call, each as soon as its step is armed.
+// Board, first writing, the duster, second writing, calendar, pencil, phone and the call, each
+// as soon as a player can touch it.
 std::string_view GamePlayScenceClassRoom::autoplaySteps() {
-    return R"(wait 11.1
+    return R"(await board
 shot classroom
-tapnode workingItem1
-wait 2.3
-tapnode BoardBg/BoardItem1
-wait 7.7
+step board
+step chalk
+await duster
 shot classroom-first-writing
-rub BoardBg/BoardItem2 BoardBg/Text4 240
-wait 1.2
-tapnode BoardBg/BoardItem1
-wait 11.7
+step duster
+step second chalk
+await calendar
 shot classroom-calendar
-tapnode workingItem2
-wait 2.4
-tapnode workingItem3
-wait 5.3
-tapnode workingItem4
-wait 1.2
+step calendar
+step pencil
+step phone
+await dial
 shot classroom-phone
-tapnode MobileBg/mobile
+step dial
 wait 13.5
 )";
 }

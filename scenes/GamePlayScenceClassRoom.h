@@ -42,6 +42,7 @@ class GamePlayScenceClassRoom
     Step boardStep();
     Step chalkStep();
     Step dusterStep();
+    void dropDuster();
     Step secondChalkStep();
     Step calendarStep();
     Step pencilStep();

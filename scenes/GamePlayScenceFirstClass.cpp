@@ -346,18 +346,22 @@ Step GamePlayScenceFirstClass::spongeStep() {
                     }
                     sendHomeLooping(sponge_, kSpongeHome, cleaningTimeline_, "SPoangeAni");
                 },
-            .then = {{0.3f,
-                      [this] {
-                          moveHandHint(kHandAtCupboard);
-                          cleaningTimeline_->play("RemoveSponage", false);
-                      }},
-                     {1.0f,
-                      [this] {
-                          mainTimeline()->play("DoorOpen", false);
-                          cleaningTimeline_->play("MoveItemAni1", true);
-                          playEffect("sounds/arranging-items.mp3", false);
-                      }}},
+            .then = spongeDoneBeats(),
             .arms = {kMoveItemSteps[0]}};
+}
+
+// The sponge goes, the cupboard opens and the first item to put back glows.
+std::vector<SceneBeat> GamePlayScenceFirstClass::spongeDoneBeats() {
+    return {{0.3f,
+             [this] {
+                 moveHandHint(kHandAtCupboard);
+                 cleaningTimeline_->play("RemoveSponage", false);
+             }},
+            {1.0f, [this] {
+                 mainTimeline()->play("DoorOpen", false);
+                 cleaningTimeline_->play("MoveItemAni1", true);
+                 playEffect("sounds/arranging-items.mp3", false);
+             }}};
 }
 
 // One counter for both spots; a spot at its limit is wiped clean on the move that finds it so.
@@ -453,46 +457,36 @@ void GamePlayScenceFirstClass::sendHomeLooping(eng::Node* node, eng::Vec2 home,
     sendHome(node, home, [timeline, hint] { timeline->play(hint, true); });
 }
 
-// Each step as soon as it is armed: the book, the shower, the scissors, the comb (let go half
-// way, 236 moves in all take the hair from 255 past 20), the hair pieces, the brush, the sponge
-// on each spot, the three items.
+// Each step as soon as a player can touch it: the book, the shower, the scissors, the comb (let
+// go half way), the hair pieces, the brush, the sponge over both spots, the three items.
 std::string_view GamePlayScenceFirstClass::autoplaySteps() {
     return R"(wait 12.6
 shot first-class
-wait 2.7
-tapnode workingItem1
-wait 1.2
+step book
+await open book
 shot first-class-lesson
-tapnode bookOpen
-wait 4.5
-tapnode workingItem2
+step open book
+step shower
 wait 2.5
 shot first-class-shower
-wait 3.1
-tapnode workingItem3
+step scissors
 wait 2.5
 shot first-class-scissors
-wait 3.1
-rub workingItem4 CuttingGirlBg/hairKharb 100
+letgo 100 comb
 shot first-class-combing
-rub workingItem4 CuttingGirlBg/hairKharb 140
-wait 9.5
+step comb
+await hair 1
 shot first-class-cleaning
-dragnode CleanBg/Hair1 CleanBg/Dustbin 8
-dragnode CleanBg/Hair2 CleanBg/Dustbin 8
-dragnode CleanBg/Hair3 CleanBg/Dustbin 8
-wait 3.2
-rub CleanBg/WorkingItem1 CleanBg/dust 240
-wait 2.7
-rub CleanBg/WorkingItem2 CleanBg/water1 240
-rub CleanBg/WorkingItem2 CleanBg/water2 240
-wait 1.4
+step hair 1
+step hair 2
+step hair 3
+step brush
+step sponge
+await item 1
 shot first-class-cupboard
-dragnode CleanBg/MoveItem1 Hand 8
-wait 1.1
-dragnode CleanBg/MoveItem2 Hand 8
-wait 1.1
-dragnode CleanBg/MoveItem3 Hand 8
+step item 1
+step item 2
+step item 3
 wait 7.5
 )";
 }

@@ -75,6 +75,7 @@ class GamePlayScenceFirstClass
     Step brushStep();
     bool brushMove(int& moves);
     Step spongeStep();
+    std::vector<SceneBeat> spongeDoneBeats();
     bool spongeMove(int& moves);
     Step moveItemStep(int item);
     std::vector<SceneBeat> lessonDoneBeats();

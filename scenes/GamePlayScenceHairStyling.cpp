@@ -292,33 +292,25 @@ void GamePlayScenceHairStyling::takeInHand(eng::Node* item) {
     showInHand();
 }
 
-// For each customer: the soap rubbed over the head (240 moves lather it from nothing), the
-// shower, the scissors and the comb (235 moves take the old hair from 255 to 20), each as soon
-// as its step is armed.
+// For each customer: the soap rubbed over the head, the shower, the scissors and the comb, each
+// as soon as a player can touch it.
 std::string_view GamePlayScenceHairStyling::autoplaySteps() {
-    return R"(wait 7.2
+    return R"(await first soap
 shot hair-styling
-rub workingItem1 dummy 240
-wait 1.2
-tapnode workingItem2
+step first soap
+step first shower
 wait 1.5
 shot hair-styling-shower
-wait 3.4
-tapnode workingItem3
+step first scissors
 wait 3
 shot hair-styling-scissors
-wait 4.2
-rub workingItem4 dummy 240
+step first comb
 wait 0.8
 shot hair-styling-new-style
-wait 3.5
-rub workingItem1 dummy 240
-wait 1.2
-tapnode workingItem2
-wait 4.9
-tapnode workingItem3
-wait 7.2
-rub workingItem4 dummy 240
+step second soap
+step second shower
+step second scissors
+step second comb
 wait 4.8
 )";
 }

@@ -187,26 +187,21 @@ void GamePlayScenceItemMagazine::groupLeft() {
     then({{0.1f, [this] { tickStage(false); }}, {4.1f, [this] { levelCompleteStage(); }}});
 }
 
-// The magazine as soon as it is armed; each group's first item (Mia's held up on the way, with
-// her bag's hint), then each second item as soon as it is armed; the girls come, wave and go.
+// The magazine, each group's first item, then each second item, each as soon as a player can
+// touch it; the girls come, wave and go.
 std::string_view GamePlayScenceItemMagazine::autoplaySteps() {
-    return R"(wait 3.1
+    return R"(await magazine
 shot item-magazine
-tapnode magazinebutton
+step magazine
 wait 1.5
 shot item-magazine-open
-wait 4.1
-pressnode DropItemBg1/item1
-move 520 200
+step group 1 first item
 shot item-magazine-drag
-movenode Frame1
-releasenode Frame1
-dragnode DropItemBg2/item1 Frame2 8
-dragnode DropItemBg3/item1 Frame3 8
-wait 2.1
-dragnode DropItemBg1/item2 Frame1 8
-dragnode DropItemBg2/item2 Frame2 8
-dragnode DropItemBg3/item2 Frame3 8
+step group 2 first item
+step group 3 first item
+step group 1 second item
+step group 2 second item
+step group 3 second item
 wait 2.9
 shot item-magazine-girls
 wait 9.0

@@ -404,56 +404,40 @@ void GamePlayScenceJewelleryMaking::releaseBrush(Jewel jewel) {
 
 // The necklace (hammer, nozzle, the cloth over both parts at once in two goes, the diamond), the
 // bracelet the same way in one go, the ring's brush and diamond, the earrings' brush in two goes
-// and diamond, each as soon as its step is armed. A rub takes a layer from 255 to 20 in 235
-// counted moves and ends on the next.
+// and diamond, each as soon as a player can touch it.
 std::string_view GamePlayScenceJewelleryMaking::autoplaySteps() {
-    return R"(wait 14.1
+    return R"(await necklace hammer
 shot necklace-panel
-tapnode NeckButtonBg/btn1
+step necklace hammer
 wait 3
 shot necklace-hammer
-wait 4.1
-tapnode NeckButtonBg/btn2
-wait 7.1
-tapnode NeckButtonBg/btn3
-wait 1.1
-rub NeckButtonBg/WorkingItem1 dummy2 120
+step necklace nozzle
+step necklace cloth button
+letgo 120 necklace cloth
 shot necklace-polishing
 wait 0.4
-rub NeckButtonBg/WorkingItem1 dummy2 130
-wait 1.4
-tapnode NeckButtonBg/btn4
+step necklace cloth
+step necklace diamond
 wait 0.8
 shot necklace-diamond
-wait 5.3
-tapnode NeckButtonBg/btn1
-wait 7.1
-tapnode NeckButtonBg/btn2
+step bracelet hammer
+step bracelet nozzle
 wait 3
 shot bracelet-nozzle
-wait 4.1
-tapnode NeckButtonBg/btn3
-wait 1.1
-rub NeckButtonBg/WorkingItem1 dumBar2 240
-wait 1.4
-tapnode NeckButtonBg/btn4
-wait 5.6
-tapnode RingBg/btn1
-wait 1.3
-rub RingBg/brush RingBg/stand1 240
-wait 1.4
-tapnode RingBg/btn2
+step bracelet cloth button
+step bracelet cloth
+step bracelet diamond
+step ring brush button
+step ring brush
+step ring diamond
 wait 0.8
 shot ring-diamond
-wait 6.3
-tapnode EarRing/btn1
-wait 1.3
-rub EarRing/brush EarRing/Dummy 120
+step earrings brush button
+letgo 120 earrings brush
 shot earrings-colour
 wait 0.4
-rub EarRing/brush EarRing/Dummy 130
-wait 1.4
-tapnode EarRing/btn2
+step earrings brush
+step earrings diamond
 wait 0.8
 shot earrings-diamond
 wait 8.4

@@ -166,30 +166,23 @@ void GamePlayScenceMakeUp::forwardButtonTapped() {
 // Girl 1's lipstick and eyeshadow, a photo, girl 2 with lenses from the second page, a photo,
 // then next.
 std::string_view GamePlayScenceMakeUp::autoplaySteps() {
-    return R"(wait 8.1
+    return R"(await category 2
 shot makeup
-tapnode ButtonBg1/makebtn2
-wait 0.3
+step category 2
 shot makeup-grid
-tapnode grid/#0
-wait 0.6
-tapnode ButtonBg1/makebtn1
-wait 0.3
-tapnode grid/#1
+step slot 1
+step category 1
+step slot 2
 wait 1.5
 shot makeup-girl1
-tapnode camera
-wait 0.5
-tapnode GirlBtn2
-wait 2.2
-tapnode ButtonBg2/makebtn6
-wait 0.3
-tapnode grid/girdbtn1
-wait 0.3
-tapnode grid/#5
+step camera
+step girl 2
+step category 6
+step page forward
+step slot 3
 wait 1.5
 shot makeup-girl2
-tapnode camera
+step camera
 wait 0.5
 tapnode next
 wait 0.6

@@ -374,46 +374,34 @@ void GamePlayScenceParty::onScreenShot(bool succeeded, const std::string&) {
     showPhotoNotSaved(this);
 }
 
-// The stage girls as soon as each is armed, the cup, the juice, the six items, then the camera.
+// The stage girls, the cup, the juice and the six items, each as soon as a player can touch it,
+// then the camera once the last girl has drunk.
 std::string_view GamePlayScenceParty::autoplaySteps() {
-    return R"(wait 5.1
+    return R"(await stage girl 1
 shot party
-tapnode GirlBg/Girl1
+step stage girl 1
 wait 4.6
 shot party-first-girl
-wait 5
-tapnode GirlBg/Girl2
-wait 12.6
-tapnode GirlBg/Girl3
+step stage girl 2
+step stage girl 3
 wait 5
 shot party-winner
-wait 5.7
-tapnode working1
-wait 10.3
+step cup
+await work 1
 shot party-juice
-tapnode JuiceBg/work1
-wait 1.1
-tapnode JuiceBg/work2
-wait 1.1
-tapnode JuiceBg/work3
-wait 1.1
-tapnode JuiceBg/work4
-wait 3
-tapnode JuiceBg/work5
-wait 6.8
-tapnode workingItem1
-wait 1.6
-tapnode workingItem2
-wait 4.1
-tapnode workingItem3
-wait 1.6
-tapnode workingItem4
-wait 4.1
-tapnode workingItem5
-wait 1.6
-tapnode workingItem6
+step work 1
+step work 2
+step work 3
+step work 4
+step juice machine
+step girl 1 cookie
+step girl 1 glass
+step girl 2 cookie
+step girl 2 glass
+step girl 3 cookie
+step girl 3 glass
 wait 5.5
 shot party-table
-tapnode camera
+step camera
 )";
 }

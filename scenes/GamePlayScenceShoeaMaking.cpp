@@ -288,81 +288,54 @@ void GamePlayScenceShoeaMaking::releaseTool(int number) {
     });
 }
 
-// The order book, the shoe's nine pieces, the sponge rubbed from dust opacity 255 to 20 (236
-// counted moves), the spray can in two goes (the tool let go half way), the stone, then the bag
-// the same way, each as soon as its step is armed.
+// The order book, the shoe's nine pieces, the sponge, the spray can in two goes (the tool let go
+// half way), the stone, then the bag the same way (its sponge in two goes), each as soon as a
+// player can touch it.
 std::string_view GamePlayScenceShoeaMaking::autoplaySteps() {
     return R"(wait 6
 shot shoe-order-book
-wait 6.8
-tapnode ShoesBg/grid/Puz1
-wait 1.1
-tapnode ShoesBg/grid/Puz2
-wait 1.1
-tapnode ShoesBg/grid/Puz3
-wait 1.1
-tapnode ShoesBg/grid/Puz4
-wait 1.1
-tapnode ShoesBg/grid/Puz5
-wait 0.95
+step shoe piece 1
+step shoe piece 2
+step shoe piece 3
+step shoe piece 4
+step shoe piece 5
+await shoe piece 6
 shot shoe-puzzle
-wait 0.15
-tapnode ShoesBg/grid/Puz6
-wait 1.1
-tapnode ShoesBg/grid/Puz7
-wait 1.1
-tapnode ShoesBg/grid/Puz8
-wait 1.1
-tapnode ShoesBg/grid/Puz9
-wait 5.6
+step shoe piece 6
+step shoe piece 7
+step shoe piece 8
+step shoe piece 9
+await shoe clean
 shot shoe-dusty
-tapnode btn1
-wait 1.1
-rub WorkingItem1 ShoesBg/Shoes 240
-wait 1.3
-tapnode btn2
-wait 1.1
-rub WorkingItem2 ShoesBg/Shoes 120
+step shoe clean
+step shoe sponge
+step shoe paint
+letgo 120 shoe spray
 shot shoe-half-painted
 wait 0.4
-rub WorkingItem2 ShoesBg/Shoes 130
-wait 1.3
-tapnode btn3
+step shoe spray
+step shoe stone
 wait 0.8
 shot shoe-stone
-wait 6.5
-tapnode BagBg/grid/Puz1
-wait 1.1
-tapnode BagBg/grid/Puz2
-wait 1.1
-tapnode BagBg/grid/Puz3
-wait 1.1
-tapnode BagBg/grid/Puz4
-wait 1.1
-tapnode BagBg/grid/Puz5
-wait 1.1
-tapnode BagBg/grid/Puz6
-wait 0.95
+step bag piece 1
+step bag piece 2
+step bag piece 3
+step bag piece 4
+step bag piece 5
+step bag piece 6
+await bag piece 7
 shot bag-puzzle
-wait 0.15
-tapnode BagBg/grid/Puz7
-wait 1.1
-tapnode BagBg/grid/Puz8
-wait 1.1
-tapnode BagBg/grid/Puz9
-wait 5.6
-tapnode btn1
-wait 1.1
-rub WorkingItem1 BagBg/bag1 120
+step bag piece 7
+step bag piece 8
+step bag piece 9
+step bag clean
+letgo 120 bag sponge
 shot bag-half-clean
 wait 0.4
-rub WorkingItem1 BagBg/bag1 130
-wait 1.3
-tapnode btn2
-wait 1.1
-rub WorkingItem2 BagBg/bag1 240
-wait 1.3
-tapnode btn3
+step bag sponge
+step bag paint
+step bag spray
+step bag stone
 wait 0.8
 shot bag-stone
 wait 6.4

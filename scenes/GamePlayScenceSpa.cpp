@@ -327,39 +327,33 @@ void GamePlayScenceSpa::rinseDone(int panelNumber) {
     panel(panelNumber)->play("WorkingAni3", true);
 }
 
-// The three customers' eleven steps, each as soon as it is armed: the masks and the towel rubbed
-// over the face and the wax over the leg (240 moves take a layer from nothing to 240, 235 the
-// towel's from 255 to 20), the rinses, the strip and the last two treatments.
+// The three customers' eleven steps, each as soon as a player can touch it: the masks and the
+// towel rubbed over the face and the wax over the leg, the rinses, the strip and the last two
+// treatments.
 std::string_view GamePlayScenceSpa::autoplaySteps() {
-    return R"(wait 15.1
+    return R"(await first mask
 shot spa
-rub btnBg1/WorkingItem1 dummy 240
-wait 1.1
+step first mask
+await first rinse
 shot spa-first-mask
-tapnode btnBg1/WorkingItem2
+step first rinse
 wait 1.5
 shot spa-rinse
-wait 2.3
-rub btnBg1/WorkingItem3 dummy 240
-wait 1.1
-tapnode btnBg1/WorkingItem2
-wait 11.3
+step second mask
+step second rinse
+await clay mask
 shot spa-second-customer
-rub btnBg2/WorkingItem1 dummy 240
-wait 1.1
-tapnode btnBg2/WorkingItem2
-wait 3.8
-rub btnBg2/WorkingItem3 dummy 240
-wait 8.6
-rub btnBg3/WorkingItem1 leg3 240
-wait 2.1
+step clay mask
+step clay rinse
+step towel
+step wax
+await strip
 shot spa-wax-strip
-tapnode strip
-wait 7.6
+step strip
+await cream
 shot spa-close-up
-tapnode btnBg3/WorkingItem2
-wait 3.6
-tapnode btnBg3/WorkingItem3
+step cream
+step pluck
 wait 9.3
 )";
 }

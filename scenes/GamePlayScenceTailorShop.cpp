@@ -191,26 +191,36 @@ std::vector<Step> GamePlayScenceTailorShop::shopSteps(int index) {
                  },
              .then = thirdDressTalk(index),
              .arms = {names.pedal}},
-            {.name = names.pedal,
-             .target = shop.pedal,
-             .work =
-                 [this, &shop] {
-                     hideHandHintAt(shop.hand, kHandAtModel);
-                     shop.timeline->play("PadleAni", true);
-                     stopAtAndPlay(shop.tailorGirl1Timeline, 60, "ClothSwing", true);
-                     playEffect("sounds/sewing-machine.mp3", true);
-                 },
-             .then = sewing(index),
-             .arms = {names.measure}},
-            {.name = names.measure,
-             .target = shop.measuringGirl,
-             .work =
-                 [this, &shop] {
-                     hideHandHint(shop.hand);
-                     shop.timeline->play("FrontGirlShow", false);
-                 },
-             .then = measuring(index),
-             .arms = {names.cross}}};
+            pedalStep(index),
+            measureStep(index)};
+}
+
+Step GamePlayScenceTailorShop::pedalStep(int index) {
+    const Shop& shop = shops_[index];
+    return {.name = kShopSteps[index].pedal,
+            .target = shop.pedal,
+            .work =
+                [this, &shop] {
+                    hideHandHintAt(shop.hand, kHandAtModel);
+                    shop.timeline->play("PadleAni", true);
+                    stopAtAndPlay(shop.tailorGirl1Timeline, 60, "ClothSwing", true);
+                    playEffect("sounds/sewing-machine.mp3", true);
+                },
+            .then = sewing(index),
+            .arms = {kShopSteps[index].measure}};
+}
+
+Step GamePlayScenceTailorShop::measureStep(int index) {
+    const Shop& shop = shops_[index];
+    return {.name = kShopSteps[index].measure,
+            .target = shop.measuringGirl,
+            .work =
+                [this, &shop] {
+                    hideHandHint(shop.hand);
+                    shop.timeline->play("FrontGirlShow", false);
+                },
+            .then = measuring(index),
+            .arms = {kShopSteps[index].cross}};
 }
 
 std::vector<SceneBeat> GamePlayScenceTailorShop::secondDressTalk(int index) {
@@ -383,65 +393,45 @@ void GamePlayScenceTailorShop::forwardButtonTapped() {
     capturePhoto(std::move(hidden), {grid()});
 }
 
-// Each shop in turn: the two dresses, the pedal and the model as soon as they are armed, then a
-// top, a skirt from the second page and a belt (a blouse, a gown and a scarf in the second shop),
-// a photo, and the cross.
+// Each shop in turn: the two dresses, the pedal and the model as soon as a player can touch
+// them, then a top, a skirt from the second page and a belt (a blouse, a gown and a scarf in the
+// second shop, the page kept), a photo, and the cross.
 std::string_view GamePlayScenceTailorShop::autoplaySteps() {
-    return R"(wait 17.2
+    return R"(await dress 2
 shot tailor-shop
-tapnode TailorShop/dress2
-wait 5.3
-tapnode TailorShop/dress3
-wait 6.9
-tapnode TailorShop/machinePadle
-wait 16.3
+step dress 2
+step dress 3
+step pedal
+await measure
 shot tailor-shop-measuring
-tapnode TailorShop/MesaurGirl
-wait 8.4
-tapnode TailorDressUP/btn1
-wait 0.2
-tapnode grid/#0
-wait 1
-tapnode TailorDressUP/btn2
-wait 0.2
-tapnode grid/girdbtn1
-wait 0.2
-tapnode grid/#4
-wait 1
-tapnode TailorDressUP/btn3
-wait 0.2
-tapnode grid/#5
+step measure
+step category 1
+step slot 1
+step category 2
+step page forward
+step slot 2
+step category 3
+step slot 3
 wait 1.5
 shot tailor-shop-design
-tapnode camera
-wait 0.5
-tapnode TailorDressUP/CrossButton
-wait 9.3
+step camera
+step cross
+await second dress 2
 shot tailor-shop-second
-tapnode TailorShop1/dress2
-wait 5.2
-tapnode TailorShop1/dress3
-wait 5.9
-tapnode TailorShop1/machinePadle
-wait 15.3
-tapnode TailorShop1/MesaurGirl
-wait 8.4
-tapnode TailorDressUP/btn4
-wait 0.2
-tapnode grid/#3
-wait 1
-tapnode TailorDressUP/btn5
-wait 0.2
-tapnode grid/#4
-wait 1
-tapnode TailorDressUP/btn6
-wait 0.2
-tapnode grid/#5
+step second dress 2
+step second dress 3
+step second pedal
+step second measure
+step category 4
+step slot 1
+step category 5
+step slot 2
+step category 6
+step slot 3
 wait 1.5
 shot tailor-shop-second-design
-tapnode camera
-wait 0.5
-tapnode TailorDressUP/CrossButton
+step camera
+step second cross
 wait 6.2
 )";
 }

@@ -74,6 +74,8 @@ class GamePlayScenceTailorShop
     void customerArrives(int index);
     void addSteps();
     std::vector<Step> shopSteps(int index);
+    Step pedalStep(int index);
+    Step measureStep(int index);
     std::vector<SceneBeat> secondDressTalk(int index);
     std::vector<SceneBeat> thirdDressTalk(int index);
     std::vector<SceneBeat> sewing(int index);

@@ -39,8 +39,8 @@ bool GamePlayScene::init(eng::PhysicsWorld* world) {
     if (!loadAd::init()) {
         return false;
     }
-    // Nothing of the screen before is shown again.
-    eng::TextureCache::instance().removeAll();
+    // The screen before's pictures go; those it still shows wait for this build to take them.
+    eng::TextureCache::instance().startScreen();
     setPhyWorld(world);
     addListeners();
     loadMainLayout();

@@ -182,7 +182,8 @@ const GamePlaySceneSettings& gamePlaySceneSettings(GamePlaySceneId scene) {
 
 void registerGamePlayScenes() {
     for (unsigned place = 0; place < std::size(kScenes); ++place) {
-        GameSceneRegistry::add({place + 1, kScenes[place].frame.className},
+        const GamePlaySceneSettings& frame = kScenes[place].frame;
+        GameSceneRegistry::add({place + 1, frame.className, {frame.mainLayout, frame.openBook}},
                                kScenes[place].createScene);
     }
 }

@@ -18,7 +18,8 @@ struct GamePlaySceneRow {
     eng::Scene* (*createScene)();
     // The steps that play the scene by itself in the automation script language, from the end
     // of the fade into it to its level-complete popup (the make-up leaves by its own next
-    // button, the party by its camera). A line `shot NAME` marks a moment worth a picture.
+    // button, the party by its camera): `step NAME` lines that walk the scene's step table. A
+    // line `shot NAME` marks a moment worth a picture.
     std::string_view (*autoplaySteps)();
     GamePlaySceneSettings frame;
 };

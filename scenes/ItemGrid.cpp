@@ -1,10 +1,13 @@
 #include "scenes/ItemGrid.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "eng/layout.h"
 #include "eng/node.h"
 #include "eng/sprite.h"
+#include "eng/texture_cache.h"
 #include "scenes/GamePlayScene.h"
 #include "shell/loadAd.h"
 
@@ -14,6 +17,11 @@ constexpr int kItemZ = 2;
 
 int itemNumber(int page, int slot) {
     return ItemGrid::kSlots * page + slot + 1;
+}
+
+// The grid's picture of item `number` (from 1) of `category` (from 0).
+std::string smallPicture(const std::string& folderStem, int category, int number) {
+    return folderStem + std::to_string(category + 1) + "/Small/" + std::to_string(number) + ".png";
 }
 
 int slotOf(const ItemGrid::Item& item) {
@@ -29,13 +37,20 @@ void ItemGrid::build(const Def& def, loadAd& screen) {
     forward_ = eng::Layout::findNode(grid_, "girdbtn1", "grid");
     back_ = eng::Layout::findNode(grid_, "girdbtn2", "grid");
     items_.assign(size_t(def.categories), {});
+    // Decoded together on the decoding threads, not one sprite after another.
+    std::vector<std::string> pictures;
     for (int category = 0; category < def.categories; ++category) {
-        const std::string folder = folderStem_ + std::to_string(category + 1) + "/";
+        for (int number = 1; number <= kPages * kSlots; ++number) {
+            pictures.push_back(smallPicture(folderStem_, category, number));
+        }
+    }
+    eng::TextureCache::instance().preload(pictures);
+    for (int category = 0; category < def.categories; ++category) {
         for (int page = 0; page < kPages; ++page) {
             for (int slot = 0; slot < kSlots; ++slot) {
                 const int number = itemNumber(page, slot);
                 eng::Sprite* sprite =
-                    eng::Sprite::create(folder + "Small/" + std::to_string(number) + ".png");
+                    eng::Sprite::create(smallPicture(folderStem_, category, number));
                 sprite->setPosition(def.slots[size_t(slot)]);
                 sprite->setVisible(false);
                 grid_->addChild(sprite, kItemZ, number - 1);
@@ -112,25 +127,28 @@ std::vector<Step> ItemGrid::steps(const StepsDef& def) {
              .arms = {name}});
     }
     for (int slot = 0; slot < kSlots; ++slot) {
-        rows.push_back(
-            {.name = kSlotSteps[size_t(slot)],
-             .findTarget = [this, slot] { return item(currentCategory, currentPage, slot); },
-             .hit =
-                 [this, slot](eng::Vec2 point) {
-                     const std::optional<Item> under = gridOpen ? itemAt(point) : std::nullopt;
-                     return under && slotOf(*under) == slot;
-                 },
-             .workAt =
-                 [this, choose = def.choose](eng::Vec2 point) {
-                     const Item item = *itemAt(point);
-                     gridOpen = false;
-                     choose(item);
-                     gridFunOut();
-                 },
-             .armedFromStart = true,
-             .arms = {kSlotSteps[size_t(slot)]}});
+        rows.push_back(slotStep(slot, def.choose));
     }
     return rows;
+}
+
+Step ItemGrid::slotStep(int slot, std::function<void(const Item&)> choose) {
+    return {.name = kSlotSteps[size_t(slot)],
+            .findTarget = [this, slot] { return item(currentCategory, currentPage, slot); },
+            .hit =
+                [this, slot](eng::Vec2 point) {
+                    const std::optional<Item> under = gridOpen ? itemAt(point) : std::nullopt;
+                    return under && slotOf(*under) == slot;
+                },
+            .workAt =
+                [this, choose = std::move(choose)](eng::Vec2 point) {
+                    const Item item = *itemAt(point);
+                    gridOpen = false;
+                    choose(item);
+                    gridFunOut();
+                },
+            .armedFromStart = true,
+            .arms = {kSlotSteps[size_t(slot)]}};
 }
 
 bool ItemGrid::hitsPageButton(int number, eng::Vec2 point) {

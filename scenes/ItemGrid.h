@@ -100,6 +100,8 @@ class ItemGrid {
     bool gridOpen = false;
 
   private:
+    // The row of a slot of the page shown: the item there, chosen.
+    Step slotStep(int slot, std::function<void(const Item&)> choose);
     void hideItems();
     bool hitsInGrid(eng::Node* child, eng::Vec2 point);
 

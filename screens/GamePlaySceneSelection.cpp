@@ -62,7 +62,7 @@ bool GamePlaySceneSelection::init() {
     if (!loadAd::init()) {
         return false;
     }
-    eng::TextureCache::instance().removeAll();
+    eng::TextureCache::instance().startScreen();
     // The map does not tilt; the listener is there so the device reports to this screen.
     eng::Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(
         eng::EventListenerAcceleration::create(
@@ -145,8 +145,14 @@ void GamePlaySceneSelection::setUpMapParts() {
     }
 }
 
+void GamePlaySceneSelection::prefetchPictures() {
+    eng::Layout::prefetchNextScreen({kMapFile});
+}
+
 void GamePlaySceneSelection::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
+    // A player new to the map starts at its first place.
+    GameSceneRegistry::prefetchPictures(1);
     runAction(eng::Sequence::create(
         eng::DelayTime::create(kIntroDelaySeconds),
         eng::CallFunc::create([this] { mapTimeline_->play("Nocoming", false); }),
@@ -171,6 +177,8 @@ void GamePlaySceneSelection::onSceneButton(int index, eng::UiButton* button) {
     eng::logf("position x = %f, y = %f", position.x, position.y);
 
     eng::Director::instance().eventDispatcher().removeAllEventListeners();
+    // Another place than the one guessed: its pictures go before the chosen scene's come.
+    GameSceneRegistry::prefetchPictures(unsigned(selectedIndex_) + 1);
     runScene(GameSceneRegistry::createScene(unsigned(selectedIndex_) + 1));
 }
 

@@ -21,6 +21,9 @@ class GamePlaySceneSelection : public loadAd {
     static constexpr int kSceneButtonCount = 10;
 
     static GamePlaySceneSelection* create() { return makeScreen<GamePlaySceneSelection>(); }
+    // Decodes the map's pictures while the screen before it plays
+    // (eng::Layout::prefetchNextScreen).
+    static void prefetchPictures();
     static eng::Scene* createScene() { return makeScreenScene<GamePlaySceneSelection>(); }
 
     GamePlaySceneSelection() = default;

@@ -58,6 +58,8 @@ bool LevelUp::init(eng::Menu* menu, eng::Layer* hostLayer, int levelNumber) {
     popupLayout_->setGlobalZOrder(kLayoutGlobalZOrder);
     popupTimeline_ = eng::Timeline::create(kLayoutFile);
     popupLayout_->runAction(popupTimeline_);
+    // Next is the likely way on: that scene's pictures decode while the popup plays.
+    GameSceneRegistry::prefetchPictures(unsigned(levelNumber_) + 1);
 
     background_ = eng::Layout::findNode(popupLayout_, "bg", kLayoutFile);
     if (background_ != nullptr) {
@@ -117,6 +119,8 @@ bool LevelUp::onTouchBegan(eng::Touch* touch) {
     const eng::Vec2 point = background_->convertToNodeSpace(touch->location());
     if (hits(home_, point)) {
         leave();
+        // Not the scene guessed: its pictures go before the map's come.
+        GamePlaySceneSelection::prefetchPictures();
         runScene(GamePlaySceneSelection::createScene());
     } else if (hits(refresh_, point)) {
         leaveFor(unsigned(levelNumber_));
@@ -133,6 +137,7 @@ void LevelUp::leaveFor(unsigned levelNumber) {
         return;
     }
     leave();
+    GameSceneRegistry::prefetchPictures(levelNumber);
     runSceneNumber(levelNumber);
 }
 

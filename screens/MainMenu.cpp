@@ -81,7 +81,7 @@ bool MainMenu::init() {
     if (!loadAd::init()) {
         return false;
     }
-    eng::TextureCache::instance().removeAll();
+    eng::TextureCache::instance().startScreen();
     settings::bannerAllowed.write(true);
     addEdgeBox();
     listenToAccelerometer();
@@ -195,8 +195,14 @@ void MainMenu::onEnter() {
     loadAd::onEnter();
 }
 
+void MainMenu::prefetchPictures() {
+    eng::Layout::prefetchNextScreen({kMainLayoutFile});
+}
+
 void MainMenu::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
+    // Play is the way on from here.
+    GamePlaySceneSelection::prefetchPictures();
     playEffect("sounds/welcome.mp3", false);
     if (mainTimeline_ != nullptr) {
         mainTimeline_->play("PicAni", true);

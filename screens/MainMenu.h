@@ -26,6 +26,9 @@ class MainMenu : public loadAd {
     static constexpr int kGirlCount = 3;
 
     static MainMenu* create() { return makeScreen<MainMenu>(); }
+    // Decodes the menu's pictures while the screen before it plays
+    // (eng::Layout::prefetchNextScreen).
+    static void prefetchPictures();
     static eng::Scene* createScene() { return makeScreenScene<MainMenu, SceneKind::WithPhysics>(); }
 
     MainMenu() = default;

@@ -15,13 +15,14 @@ bool Policy::init() {
     if (!loadAd::init()) {
         return false;
     }
-    eng::TextureCache::instance().removeAll();
+    eng::TextureCache::instance().startScreen();
     settings::writeLaunchDefaults();
     return true;
 }
 
 void Policy::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
+    Splash::prefetchPictures();
     runAction(
         eng::Sequence::create(eng::DelayTime::create(kPauseSeconds),
                               eng::CallFunc::create([this] { runScene(Splash::createScene()); })));

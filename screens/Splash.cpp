@@ -32,7 +32,7 @@ bool Splash::init() {
     if (!loadAd::init()) {
         return false;
     }
-    eng::TextureCache::instance().removeAll();
+    eng::TextureCache::instance().startScreen();
     settings::writePromotionDefaults();
 
     podiumEmitter_ = eng::ParticleSystem::create(kPodiumFile);
@@ -62,8 +62,13 @@ bool Splash::init() {
     return true;
 }
 
+void Splash::prefetchPictures() {
+    eng::Layout::prefetchNextScreen({kLogoFile});
+}
+
 void Splash::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
+    MainMenu::prefetchPictures();
     runAction(eng::Sequence::create(
         eng::CallFunc::create([this] { logoTimeline_->play(kLogoAnimation, false); }),
         eng::DelayTime::create(kBurstDelaySeconds), eng::CallFunc::create([this] {

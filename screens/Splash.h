@@ -17,6 +17,9 @@ class Splash : public loadAd {
   public:
     static Splash* create() { return makeScreen<Splash>(); }
     static eng::Scene* createScene() { return makeScreenScene<Splash>(); }
+    // Decodes the logo's pictures while the screen before it plays
+    // (eng::Layout::prefetchNextScreen).
+    static void prefetchPictures();
 
     Splash() = default;
     ~Splash() override = default;

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "eng/layout.h"
 #include "eng/log.h"
+#include "shell/loadAd.h"
 
 namespace {
 
@@ -72,4 +74,18 @@ eng::Scene* GameSceneRegistry::createScene(unsigned number) {
     }
     eng::log("scene registry: no scene class is added for place " + std::to_string(number));
     return nullptr;
+}
+
+void GameSceneRegistry::prefetchPictures(unsigned number) {
+    const Entry* place = entry(number);
+    if (place == nullptr) {
+        return;
+    }
+    std::vector<std::string_view> files;
+    for (std::string_view file : place->layouts) {
+        if (!file.empty()) {
+            files.push_back(file);
+        }
+    }
+    eng::Layout::prefetchNextScreen(files, loadAd::overlayPictures());
 }

@@ -4,6 +4,7 @@
 // here, as the shell does not see the scene classes; the scene table
 // (scenes/GamePlayScenes.h) fills every place at start-up through registerGamePlayScenes().
 
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -18,6 +19,9 @@ class GameSceneRegistry {
     struct Entry {
         unsigned number;  // place in the chain, 1 to 10
         std::string_view className;
+        // The layout files its build starts from (empty names for none), whose pictures may be
+        // decoded before it is built.
+        std::array<std::string_view, 2> layouts{};
     };
 
     static constexpr unsigned kSceneCount = 10;
@@ -36,4 +40,7 @@ class GameSceneRegistry {
     // A new scene of the class added for the place. Null, with a log line, for a place without
     // one; null outside 1 to 10.
     static eng::Scene* createScene(unsigned number);
+    // Has the pictures of the place's layouts decoded while the current screen still plays, as
+    // the screen to come (eng::Layout::prefetchNextScreen); nothing for an empty place.
+    static void prefetchPictures(unsigned number);
 };

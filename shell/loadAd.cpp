@@ -9,9 +9,17 @@
 #include "eng/particle_system.h"
 #include "eng/progress_timer.h"
 #include "eng/sprite.h"
+#include "eng/texture_cache.h"
 #include "settings/SettingsKeys.h"
 
 namespace {
+
+constexpr const char* kBackgroundPicture = "Adloading/bg.png";
+constexpr const char* kTextBackgroundPicture = "Adloading/textBg.png";
+constexpr const char* kPublisherPicture = "Adloading/pub.png";
+constexpr const char* kTitlePicture = "Adloading/title.png";
+constexpr const char* kStripPicture = "Adloading/strip.png";
+constexpr const char* kBarPicture = "Adloading/bar.png";
 
 // The interstitial answers are handlers of this class, so they are registered on the host layer
 // only when it is one of this class; any other layer would be called through a member of a
@@ -29,13 +37,22 @@ void loadAd::loadInterAd(eng::Layer* layer, eng::Menu* menu) {
     showImage();
 }
 
+const std::vector<std::string>& loadAd::overlayPictures() {
+    static const std::vector<std::string> pictures{kBackgroundPicture, kTextBackgroundPicture,
+                                                   kPublisherPicture,  kTitlePicture,
+                                                   kStripPicture,      kBarPicture};
+    return pictures;
+}
+
 void loadAd::showImage() {
     if (hostLayer_ == nullptr) {
         return;
     }
+    // Decoded together rather than one sprite after another (or taken as decoded ahead).
+    eng::TextureCache::instance().preload(overlayPictures());
     const eng::Size visible = eng::Director::instance().visibleSize();
 
-    overlayRoot_ = eng::Sprite::create("Adloading/bg.png");
+    overlayRoot_ = eng::Sprite::create(kBackgroundPicture);
     overlayRoot_->setPosition(0.0f, 0.0f);
     overlayRoot_->setAnchorPoint({0.0f, 0.0f});
     hostLayer_->addChild(overlayRoot_, 9);
@@ -50,14 +67,14 @@ void loadAd::showImage() {
     // The squeeze is undone while the overlay covers the screen.
     undoBannerSqueeze(hostLayer_);
 
-    eng::Sprite* background = eng::Sprite::create("Adloading/bg.png");
+    eng::Sprite* background = eng::Sprite::create(kBackgroundPicture);
     background->setPosition(visible.width * 0.5f, visible.height * 0.5f);
     overlayRoot_->addChild(background, 1);
     if (visible.width < visible.height) {
         background->setRotation(90.0f);
     }
 
-    textBackground_ = eng::Sprite::create("Adloading/textBg.png");
+    textBackground_ = eng::Sprite::create(kTextBackgroundPicture);
     textBackground_->setPosition(textPosition_);
     overlayRoot_->addChild(textBackground_, 2);
     const eng::Size text = textBackground_->contentSize();
@@ -66,18 +83,18 @@ void loadAd::showImage() {
     titlePosition_ = {text.width * 0.5f,
                       static_cast<float>(text.height * 0.5f - text.height * 3.7 / 100.0)};
 
-    pubPicture_ = eng::Sprite::create("Adloading/pub.png");
+    pubPicture_ = eng::Sprite::create(kPublisherPicture);
     pubPicture_->setPosition(pubPosition_);
     textBackground_->addChild(pubPicture_, 2);
-    title_ = eng::Sprite::create("Adloading/title.png");
+    title_ = eng::Sprite::create(kTitlePicture);
     title_->setPosition(titlePosition_);
     textBackground_->addChild(title_, 2);
 
-    strip_ = eng::Sprite::create("Adloading/strip.png");
+    strip_ = eng::Sprite::create(kStripPicture);
     strip_->setPosition(barPosition_);
     overlayRoot_->addChild(strip_, 3);
 
-    progressBar_ = eng::ProgressTimer::create(eng::Sprite::create("Adloading/bar.png"));
+    progressBar_ = eng::ProgressTimer::create(eng::Sprite::create(kBarPicture));
     progressBar_->setType(eng::ProgressType::Bar);
     progressBar_->setBarChangeRate({1.0f, 0.0f});
     progressBar_->setMidpoint({0.0f, 0.5f});

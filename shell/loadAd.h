@@ -7,6 +7,9 @@
 // Screens are allocated by the engine's factory, which cannot zero an object with virtual
 // operations, so every field here starts from its default member initialiser instead.
 
+#include <string>
+#include <vector>
+
 #include "eng/math.h"
 #include "shell/Animations.h"
 #include "shell/Music.h"
@@ -25,6 +28,8 @@ class loadAd : public Animations, public Music {
 
     void loadInterAd(eng::Layer* layer, eng::Menu* menu);
     void showImage();
+    // The overlay's pictures, which every gameplay scene shows as it starts.
+    static const std::vector<std::string>& overlayPictures();
     void returnFromAD(eng::Node* sender, void* parameters);
     void onCloseReturn(eng::Node* sender, void* parameters);
 

@@ -1,6 +1,7 @@
 #include "eng/director.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "eng/background_work.h"
@@ -8,11 +9,14 @@
 #include "eng/event_sink.h"
 #include "eng/log.h"
 #include "eng/network_activity.h"
+#include "eng/particle_system.h"
 #include "eng/platform.h"
 #include "eng/ref.h"
 #include "eng/renderer.h"
 #include "eng/scene.h"
 #include "eng/scheduler.h"
+#include "eng/sprite.h"
+#include "eng/texture.h"
 #include "eng/texture_cache.h"
 
 namespace eng {
@@ -64,12 +68,55 @@ struct Director::Impl {
     uint64_t fadeStartFrame = 0;
     // The scene faded from was let go this frame: its memory is free at the frame's end.
     bool screenLeft = false;
+    // Every picture the incoming scene shows is in the driver: the frames still showing the
+    // outgoing scene have nothing more to upload for it.
+    bool incomingUploaded = true;
 };
 
 namespace {
 
 // A sixth of a frame of wall time a frame for uploading pictures decoded ahead.
 constexpr double kPrefetchUploadSeconds = 1.0 / 180.0;
+// A quarter of a frame a frame for the incoming scene's pictures, while the fade still shows
+// the outgoing one: its first frame then draws what is in the driver already.
+constexpr double kIncomingUploadSeconds = 1.0 / 120.0;
+
+using UploadClock = std::chrono::steady_clock;
+
+UploadClock::time_point afterSeconds(double seconds) {
+    return UploadClock::now() + std::chrono::duration_cast<UploadClock::duration>(
+                                    std::chrono::duration<double>(seconds));
+}
+
+Texture* pictureOf(Node* node) {
+    if (auto* sprite = dynamic_cast<Sprite*>(node))
+        return sprite->texture();
+    if (auto* emitter = dynamic_cast<ParticleSystem*>(node))
+        return emitter->texture();
+    return nullptr;
+}
+
+// Uploads the pictures of the visible nodes below `root` that are not in the driver yet, until
+// `until` has passed (at least one). True when none is left. Hidden branches are left alone: a
+// picture only tested for its pixels keeps its CPU copy that way.
+bool uploadShownPictures(Node* root, UploadClock::time_point until) {
+    std::vector<Node*> pending{root};
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        if (!node->isVisible())
+            continue;
+        Texture* picture = pictureOf(node);
+        if (picture != nullptr && !picture->isUploaded()) {
+            picture->glName();
+            if (UploadClock::now() >= until)
+                return false;
+        }
+        const std::vector<Node*>& children = node->children();
+        pending.insert(pending.end(), children.begin(), children.end());
+    }
+    return true;
+}
 
 // Work handed over by other threads. It lives outside Impl, which reset() replaces, so a worker
 // posting at that moment never touches a destroyed queue.
@@ -183,6 +230,8 @@ void Director::replaceScene(Scene* scene, float fadeSeconds) {
     }
     // A fade still running ends here: its scene becomes the one that fades out.
     finishFade(false);
+    // The new scene is built: pictures decoded ahead that it did not take were for another.
+    TextureCache::instance().dropPrefetched();
     EventSink::emit("scene", {{"op", "replace"}, {"fade", static_cast<double>(fadeSeconds)}});
 
     Scene* old = running_;
@@ -198,6 +247,7 @@ void Director::replaceScene(Scene* scene, float fadeSeconds) {
     impl_->fadeSeconds = std::max(0.0f, fadeSeconds);
     impl_->fadeElapsed = 0.0;
     impl_->fadeStartFrame = frame_;
+    impl_->incomingUploaded = false;
     scene->onEnter();
     if (impl_->fadeSeconds <= kTimeEpsilon)
         finishFade(true);
@@ -372,6 +422,9 @@ void Director::drawScene() {
     if (renderer_ == nullptr)
         return;
     renderer_->renderFrame(shownScene(), fadeDarkness());
+    if (impl_->outgoing != nullptr && running_ != nullptr && !impl_->incomingUploaded)
+        impl_->incomingUploaded =
+            uploadShownPictures(running_, afterSeconds(kIncomingUploadSeconds));
     // Pictures decoded ahead for the screen to come reach the driver a few a frame, while the
     // context is current, so the frame that builds that screen does not upload them all.
     TextureCache& textures = TextureCache::instance();

@@ -84,13 +84,6 @@ bool HeadlessGLContext::createBuffers(int width, int height) {
     glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
-    glGenRenderbuffers(1, &depthStencilBuffer_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthStencilBuffer_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                              depthStencilBuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              depthStencilBuffer_);
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         logf("gl: headless framebuffer %dx%d is incomplete (status 0x%x)", width, height, status);
@@ -109,9 +102,7 @@ void HeadlessGLContext::destroyBuffers() {
         glDeleteFramebuffers(1, &framebuffer_);
     if (colorBuffer_ != 0)
         glDeleteRenderbuffers(1, &colorBuffer_);
-    if (depthStencilBuffer_ != 0)
-        glDeleteRenderbuffers(1, &depthStencilBuffer_);
-    framebuffer_ = colorBuffer_ = depthStencilBuffer_ = 0;
+    framebuffer_ = colorBuffer_ = 0;
     width_ = height_ = 0;
 }
 

@@ -1,6 +1,7 @@
 #include "eng/layout.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,19 @@ Node* Layout::createNode(std::string_view file) {
 
 void Layout::prefetch(std::string_view file) {
     TextureCache::instance().prefetch(picturesOf(file));
+}
+
+void Layout::prefetchNextScreen(const std::vector<std::string_view>& files,
+                                const std::vector<std::string>& more) {
+    std::string screen;
+    std::vector<std::string> pictures = more;
+    for (std::string_view file : files) {
+        screen.append(file).push_back('\n');
+        std::vector<std::string> own = picturesOf(file);
+        pictures.insert(pictures.end(), std::make_move_iterator(own.begin()),
+                        std::make_move_iterator(own.end()));
+    }
+    TextureCache::instance().prefetchNextScreen(screen, pictures);
 }
 
 Node* Layout::findNode(Node* root, std::string_view path, std::string_view what) {

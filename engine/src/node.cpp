@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "eng/action.h"
@@ -274,15 +275,11 @@ void Node::setLocalZOrder(int z) {
         parent_->childrenDirty_ = true;
 }
 
-uint8_t Node::displayedOpacity() const {
-    if (parent_ == nullptr || !parent_->cascadeOpacity_)
-        return opacity_;
+uint8_t Node::cascadedOpacity() const {
     return static_cast<uint8_t>(opacity_ * parent_->displayedOpacity() / 255);
 }
 
-Color3B Node::displayedColor() const {
-    if (parent_ == nullptr || !parent_->cascadeColor_)
-        return color_;
+Color3B Node::cascadedColor() const {
     Color3B p = parent_->displayedColor();
     return {static_cast<uint8_t>(color_.r * p.r / 255), static_cast<uint8_t>(color_.g * p.g / 255),
             static_cast<uint8_t>(color_.b * p.b / 255)};
@@ -292,6 +289,7 @@ Color3B Node::displayedColor() const {
 
 void Node::markTransformDirty() {
     transformDirty_ = true;
+    worldDirty_ = true;
 }
 
 AffineTransform Node::nodeToParentTransform() const {
@@ -496,14 +494,20 @@ bool Node::isScheduled(std::string_view key) const {
 void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
     if (!visible_)
         return;
-    AffineTransform nodeToWorld = parentToWorld.after(nodeToParentTransform());
-    // Most nodes drawn are leaves (a scene's sprites): no children to order or keep alive.
+    // The same bits of the parent's transform make the same bits of this one.
+    if (worldDirty_ || std::memcmp(&parentToWorld, &worldParent_, sizeof parentToWorld) != 0) {
+        world_ = parentToWorld.after(nodeToParentTransform());
+        worldParent_ = parentToWorld;
+        worldDirty_ = false;
+    }
+    // Most nodes drawn are leaves (a scene's sprites): no children to order or keep alive, and
+    // no walk of them to guard.
     if (children_.empty()) {
-        ++walking_;
-        draw(renderer, nodeToWorld);
-        --walking_;
+        draw(renderer, world_);
         return;
     }
+    // Children's visits may reach this node again (a target drawing a tree it is in).
+    const AffineTransform nodeToWorld = world_;
     sortChildrenIfNeeded();
     ++walking_;
     {

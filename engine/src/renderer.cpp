@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -47,6 +48,21 @@ struct Target {
     ColorMask clearMask;
 };
 
+// A rectangle in a target's pixels, origin bottom left.
+struct PixelBox {
+    float left = 0, bottom = 0, right = 0, top = 0;
+    bool empty() const { return left >= right || bottom >= top; }
+};
+
+PixelBox unite(const PixelBox& a, const PixelBox& b) {
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    return {std::min(a.left, b.left), std::min(a.bottom, b.bottom), std::max(a.right, b.right),
+            std::max(a.top, b.top)};
+}
+
 // One draw call's worth of consecutive quads, or a command that is not a quad.
 struct Step {
     Kind kind = Kind::Quads;
@@ -59,6 +75,11 @@ struct Step {
     bool opaque = false;
     uint32_t first = 0;  // quads: first quad in the group's staging; otherwise as Command
     uint32_t count = 0;
+    // Quads whose pictures have transparent margins, with a blend that keeps what is below
+    // where the picture is transparent, change pixels only inside this box: the rasteriser is
+    // kept to it (scissor), so the margins cost nothing.
+    bool clipped = false;
+    PixelBox visible;
 };
 
 struct Group {
@@ -90,6 +111,7 @@ struct Group {
 
 bool g_skipsUnseen = true;
 bool g_opaqueUnblended = true;
+bool g_clipsTransparentMargins = true;
 
 bool isOpaqueColor(const Quad& quad) {
     return quad.bottomLeft.color.a == 255 && quad.bottomRight.color.a == 255 &&
@@ -149,7 +171,89 @@ bool coversView(const Quad& quad, const std::array<float, 16>& projection) {
            std::max(y0, y1) >= 1.0f;
 }
 
+Vec2 toPixels(Vec2 design, const std::array<float, 16>& projection, int width, int height) {
+    const float x = projection[0] * design.x + projection[4] * design.y + projection[12];
+    const float y = projection[1] * design.x + projection[5] * design.y + projection[13];
+    return {(x + 1.0f) * 0.5f * float(width), (y + 1.0f) * 0.5f * float(height)};
+}
+
+PixelBox boxAround(const Vec2* points, size_t count) {
+    PixelBox box{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (size_t i = 1; i < count; ++i) {
+        box.left = std::min(box.left, points[i].x);
+        box.right = std::max(box.right, points[i].x);
+        box.bottom = std::min(box.bottom, points[i].y);
+        box.top = std::max(box.top, points[i].y);
+    }
+    return box;
+}
+
+// Where a quad of `picture` can change a pixel of the target: the image of the picture's visible
+// pixels -- widened by what linear sampling reaches from them -- within the quad. A quad that is
+// not a parallelogram mapping its texture coordinates affinely gets its whole box.
+PixelBox visiblePixels(const Quad& quad, const Texture& picture, const Target& target) {
+    const QuadVertex& bl = quad.bottomLeft;
+    const QuadVertex& br = quad.bottomRight;
+    const QuadVertex& tl = quad.topLeft;
+    const QuadVertex& tr = quad.topRight;
+    const auto pixels = [&target](Vec2 design) {
+        return toPixels(design, target.projection, target.width, target.height);
+    };
+    const Vec2 corners[4] = {pixels(bl.position), pixels(br.position), pixels(tl.position),
+                             pixels(tr.position)};
+    const PixelBox whole = boxAround(corners, 4);
+    const Vec2 acrossTex = br.texCoord - bl.texCoord;
+    const Vec2 upTex = tl.texCoord - bl.texCoord;
+    const float det = acrossTex.x * upTex.y - acrossTex.y * upTex.x;
+    const Vec2 texGap = tr.texCoord - (br.texCoord + upTex);
+    const Vec2 positionGap = tr.position - (br.position + (tl.position - bl.position));
+    const bool affine = std::abs(texGap.x) < 1e-4f && std::abs(texGap.y) < 1e-4f &&
+                        std::abs(positionGap.x) < 0.01f && std::abs(positionGap.y) < 0.01f;
+    if (!affine || std::abs(det) < 1e-12f)
+        return whole;
+    const Texture::PixelBounds bounds = picture.visibleBounds();
+    if (bounds.right <= bounds.left || bounds.bottom <= bounds.top)
+        return {};
+    // A linearly sampled texel reaches half a texel beyond itself; one and a half is ample.
+    constexpr float kReach = 1.5f;
+    const float w = float(picture.pixelsWide()), h = float(picture.pixelsHigh());
+    const Vec2 texCorners[4] = {bl.texCoord, br.texCoord, tl.texCoord, tr.texCoord};
+    const PixelBox texBox = boxAround(texCorners, 4);
+    const float s0 = std::max(texBox.left, (float(bounds.left) - kReach) / w);
+    const float s1 = std::min(texBox.right, (float(bounds.right) + kReach) / w);
+    const float t0 = std::max(texBox.bottom, (float(bounds.top) - kReach) / h);
+    const float t1 = std::min(texBox.top, (float(bounds.bottom) + kReach) / h);
+    if (s0 >= s1 || t0 >= t1)
+        return {};
+    const Vec2 across = br.position - bl.position;
+    const Vec2 up = tl.position - bl.position;
+    const auto at = [&](float s, float t) {
+        const Vec2 d{s - bl.texCoord.x, t - bl.texCoord.y};
+        const float alongAcross = (d.x * upTex.y - d.y * upTex.x) / det;
+        const float alongUp = (acrossTex.x * d.y - acrossTex.y * d.x) / det;
+        return pixels(bl.position + across * alongAcross + up * alongUp);
+    };
+    const Vec2 seen[4] = {at(s0, t0), at(s1, t0), at(s0, t1), at(s1, t1)};
+    const PixelBox box = boxAround(seen, 4);
+    return {std::max(box.left, whole.left), std::max(box.bottom, whole.bottom),
+            std::min(box.right, whole.right), std::min(box.top, whole.top)};
+}
+
+bool hasTransparentMargin(const Texture& picture) {
+    const Texture::PixelBounds bounds = picture.visibleBounds();
+    return bounds.left > 0 || bounds.top > 0 || bounds.right < picture.pixelsWide() ||
+           bounds.bottom < picture.pixelsHigh();
+}
+
 }  // namespace
+
+void Renderer::setClipsTransparentMargins(bool on) {
+    g_clipsTransparentMargins = on;
+}
+
+bool Renderer::clipsTransparentMargins() {
+    return g_clipsTransparentMargins;
+}
 
 void Renderer::setSkipsUnseen(bool on) {
     g_skipsUnseen = on;
@@ -171,7 +275,10 @@ struct Renderer::Impl {
     std::vector<Group> groups{1};
     size_t groupCount = 1;
     std::vector<size_t> open{0};
+    // The queued quads are the first quadsQueued; the vector only grows, so a steady frame
+    // neither allocates nor initialises quads it then overwrites.
     std::vector<Quad> quads;
+    size_t quadsQueued = 0;
     std::vector<std::function<void()>> customs;
     uint32_t sequence = 0;
 
@@ -191,6 +298,8 @@ struct Renderer::Impl {
     GLuint boundTexture = 0;
     BlendFunc boundBlend;
     bool blending = true;
+    bool scissoring = false;
+    std::array<int, 4> scissorBox{};
     ColorMask boundMask;
     uint32_t attributesAt = std::numeric_limits<uint32_t>::max();
 
@@ -220,7 +329,7 @@ struct Renderer::Impl {
             groups[i].clear();
         groupCount = 1;
         open.assign(1, 0);
-        quads.clear();
+        quadsQueued = 0;
         customs.clear();
         sequence = 0;
     }
@@ -274,6 +383,8 @@ struct Renderer::Impl {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glDisable(GL_SCISSOR_TEST);
+        scissoring = false;
+        scissorBox = {-1, -1, -1, -1};
         glDisable(GL_STENCIL_TEST);
         glEnable(GL_BLEND);
         blending = true;
@@ -290,11 +401,47 @@ struct Renderer::Impl {
         stateKnown = true;
     }
 
-    // Custom commands and whoever draws after a frame find blending on, as they always have.
+    // Custom commands and whoever draws after a frame find blending on and no scissor, as they
+    // always have.
     void blendAsBefore() {
         if (!blending) {
             glEnable(GL_BLEND);
             blending = true;
+        }
+        if (scissoring) {
+            glDisable(GL_SCISSOR_TEST);
+            scissoring = false;
+        }
+    }
+
+    // A clipped step's visible box in whole pixels, a pixel wider all round than the box for the
+    // rounding of the rasteriser's edges, within the target; the whole target for other steps.
+    // Zero wide or high when nothing of the step can be seen.
+    static std::array<int, 4> scissorBoxOf(const Step& step, const Target& target) {
+        if (!step.clipped)
+            return {0, 0, target.width, target.height};
+        if (step.visible.empty())
+            return {0, 0, 0, 0};
+        const int left = std::max(0, int(std::floor(step.visible.left)) - 1);
+        const int bottom = std::max(0, int(std::floor(step.visible.bottom)) - 1);
+        const int right = std::min(target.width, int(std::ceil(step.visible.right)) + 1);
+        const int top = std::min(target.height, int(std::ceil(step.visible.top)) + 1);
+        return {left, bottom, std::max(0, right - left), std::max(0, top - bottom)};
+    }
+
+    void scissorTo(const std::array<int, 4>& box, const Target& target) {
+        const bool whole =
+            box[0] == 0 && box[1] == 0 && box[2] == target.width && box[3] == target.height;
+        if (whole != !scissoring) {
+            if (whole)
+                glDisable(GL_SCISSOR_TEST);
+            else
+                glEnable(GL_SCISSOR_TEST);
+            scissoring = !whole;
+        }
+        if (scissoring && box != scissorBox) {
+            glScissor(box[0], box[1], box[2], box[3]);
+            scissorBox = box;
         }
     }
 
@@ -358,14 +505,17 @@ struct Renderer::Impl {
         bool showNothing = false;
         // Each quad opaque, with a blend that then writes the source as it is.
         bool opaque = false;
+        // The blend leaves the pixel below as it is where the source is transparent black.
+        bool keepsBelow = false;
     };
     QuadsSeen look(const Command& command, const Target& target) const {
         const QuadMaterial& material = command.material;
         const BlendFactor dst = material.blend.dst;
         const bool keepsBelow = dst == BlendFactor::OneMinusSrcAlpha || dst == BlendFactor::One;
         const bool opaquePicture = material.texture == nullptr || material.texture->isOpaque();
-        QuadsSeen seen{g_skipsUnseen, g_opaqueUnblended && opaquePicture &&
-                                          writesSourceWhenOpaque(material.blend)};
+        QuadsSeen seen{g_skipsUnseen,
+                       g_opaqueUnblended && opaquePicture && writesSourceWhenOpaque(material.blend),
+                       keepsBelow};
         const Quad* first = quads.data() + command.first;
         for (const Quad* quad = first; quad != first + command.count; ++quad) {
             if (seen.opaque && !isOpaqueColor(*quad))
@@ -377,6 +527,15 @@ struct Renderer::Impl {
                 break;
         }
         return seen;
+    }
+
+    PixelBox visibleBox(const Command& command, const Texture& picture,
+                        const Target& target) const {
+        PixelBox box;
+        const Quad* first = quads.data() + command.first;
+        for (const Quad* quad = first; quad != first + command.count; ++quad)
+            box = unite(box, visiblePixels(*quad, picture, target));
+        return box;
     }
 
     bool hidesAllBelow(const Command& command, const Target& target) const {
@@ -419,7 +578,8 @@ struct Renderer::Impl {
             const Command& command = group.commands[group.order[position]];
             stats.commands += 1;
             if (command.kind != Kind::Quads) {
-                group.steps.push_back({command.kind, 0, nullptr, {}, {}, false, command.first, 0});
+                group.steps.push_back(
+                    {command.kind, 0, nullptr, {}, {}, false, command.first, 0, false, {}});
                 continue;
             }
             if (position >= hiddenFrom && position < hiddenTo) {
@@ -443,6 +603,10 @@ struct Renderer::Impl {
             appendQuads(group, command);
             stats.quads += command.count;
             const bool opaque = seen.opaque;
+            const bool clipped = program == standard && seen.keepsBelow &&
+                                 g_clipsTransparentMargins && hasTransparentMargin(*texture);
+            const PixelBox visible =
+                clipped ? visibleBox(command, *texture, group.target) : PixelBox{};
             if (!group.steps.empty()) {
                 // A run is cut by its state only, never by opacity: a run with a translucent
                 // quad in it keeps blending for all of it, so there are no more draw calls.
@@ -452,11 +616,13 @@ struct Renderer::Impl {
                     last.mask == command.mask) {
                     last.count += command.count;
                     last.opaque = last.opaque && opaque;
+                    last.clipped = last.clipped && clipped;
+                    last.visible = unite(last.visible, visible);
                     continue;
                 }
             }
             group.steps.push_back({Kind::Quads, glTexture, program, command.material.blend,
-                                   command.mask, opaque, first, command.count});
+                                   command.mask, opaque, first, command.count, clipped, visible});
         }
     }
 
@@ -466,6 +632,9 @@ struct Renderer::Impl {
         if (vertexBufferHolds != &group)
             upload(group);
         const Target& target = *executing;
+        const std::array<int, 4> scissor = scissorBoxOf(step, target);
+        if (scissor[2] == 0 || scissor[3] == 0)
+            return;
         if (recording != nullptr) {
             Batch batch;
             batch.framebuffer = target.framebuffer;
@@ -477,6 +646,7 @@ struct Renderer::Impl {
             batch.blend = step.blend;
             batch.blending = !step.opaque;
             batch.mask = step.mask;
+            batch.scissor = scissor;
             const Quad* source =
                 group.contiguous ? quads.data() + group.runStart : group.staging.data();
             batch.quads.assign(source + step.first, source + step.first + step.count);
@@ -504,6 +674,7 @@ struct Renderer::Impl {
             glColorMask(step.mask.red, step.mask.green, step.mask.blue, step.mask.alpha);
             boundMask = step.mask;
         }
+        scissorTo(scissor, target);
         for (uint32_t done = 0; done < step.count;) {
             const uint32_t first = step.first + done;
             const auto count = uint32_t(std::min<size_t>(step.count - done, kMaxQuadsPerDraw));
@@ -597,14 +768,44 @@ void Renderer::addQuads(const QuadMaterial& material, float globalZ, const Quad*
     std::copy(quads, quads + count, space);
 }
 
-Quad* Renderer::addQuads(const QuadMaterial& material, float globalZ, size_t count) {
-    const auto first = uint32_t(impl_->quads.size());
-    impl_->quads.resize(impl_->quads.size() + count);
-    impl_->push({Kind::Quads, globalZ, 0, material, colorMask_, first, uint32_t(count)});
-    return impl_->quads.data() + first;
+void Renderer::closeRun() {
+    if (run_.next != nullptr)
+        impl_->quadsQueued = size_t(run_.next - impl_->quads.data());
+    run_ = {};
+}
+
+Quad* Renderer::addQuadsToNewRun(const QuadMaterial& material, float globalZ, size_t count) {
+    closeRun();
+    Impl& impl = *impl_;
+    const auto first = uint32_t(impl.quadsQueued);
+    impl.quadsQueued += count;
+    if (impl.quads.size() < impl.quadsQueued)
+        impl.quads.resize(std::max(impl.quadsQueued, impl.quads.size() * 2));
+    // Quads right after quads of the same material, z-order and mask join their command: the
+    // sort keeps them together whatever it does, and the plan then looks at one command, not
+    // at one a sprite.
+    std::vector<Command>& commands = impl.current().commands;
+    const bool joins = !commands.empty() && commands.back().kind == Kind::Quads &&
+                       commands.back().z == globalZ && commands.back().material == material &&
+                       commands.back().mask == colorMask_ &&
+                       commands.back().first + commands.back().count == first;
+    if (joins)
+        commands.back().count += uint32_t(count);
+    else
+        impl.push({Kind::Quads, globalZ, 0, material, colorMask_, first, uint32_t(count)});
+    Quad* space = impl.quads.data() + first;
+    run_ = {material, globalZ, &commands.back().count, space + count,
+            impl.quads.size() - impl.quadsQueued};
+    return space;
+}
+
+void Renderer::setColorMask(ColorMask mask) {
+    closeRun();
+    colorMask_ = mask;
 }
 
 void Renderer::addCustom(float globalZ, std::function<void()> command) {
+    closeRun();
     const auto index = uint32_t(impl_->customs.size());
     impl_->customs.push_back(std::move(command));
     impl_->push({Kind::Custom, globalZ, 0, {}, colorMask_, index, 0});
@@ -612,6 +813,7 @@ void Renderer::addCustom(float globalZ, std::function<void()> command) {
 
 void Renderer::beginTarget(uint32_t framebuffer, int width, int height, const Color4F* clear,
                            float globalZ) {
+    closeRun();
     Impl& impl = *impl_;
     if (impl.groupCount == impl.groups.size())
         impl.groups.emplace_back();
@@ -630,6 +832,7 @@ void Renderer::beginTarget(uint32_t framebuffer, int width, int height, const Co
 }
 
 void Renderer::endTarget() {
+    closeRun();
     if (impl_->open.size() <= 1) {
         log("renderer: endTarget without a matching beginTarget");
         return;
@@ -638,6 +841,7 @@ void Renderer::endTarget() {
 }
 
 void Renderer::render() {
+    closeRun();
     Impl& impl = *impl_;
     if (impl.open.size() > 1) {
         log("renderer: an off-screen target was begun and not ended; ending it now");
@@ -662,14 +866,14 @@ void Renderer::render() {
 }
 
 void Renderer::renderFrame(Node* root, float fadeDarkness) {
-    colorMask_ = ColorMask::all();
+    setColorMask(ColorMask::all());
     Target& rootTarget = impl_->groups[0].target;
     rootTarget.clear = true;
     rootTarget.clearColor = clearColor_;
     rootTarget.clearMask = ColorMask::all();
     if (root != nullptr)
         root->visit(*this, AffineTransform::identity());
-    colorMask_ = ColorMask::all();
+    setColorMask(ColorMask::all());
     if (fadeDarkness > 0.0f) {
         const auto alpha = uint8_t(std::clamp(fadeDarkness, 0.0f, 1.0f) * 255.0f + 0.5f);
         const Color4B shade{0, 0, 0, alpha};

@@ -1,5 +1,6 @@
 #include "eng/sprite.h"
 
+#include <cstring>
 #include <utility>
 
 #include "eng/shader_program.h"
@@ -74,6 +75,11 @@ void Sprite::setTextureRect(const Rect& rect) {
     setContentSize(rect.size);
 }
 
+void Sprite::setContentSize(Size size) {
+    Node::setContentSize(size);
+    quadDirty_ = true;
+}
+
 void Sprite::setProgram(ShaderProgram* program) {
     if (program != nullptr)
         program->retain();
@@ -83,6 +89,10 @@ void Sprite::setProgram(ShaderProgram* program) {
 }
 
 Quad Sprite::makeQuad(const AffineTransform& nodeToWorld) const {
+    return makeQuad(nodeToWorld, displayedColor(), displayedOpacity());
+}
+
+Quad Sprite::makeQuad(const AffineTransform& nodeToWorld, Color3B tint, unsigned alpha) const {
     const Size size = contentSize();
     float left = 0, right = 1, top = 0, bottom = 1;
     if (texture_ != nullptr && texture_->pixelsWide() > 0 && texture_->pixelsHigh() > 0) {
@@ -98,8 +108,6 @@ Quad Sprite::makeQuad(const AffineTransform& nodeToWorld) const {
     if (flippedY_)
         std::swap(top, bottom);
 
-    const Color3B tint = displayedColor();
-    const unsigned alpha = displayedOpacity();
     const Color4B color{uint8_t((tint.r * alpha + 127) / 255),
                         uint8_t((tint.g * alpha + 127) / 255),
                         uint8_t((tint.b * alpha + 127) / 255), uint8_t(alpha)};
@@ -112,9 +120,20 @@ Quad Sprite::makeQuad(const AffineTransform& nodeToWorld) const {
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
-    if (texture_ == nullptr || contentSize().width <= 0 || contentSize().height <= 0)
-        return;
-    *renderer.addQuads({texture_, program_, blend_}, globalZOrder(), 1) = makeQuad(nodeToWorld);
+    const Color3B tint = displayedColor();
+    const Color4B shade{tint.r, tint.g, tint.b, displayedOpacity()};
+    // The same bits make the same quad, and bits compare faster than floats. A quad made is
+    // of a picture and a size worth drawing: a sprite without stays dirty.
+    if (quadDirty_ || std::memcmp(&nodeToWorld, &quadTransform_, sizeof nodeToWorld) != 0 ||
+        std::memcmp(&shade, &quadShade_, sizeof shade) != 0) {
+        if (texture_ == nullptr || contentSize().width <= 0 || contentSize().height <= 0)
+            return;
+        quad_ = makeQuad(nodeToWorld, tint, shade.a);
+        quadTransform_ = nodeToWorld;
+        quadShade_ = shade;
+        quadDirty_ = false;
+    }
+    *renderer.addQuads({texture_, program_, blend_}, globalZOrder(), 1) = quad_;
 }
 
 }  // namespace eng

@@ -38,6 +38,47 @@ void premultiply(std::vector<uint8_t>& rgba) {
     premultiplyRow(rgba.data(), rgba.size());
 }
 
+// Each row is looked at only beyond the columns already known to hold a visible pixel, so a
+// picture costs about the reading of its transparent margins.
+Texture::PixelBounds visibleBoundsOf(const uint8_t* rgba, int width, int height) {
+    const auto visible = [rgba, width](int x, int y) {
+        uint32_t pixel;
+        std::memcpy(&pixel, rgba + (size_t(y) * size_t(width) + size_t(x)) * 4, sizeof pixel);
+        return pixel != 0;
+    };
+    const auto rowVisible = [&](int y) {
+        for (int x = 0; x < width; ++x) {
+            if (visible(x, y))
+                return true;
+        }
+        return false;
+    };
+    int top = 0;
+    while (top < height && !rowVisible(top))
+        ++top;
+    if (top == height)
+        return {};
+    int bottom = height;
+    while (!rowVisible(bottom - 1))
+        --bottom;
+    int left = width, right = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < left; ++x) {
+            if (visible(x, y)) {
+                left = x;
+                break;
+            }
+        }
+        for (int x = width - 1; x >= right; --x) {
+            if (visible(x, y)) {
+                right = x + 1;
+                break;
+            }
+        }
+    }
+    return {left, top, right, bottom};
+}
+
 #ifdef ENG_HAVE_LIBDEFLATE
 
 uint32_t bigEndian(const uint8_t* p) {
@@ -285,6 +326,8 @@ Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> r
     for (size_t i = 3; opaque && i < pixels.size(); i += 4)
         opaque = pixels[i] == 255;
     texture->opaque_ = opaque;
+    texture->visible_ =
+        opaque ? PixelBounds{0, 0, width, height} : visibleBoundsOf(pixels.data(), width, height);
     return texture;
 }
 
@@ -292,6 +335,7 @@ Texture* Texture::createForGpuTexture(uint32_t glName, int width, int height) {
     Texture* texture = eng::create<Texture>();
     texture->width_ = width;
     texture->height_ = height;
+    texture->visible_ = {0, 0, width, height};
     texture->glName_ = glName;
     texture->uploadedInContext_ = GLContext::generation();
     texture->ownsGlName_ = false;

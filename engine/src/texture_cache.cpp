@@ -69,9 +69,13 @@ bool decodeQuietly(const std::string& path, Texture::Pixels* pixels) {
 #include <pthread.h>
 #endif
 
+std::atomic<size_t> g_bytesAhead{0};
+std::atomic<size_t> g_maxBytesAhead{48'000'000};
+
 // Threads that decode pictures, one for each core the process may run on (at most 8), started
 // with the first picture and kept for the life of the process: a screen's pictures are decoded
-// together, and a prefetch goes on while frames are drawn.
+// together, and a prefetch goes on while frames are drawn. Pictures for the next screen have a
+// thread of their own, of the idle class, so that they take only the time nothing else wants.
 class DecoderPool {
   public:
     static DecoderPool& shared() {
@@ -84,40 +88,82 @@ class DecoderPool {
         std::lock_guard lock(mutex_);
         if (threads_ == 0) {
             threads_ = std::min(usableCores(), 8u);
-            for (unsigned i = 0; i < threads_; ++i) {
-                std::thread thread([this] { run(); });
-                // Named so that they are easy to count (and to tell apart in a profile).
-                pthread_setname_np(thread.native_handle(), "qm-decoder");
-                thread.detach();
-            }
+            for (unsigned i = 0; i < threads_; ++i)
+                start(&queue_, false);
         }
         queue_.push_back(std::move(job));
-        wake_.notify_one();
+        wake_.notify_all();
 #else
-        finish(*job);
+        finish(*job, false);
+#endif
+    }
+
+    void decodeAhead(std::shared_ptr<TextureCache::Decoding> job) {
+#ifdef ENG_DECODER_THREADS
+        std::lock_guard lock(mutex_);
+        if (!aheadStarted_) {
+            aheadStarted_ = true;
+            start(&aheadQueue_, true);
+        }
+        aheadQueue_.push_back(std::move(job));
+        wake_.notify_all();
+#else
+        finish(*job, true);
 #endif
     }
 
   private:
-    static void finish(TextureCache::Decoding& job) {
+    using Queue = std::deque<std::shared_ptr<TextureCache::Decoding>>;
+
+    static void finish(TextureCache::Decoding& job, bool bounded) {
+        // A job handed to both kinds of thread is decoded once, by the first to claim it.
+        if (job.claimed.exchange(true))
+            return;
+        bool abandoned = false;
+        bool heldBack = false;
+        {
+            std::lock_guard lock(job.mutex);
+            abandoned = job.abandoned;
+            heldBack =
+                bounded && !job.urgent.load() && g_bytesAhead.load() >= g_maxBytesAhead.load();
+        }
         Texture::Pixels pixels;
-        const bool decoded = decodeQuietly(job.path, &pixels);
+        const bool decoded = !abandoned && !heldBack && decodeQuietly(job.path, &pixels);
         std::lock_guard lock(job.mutex);
-        job.pixels = std::move(pixels);
-        job.decoded = decoded;
+        if (job.ahead && decoded && !job.abandoned) {
+            job.bytesAhead = pixels.rgba.size();
+            g_bytesAhead += job.bytesAhead;
+        }
+        if (!job.abandoned)
+            job.pixels = std::move(pixels);
+        job.decoded = decoded && !job.abandoned;
+        job.heldBack = heldBack;
         job.done = true;
         job.finished.notify_all();
     }
 
 #ifdef ENG_DECODER_THREADS
-    void run() {
+    void start(Queue* queue, bool idleClass) {
+        std::thread thread([this, queue, idleClass] { run(queue, idleClass); });
+        // Named so that they are easy to count (and to tell apart in a profile).
+        pthread_setname_np(thread.native_handle(), idleClass ? "qm-decode-ahead" : "qm-decoder");
+        thread.detach();
+    }
+
+    void run(Queue* queue, bool idleClass) {
+#ifdef SCHED_IDLE
+        if (idleClass) {
+            sched_param lowest{};
+            pthread_setschedparam(pthread_self(), SCHED_IDLE, &lowest);
+        }
+#endif
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [&] { return !queue_.empty(); });
-            std::shared_ptr<TextureCache::Decoding> job = std::move(queue_.front());
-            queue_.pop_front();
+            wake_.wait(lock, [&] { return !queue->empty(); });
+            std::shared_ptr<TextureCache::Decoding> job = std::move(queue->front());
+            queue->pop_front();
             lock.unlock();
-            finish(*job);
+            finish(*job, idleClass);
             job.reset();
             lock.lock();
         }
@@ -125,25 +171,93 @@ class DecoderPool {
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::shared_ptr<TextureCache::Decoding>> queue_;
+    Queue queue_;
+    Queue aheadQueue_;
     unsigned threads_ = 0;
+    bool aheadStarted_ = false;
 #endif
 };
 
 }  // namespace
 
+size_t TextureCache::bytesDecodedAhead() {
+    return g_bytesAhead.load();
+}
+
+void TextureCache::setMaxBytesDecodedAhead(size_t bytes) {
+    g_maxBytesAhead = bytes;
+}
+
+size_t TextureCache::maxBytesDecodedAhead() {
+    return g_maxBytesAhead.load();
+}
+
+void TextureCache::settleAccount(Decoding& decoding) {
+    std::lock_guard lock(decoding.mutex);
+    decoding.abandoned = !decoding.done;
+    g_bytesAhead -= decoding.bytesAhead;
+    decoding.bytesAhead = 0;
+}
+
 void TextureCache::prefetch(const std::vector<std::string>& fileNames) {
+    queue(fileNames, false);
+}
+
+void TextureCache::prefetchNextScreen(std::string_view screen,
+                                      const std::vector<std::string>& fileNames) {
+    if (screen == nextScreen_)
+        return;
+    dropPrefetched();
+    nextScreen_ = screen;
+    queue(fileNames, true);
+}
+
+void TextureCache::startScreen() {
+    std::map<std::string_view, std::string_view> nameByPath;
+    for (const auto& [name, path] : pathByName_)
+        nameByPath.emplace(path, name);
+    for (const auto& [path, texture] : byPath_) {
+        if (texture->referenceCount() < 2 || prefetched_.count(path) != 0)
+            continue;
+        auto alias = nameByPath.find(path);
+        keep(path, std::string(alias != nameByPath.end() ? alias->second : std::string_view(path)),
+             texture);
+    }
+    removeAll();
+}
+
+void TextureCache::keep(const std::string& path, std::string name, Texture* texture) {
+    auto kept = std::make_shared<Decoding>();
+    kept->path = path;
+    kept->ahead = true;
+    kept->claimed = true;
+    kept->done = true;
+    kept->decoded = true;
+    texture->retain();
+    prefetched_.emplace(path, Prefetched{std::move(name), std::move(kept), texture});
+}
+
+void TextureCache::queue(const std::vector<std::string>& fileNames, bool ahead) {
     std::set<std::string, std::less<>> seen;
     for (const std::string& name : fileNames) {
-        if (get(name) != nullptr)
+        if (Texture* cached = get(name)) {
+            // Needed next as well: held across the next screen's start, not decoded again.
+            const std::string path = resolve(name);
+            if (ahead && !path.empty() && prefetched_.count(path) == 0)
+                keep(path, name, cached);
             continue;
+        }
         std::string path = resolve(name);
         if (path.empty() || prefetched_.count(path) != 0 || !seen.insert(path).second)
             continue;
         auto job = std::make_shared<Decoding>();
         job->path = path;
+        job->ahead = ahead;
         prefetched_.emplace(path, Prefetched{name, job, nullptr});
-        DecoderPool::shared().decode(std::move(job));
+        if (ahead)
+            DecoderPool::shared().decodeAhead(std::move(job));
+        else
+            DecoderPool::shared().decode(std::move(job));
     }
 }
 
@@ -153,13 +267,13 @@ Texture* TextureCache::takePrefetched(const std::string& path) {
         return nullptr;
     Prefetched entry = std::move(found->second);
     prefetched_.erase(found);
-    Texture* texture = entry.texture;
-    if (texture == nullptr) {
-        texture = textureOf(*entry.decoding);
-        if (texture == nullptr)
-            return nullptr;
+    Texture* texture = entry.texture != nullptr ? entry.texture : textureOf(*entry.decoding);
+    // The build has it now: from here on its bytes are the screen's, not the prefetch's.
+    settleAccount(*entry.decoding);
+    if (texture == nullptr)
+        return nullptr;
+    if (entry.texture == nullptr)
         texture->retain();
-    }
     // The cache's reference is the one the prefetch held.
     byPath_.emplace(path, texture);
     pathByName_.emplace(entry.name, path);
@@ -216,13 +330,33 @@ void TextureCache::waitForPrefetching() {
 void TextureCache::dropPrefetched() {
     auto entries = std::move(prefetched_);
     prefetched_.clear();
+    nextScreen_.clear();
     for (auto& [path, entry] : entries) {
+        settleAccount(*entry.decoding);
         if (entry.texture != nullptr)
             entry.texture->release();
     }
 }
 
 void TextureCache::preload(const std::vector<std::string>& fileNames) {
+    // What the idle thread has not decoded yet, or held back, is wanted now: the decoding
+    // threads share it out with the rest.
+    for (const std::string& name : fileNames) {
+        auto found = prefetched_.find(resolve(name));
+        if (found == prefetched_.end() || !found->second.decoding->ahead)
+            continue;
+        const std::shared_ptr<Decoding>& decoding = found->second.decoding;
+        decoding->urgent = true;
+        bool heldBack = false;
+        {
+            std::lock_guard lock(decoding->mutex);
+            heldBack = decoding->heldBack;
+        }
+        if (heldBack)
+            prefetched_.erase(found);
+        else if (!decoding->claimed.load())
+            DecoderPool::shared().decode(decoding);
+    }
     prefetch(fileNames);
     for (const std::string& name : fileNames) {
         if (get(name) != nullptr)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bridge/JavaSide.h"
+#include "bridge/NDKCallbackNode.h"
 #include "eng/event_sink.h"
 #include "eng/node.h"
 #include "eng/scene.h"
@@ -26,6 +27,8 @@ class AnswerListener : public eng::Node {
     std::string bundleId;
     static int callsEverywhere;
 };
+
+inline const SEL_CallFuncND kOnAnswer = bridgeSelector(&AnswerListener::onAnswer);
 
 class BridgeTest : public ::testing::Test {
   protected:

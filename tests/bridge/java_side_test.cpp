@@ -21,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const SEL_CallFuncND kOnAnswer = bridgeSelector(&AnswerListener::onAnswer);
 const eng::Value kLoadAdMob(eng::ValueMap{{"bundleid", eng::Value("loadADMob")}});
 
 void writeFile(const fs::path& path, const std::string& bytes) {

@@ -14,8 +14,6 @@
 
 namespace {
 
-const SEL_CallFuncND kOnAnswer = bridgeSelector(&AnswerListener::onAnswer);
-
 json_t* parse(const std::string& text) {
     json_error_t error;
     return json_loads(text.c_str(), JSON_DECODE_ANY, &error);

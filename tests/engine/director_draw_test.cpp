@@ -3,6 +3,8 @@
 
 #include "eng/gl_context.h"
 #include "eng/renderer.h"
+#include "eng/sprite.h"
+#include "eng/texture.h"
 #include "engine_fixture.h"
 
 using namespace eng;
@@ -98,6 +100,30 @@ TEST_F(DirectorDrawTest, FadeDarkensTheOldSceneThenBrightensTheNewOne) {
     for (int i = 8; i < 15; ++i)
         EXPECT_GT(reds[i], reds[i - 1]) << "frame " << i + 1;
     EXPECT_EQ(reds[14], 255);
+}
+
+// The frames that still show the outgoing scene put the incoming one's pictures in the driver,
+// so its first frame has none left to upload; a hidden branch keeps its pictures' CPU copies.
+TEST_F(DirectorDrawTest, TheIncomingScenesShownPicturesAreUploadedWhileTheOldOneFades) {
+    Scene* first = runNewScene();
+    first->addChild(DrawProbe::create("old", &drawn));
+    Texture* shown = Texture::createWithPixels(4, 4, std::vector<uint8_t>(64, 0xff));
+    Texture* hidden = Texture::createWithPixels(4, 4, std::vector<uint8_t>(64, 0xff));
+    Scene* second = Scene::create();
+    Node* shownBranch = Node::create();
+    shownBranch->addChild(Sprite::createWithTexture(shown));
+    second->addChild(shownBranch);
+    Node* hiddenBranch = Node::create();
+    hiddenBranch->setVisible(false);
+    hiddenBranch->addChild(Sprite::createWithTexture(hidden));
+    second->addChild(hiddenBranch);
+    director().setDrawEveryFrame(true);
+    director().replaceScene(second, 0.5f);
+
+    director().stepFrame();
+    EXPECT_EQ(drawn, std::vector<std::string>{"old"});
+    EXPECT_TRUE(shown->isUploaded());
+    EXPECT_FALSE(hidden->isUploaded());
 }
 
 TEST_F(DirectorDrawTest, FramesAreDrawnOnlyWhenTheirPixelsAreNeeded) {

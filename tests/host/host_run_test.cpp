@@ -169,8 +169,6 @@ TEST_F(HostRunTest, AutoplayWithoutDisplayRunsHeadlessAndShoots) {
         json_decref(event);
 }
 
-}  // namespace
-
 // --frame-times writes a header and one line a frame, numbered from 1; with --draw-every-frame
 // every frame is drawn and counts its quads.
 // Frame times that cannot be written (a full disk) are said at once, not left silently empty.
@@ -399,3 +397,5 @@ TEST_F(HostRunTest, RelativeFoldersKeepThePhotoScreensPicture) {
     EXPECT_GT(lit, 100) << "the saved photo is black";
     eng::AutoreleasePool::drain();
 }
+
+}  // namespace

@@ -39,6 +39,12 @@ class ScriptStepTest : public ::testing::Test {
         return frames;
     }
 
+    void expectTheLevelCompletePopupWithoutMissingAssets() const {
+        const EventLogSummary log = summariseEventLog(options.eventsPath);
+        EXPECT_EQ(log.missing, 0);
+        EXPECT_NE(std::find(log.screens.begin(), log.screens.end(), "LevelUp"), log.screens.end());
+    }
+
     HeadlessScriptRun run{"script_step"};
     app::Options& options = run.options;
 };
@@ -47,9 +53,7 @@ TEST_F(ScriptStepTest, TheClassroomsStepsPlayedByNameReachTheLevelCompletePopup)
     ASSERT_EQ(runInClassroom("step board\nstep chalk\nstep duster\nstep second chalk\n"
                              "step calendar\nstep pencil\nstep phone\nstep dial\nwait 14.5\n"),
               0);
-    const EventLogSummary log = summariseEventLog(options.eventsPath);
-    EXPECT_EQ(log.missing, 0);
-    EXPECT_NE(std::find(log.screens.begin(), log.screens.end(), "LevelUp"), log.screens.end());
+    expectTheLevelCompletePopupWithoutMissingAssets();
 }
 
 TEST_F(ScriptStepTest, AStepTheSceneLacksOrOneNeverArmedIsAScriptError) {
@@ -72,9 +76,7 @@ TEST_F(ScriptStepTest, TheFirstClassesStepsPlayedByNameWipeBothSpotsAndReachTheP
                          "step comb\nstep hair 1\nstep hair 2\nstep hair 3\nstep brush\n"
                          "step sponge\nstep item 1\nstep item 2\nstep item 3\nwait 6.2\n"),
               0);
-    const EventLogSummary log = summariseEventLog(options.eventsPath);
-    EXPECT_EQ(log.missing, 0);
-    EXPECT_NE(std::find(log.screens.begin(), log.screens.end(), "LevelUp"), log.screens.end());
+    expectTheLevelCompletePopupWithoutMissingAssets();
 }
 
 // `await` only waits: the board is never tapped, so the chalk is never armed; a step already
@@ -93,8 +95,7 @@ TEST_F(ScriptStepTest, ARubLetGoHalfWayIsDoneByTheNextStep) {
                              "step duster\nstep second chalk\nstep calendar\nstep pencil\n"
                              "step phone\nstep dial\nwait 14.5\n"),
               0);
-    const EventLogSummary log = summariseEventLog(options.eventsPath);
-    EXPECT_NE(std::find(log.screens.begin(), log.screens.end(), "LevelUp"), log.screens.end());
+    expectTheLevelCompletePopupWithoutMissingAssets();
 }
 
 TEST_F(ScriptStepTest, LettingGoATapIsAScriptError) {

@@ -13,16 +13,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Leaving out quads that cannot change a pixel, and drawing opaque ones without blending, change
-// no pixel: the whole demo shot with the defaults gives the same bytes at every step as with
-// every quad drawn, and as with every quad blended.
+// Leaving out quads that cannot change a pixel, drawing opaque ones without blending, and keeping
+// pictures with transparent margins to their visible part change no pixel: the whole demo shot
+// with the defaults gives the same bytes at every step as with every quad drawn, as with every
+// quad blended, and as with every pixel of every quad shaded.
 TEST(UnseenQuadsTest, DemoShotsAreByteEqualWithAndWithoutTheUnseenQuads) {
     const fs::path folder =
         fs::temp_directory_path() / ("unseen_quads." + std::to_string(::getpid()));
     fs::remove_all(folder);
-    auto playDemo = [&](const std::string& name, bool skipsUnseen, bool opaqueUnblended) {
+    auto playDemo = [&](const std::string& name, bool skipsUnseen, bool opaqueUnblended,
+                        bool clipsMargins) {
         eng::Renderer::setSkipsUnseen(skipsUnseen);
         eng::Renderer::setOpaqueUnblended(opaqueUnblended);
+        eng::Renderer::setClipsTransparentMargins(clipsMargins);
         app::Options options;
         options.headless = true;
         options.autoplay = true;
@@ -33,11 +36,12 @@ TEST(UnseenQuadsTest, DemoShotsAreByteEqualWithAndWithoutTheUnseenQuads) {
         options.shotsDir = (folder / name).string();
         EXPECT_EQ(app::Host(options).run(), 0);
     };
-    playDemo("all", false, true);
-    playDemo("blended", true, false);
-    playDemo("seen", true, true);
+    playDemo("all", false, true, true);
+    playDemo("blended", true, false, true);
+    playDemo("shaded", true, true, false);
+    playDemo("seen", true, true, true);
 
-    for (const char* other : {"all", "blended"}) {
+    for (const char* other : {"all", "blended", "shaded"}) {
         size_t compared = 0;
         for (const fs::directory_entry& shot : fs::directory_iterator(folder / other)) {
             const fs::path name = shot.path().filename();

@@ -236,8 +236,6 @@ TEST_F(WindowTest, HostRunsAScriptInAWindow) {
     std::filesystem::remove_all(folder);
 }
 
-}  // namespace
-
 // What the desktop sees of the window: its class is the menu entry's ID, so a dock links the
 // two, and it carries the entry's icon. F11 and Alt+Enter switch to the whole screen and back;
 // Enter alone does not.
@@ -299,3 +297,5 @@ TEST_F(WindowTest, TheWindowCarriesTheEntrysClassAndIconAndGoesFullScreen) {
     if (userClass)
         ::setenv("SDL_VIDEO_X11_WMCLASS", userClass->c_str(), 1);
 }
+
+}  // namespace

@@ -214,8 +214,6 @@ TEST_F(HttpClientTest, CompletionForADestroyedTargetIsDropped) {
     kept->release();
 }
 
-}  // namespace
-
 // A run in simulated time picks completions up at one point of the frame, after the transfers in
 // flight have settled: a request sent from a touch handler is answered in the touch's own frame,
 // one sent from an action's callback on the next, in every run, however fast the server is; and
@@ -274,3 +272,5 @@ TEST_F(HttpClientTest, EveryRunAnswersOnTheSameFrames) {
         EXPECT_TRUE(run() == first) << "run " << i;
     }
 }
+
+}  // namespace

@@ -321,8 +321,6 @@ TEST_F(PromotionTest, AFailedPictureIsNotRetriedButItsRulesAreFetchedAgain) {
     EXPECT_EQ(events.named("http").size(), 4u);
 }
 
-}  // namespace
-
 // The error rule tells the failed picture by the number of finished events alone: the error that
 // is the first finished event resets the exit rules, the one that is the second the main rules,
 // and any later one nothing, whichever pictures succeeded before it.
@@ -403,3 +401,5 @@ TEST_F(PromotionTest, EitherRulesRequestWithoutAnAnswerLowersTheLoadingFlag) {
         EXPECT_EQ(settings::rulesMetaResponce.read(), "main rules");
     }
 }
+
+}  // namespace

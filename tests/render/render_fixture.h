@@ -19,6 +19,8 @@
 
 namespace render_testing {
 
+inline constexpr eng::Color4B kBlack{0, 0, 0, 255};
+
 inline eng::HeadlessGLContext* sharedContext() {
     static std::unique_ptr<eng::HeadlessGLContext> context =
         eng::HeadlessGLContext::create(960, 640);

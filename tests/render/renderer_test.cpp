@@ -29,7 +29,7 @@ Quad solidQuad(float x, float y, float w, float h, Color4B c) {
 constexpr Color4B kRed{255, 0, 0, 255};
 constexpr Color4B kGreen{0, 255, 0, 255};
 constexpr Color4B kBlue{0, 0, 255, 255};
-constexpr Color4B kBlack{0, 0, 0, 255};
+using render_testing::kBlack;
 
 class RendererTest : public render_testing::RenderTest {};
 
@@ -291,8 +291,6 @@ TEST_F(RendererLimitsTest, TargetDrawnInsideAFrameIsReadyForWhatFollowsIt) {
     EXPECT_EQ(pixel(2, 2), kBlue);
 }
 
-}  // namespace
-
 // What can change no pixel is left out; what can is drawn, whatever it looks like: a transparent
 // quad under the opaque blend still wipes what is below it.
 TEST_F(RendererTest, QuadsThatChangeNoPixelAreLeftOut) {
@@ -454,3 +452,5 @@ TEST_F(RendererTest, RecordedBatchesAreWhatTheFrameSent) {
     EXPECT_TRUE(batches[2].standardProgram);
     EXPECT_EQ(batches[2].quads[1].bottomLeft.position.x, 400.0f);
 }
+
+}  // namespace

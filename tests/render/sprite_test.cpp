@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "eng/event_sink.h"
 #include "eng/texture.h"
@@ -15,7 +19,7 @@ namespace {
 using eng::Color4B;
 using eng::Sprite;
 
-constexpr Color4B kBlack{0, 0, 0, 255};
+using render_testing::kBlack;
 constexpr Color4B kWhite{255, 255, 255, 255};
 
 class SpriteTest : public render_testing::RenderTest {
@@ -241,6 +245,152 @@ TEST_F(SpriteTest, AnAssetPictureLetsItsPixelsGoOnceDrawnAndReadsThemAgain) {
     drawFrame(inMemory);
     EXPECT_EQ(pixel(300, 300), kBlack);
     EXPECT_EQ(made->pixelAt(0, 0), kBlack);
+}
+
+}  // namespace
+
+namespace {
+
+// A sprite keeps the quad it drew while nothing it depends on changes; whatever changes -- the
+// sprite, its parent's place or its cascaded colour -- the next frame draws the quad made afresh.
+TEST_F(SpriteTest, ADrawnQuadFollowsEveryChangeOfTheSpriteAndItsParents) {
+    writePicture("wide.png", 40, 20, kWhite);
+    writePicture("tall.png", 10, 30, kWhite);
+    struct Case {
+        const char* what;
+        std::function<void(eng::Node& parent, Sprite& sprite)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](eng::Node&, Sprite&) {}},
+        {"the parent moved", [](eng::Node& parent, Sprite&) { parent.setPosition(30, 40); }},
+        {"the parent turned", [](eng::Node& parent, Sprite&) { parent.setRotation(30); }},
+        {"the parent scaled", [](eng::Node& parent, Sprite&) { parent.setScale(2, 0.5f); }},
+        {"the parent faded",
+         [](eng::Node& parent, Sprite&) {
+             parent.setCascadeOpacityEnabled(true);
+             parent.setOpacity(100);
+         }},
+        {"the parent tinted",
+         [](eng::Node& parent, Sprite&) {
+             parent.setCascadeColorEnabled(true);
+             parent.setColor({255, 0, 0});
+         }},
+        {"moved", [](eng::Node&, Sprite& sprite) { sprite.setPosition(300, 200); }},
+        {"turned", [](eng::Node&, Sprite& sprite) { sprite.setRotation(45); }},
+        {"anchored",
+         [](eng::Node&, Sprite& sprite) {
+             sprite.setAnchorPoint({0, 1});
+         }},
+        {"scaled", [](eng::Node&, Sprite& sprite) { sprite.setScale(3); }},
+        {"faded", [](eng::Node&, Sprite& sprite) { sprite.setOpacity(7); }},
+        {"tinted",
+         [](eng::Node&, Sprite& sprite) {
+             sprite.setColor({0, 10, 200});
+         }},
+        {"flipped across", [](eng::Node&, Sprite& sprite) { sprite.setFlippedX(true); }},
+        {"flipped upside down", [](eng::Node&, Sprite& sprite) { sprite.setFlippedY(true); }},
+        {"a part of the picture",
+         [](eng::Node&, Sprite& sprite) {
+             sprite.setTextureRect({{5, 2}, {20, 10}});
+         }},
+        {"resized",
+         [](eng::Node&, Sprite& sprite) {
+             sprite.setContentSize({60, 60});
+         }},
+        {"another picture", [](eng::Node&, Sprite& sprite) { sprite.setTexture("tall.png"); }},
+    };
+    for (const Case& c : cases) {
+        eng::Node* root = eng::Node::create();
+        eng::Node* parent = eng::Node::create();
+        Sprite* sprite = Sprite::create("wide.png");
+        parent->setPosition(100, 100);
+        sprite->setPosition(50, 60);
+        root->addChild(parent);
+        parent->addChild(sprite);
+        renderer->renderFrame(root, 0);
+        c.change(*parent, *sprite);
+        std::vector<eng::Renderer::Batch> batches;
+        renderer->recordBatches(&batches);
+        renderer->renderFrame(root, 0);
+        renderer->recordBatches(nullptr);
+        ASSERT_EQ(batches.size(), 2u) << c.what;
+        ASSERT_EQ(batches[1].quads.size(), 1u) << c.what;
+        const eng::Quad fresh = sprite->makeQuad(sprite->nodeToWorldTransform());
+        EXPECT_EQ(std::memcmp(&batches[1].quads[0], &fresh, sizeof fresh), 0) << c.what;
+    }
+}
+
+// A picture with a transparent margin is drawn kept to its visible part, and the pixels are the
+// same as when every pixel of the quad is shaded, however the sprite is placed.
+TEST_F(SpriteTest, PicturesWithTransparentMarginsDrawTheSamePixelsKeptToTheirVisiblePart) {
+    // A 64 x 64 picture, transparent but for a soft-edged 20 x 12 patch from (30, 10).
+    std::vector<uint8_t> rgba(64 * 64 * 4, 0);
+    for (int y = 10; y < 22; ++y) {
+        for (int x = 30; x < 50; ++x) {
+            const bool edge = x == 30 || x == 49 || y == 10 || y == 21;
+            uint8_t* p = &rgba[size_t(y * 64 + x) * 4];
+            p[0] = edge ? 60 : 200;
+            p[1] = edge ? 20 : 90;
+            p[2] = edge ? 10 : 30;
+            p[3] = edge ? 100 : 255;
+        }
+    }
+    eng::Texture* picture = eng::Texture::createWithPixels(64, 64, rgba);
+    const eng::Texture::PixelBounds bounds = picture->visibleBounds();
+    EXPECT_EQ(bounds.left, 30);
+    EXPECT_EQ(bounds.top, 10);
+    EXPECT_EQ(bounds.right, 50);
+    EXPECT_EQ(bounds.bottom, 22);
+    struct Case {
+        const char* what;
+        std::function<void(Sprite& sprite)> place;
+    };
+    const Case cases[] = {
+        {"as it is", [](Sprite&) {}},
+        {"turned", [](Sprite& s) { s.setRotation(33); }},
+        {"scaled up and turned",
+         [](Sprite& s) {
+             s.setScale(3.7f, 2.2f);
+             s.setRotation(-71);
+         }},
+        {"flipped both ways",
+         [](Sprite& s) {
+             s.setFlippedX(true);
+             s.setFlippedY(true);
+         }},
+        {"a part of the picture",
+         [](Sprite& s) {
+             s.setTextureRect({{36, 0}, {28, 40}});
+         }},
+        {"half off the view", [](Sprite& s) { s.setPosition(942, 624); }},
+        {"shrunk", [](Sprite& s) { s.setScale(0.3f); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> frames[2];
+        for (bool clips : {false, true}) {
+            eng::Renderer::setClipsTransparentMargins(clips);
+            eng::Node* root = eng::Node::create();
+            Sprite* below = Sprite::create();
+            below->setTexture(eng::Texture::createWithPixels(2, 2, std::vector<uint8_t>(16, 90)));
+            below->setAnchorPoint({0, 0});
+            below->setScale(480, 320);
+            Sprite* sprite = Sprite::createWithTexture(picture);
+            sprite->setPosition(400, 300);
+            c.place(*sprite);
+            root->addChild(below);
+            root->addChild(sprite);
+            std::vector<eng::Renderer::Batch> batches;
+            renderer->recordBatches(&batches);
+            renderer->renderFrame(root, 0);
+            renderer->recordBatches(nullptr);
+            ASSERT_EQ(batches.size(), 3u) << c.what;
+            const std::array<int, 4> whole{0, 0, 960, 640};
+            EXPECT_EQ(batches[2].scissor != whole, clips) << c.what;
+            frames[clips] = renderer->readFrame();
+        }
+        EXPECT_TRUE(frames[0] == frames[1]) << c.what;
+    }
+    eng::Renderer::setClipsTransparentMargins(true);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "eng/director.h"
 #include "eng/event_sink.h"
+#include "eng/scene.h"
 #include "eng/texture.h"
 #include "eng/texture_cache.h"
 #include "render_fixture.h"
@@ -21,8 +23,11 @@ class TexturePrefetchTest : public render_testing::RenderTest {
   protected:
     void TearDown() override {
         TextureCache::instance().dropPrefetched();
+        TextureCache::setMaxBytesDecodedAhead(kDefaultBound);
+        eng::Director::reset();
         RenderTest::TearDown();
     }
+    const size_t kDefaultBound = TextureCache::maxBytesDecodedAhead();
     TextureCache& cache = TextureCache::instance();
 };
 
@@ -79,6 +84,98 @@ TEST_F(TexturePrefetchTest, AnUndecodablePictureIsReportedWhenAskedFor) {
     EXPECT_EQ(cache.add("broken.png"), nullptr);
     EXPECT_EQ(cache.add("nowhere.png"), nullptr);
     EXPECT_EQ(events.named("missing").size(), 2u);
+}
+
+// The next screen's pictures: asked for again they are not decoded again (the file changed since
+// proves it), and once its build has taken them the prefetch holds nothing.
+TEST_F(TexturePrefetchTest, TheNextScreensPicturesAreDecodedOnceAndLetGoOnceTaken) {
+    writePicture("menu/a.png", 4, 4, {255, 0, 0, 255});
+    writePicture("menu/b.png", 2, 2, {0, 255, 0, 255});
+    cache.prefetchNextScreen("menu", {"menu/a.png", "menu/b.png"});
+    cache.waitForPrefetching();
+    EXPECT_EQ(TextureCache::bytesDecodedAhead(), size_t(4 * 4 * 4 + 2 * 2 * 4));
+    writePicture("menu/a.png", 8, 8, {255, 0, 0, 255});
+    cache.prefetchNextScreen("menu", {"menu/a.png", "menu/b.png"});
+    EXPECT_EQ(cache.prefetchedCount(), 2u);
+    cache.removeAll();
+    cache.preload({"menu/a.png", "menu/b.png"});
+    eng::Texture* taken = cache.get("menu/a.png");
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->pixelsWide(), 4) << "decoded before the file changed, and only then";
+    EXPECT_EQ(cache.prefetchedCount(), 0u);
+    EXPECT_EQ(TextureCache::bytesDecodedAhead(), 0u);
+}
+
+// Another screen to come drops the first's pictures; so does a change of scene, whichever
+// screen its build was for (home instead of next).
+TEST_F(TexturePrefetchTest, PicturesForAScreenThatDoesNotComeAreDropped) {
+    writePicture("next/a.png", 4, 4, {255, 0, 0, 255});
+    writePicture("other/b.png", 2, 2, {0, 0, 255, 255});
+    cache.prefetchNextScreen("next", {"next/a.png"});
+    cache.prefetchNextScreen("other", {"other/b.png"});
+    cache.waitForPrefetching();
+    EXPECT_EQ(cache.prefetchedCount(), 1u);
+    EXPECT_EQ(TextureCache::bytesDecodedAhead(), size_t(2 * 2 * 4));
+
+    eng::Director& director = eng::Director::instance();
+    director.runWithScene(eng::Scene::create());
+    director.stepFrame();
+    cache.prefetchNextScreen("next", {"next/a.png"});
+    cache.waitForPrefetching();
+    director.replaceScene(eng::Scene::create(), 0.5f);
+    EXPECT_EQ(cache.prefetchedCount(), 0u);
+    EXPECT_EQ(TextureCache::bytesDecodedAhead(), 0u);
+    director.stepFrames(16);
+    EXPECT_EQ(cache.get("next/a.png"), nullptr);
+}
+
+// Past the bound the rest waits for the build, which decodes it as it would without.
+TEST_F(TexturePrefetchTest, PicturesPastTheBoundAreDecodedByTheBuild) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        names.push_back("big/" + std::to_string(i) + ".png");
+        writePicture(names.back(), 4, 4, {0, 255, 0, 255});
+    }
+    TextureCache::setMaxBytesDecodedAhead(100);
+    cache.prefetchNextScreen("big", names);
+    cache.waitForPrefetching();
+    EXPECT_EQ(TextureCache::bytesDecodedAhead(), size_t(2 * 4 * 4 * 4))
+        << "the third comes after 128 bytes, over the bound";
+    cache.preload(names);
+    for (const std::string& name : names) {
+        eng::Texture* texture = cache.get(name);
+        ASSERT_NE(texture, nullptr) << name;
+        EXPECT_EQ(texture->pixelAt(1, 1), Color4B(0, 255, 0, 255)) << name;
+    }
+    EXPECT_EQ(cache.prefetchedCount(), 0u);
+    EXPECT_EQ(TextureCache::bytesDecodedAhead(), 0u);
+}
+
+// A new screen's start empties the cache but holds what the screen before still shows for its
+// build: the same texture, not decoded again; what nothing shows is dropped. A picture the next
+// screen names that is cached already is held for it too, shown or not.
+TEST_F(TexturePrefetchTest, PicturesShownOrNamedForTheNextScreenOutliveItsStart) {
+    writePicture("frame/home.png", 4, 4, {255, 0, 0, 255});
+    writePicture("frame/unshown.png", 4, 4, {0, 255, 0, 255});
+    writePicture("frame/named.png", 4, 4, {0, 255, 0, 255});
+    writePicture("next/a.png", 2, 2, {0, 0, 255, 255});
+    eng::Texture* shown = cache.add("frame/home.png");
+    ASSERT_NE(shown, nullptr);
+    shown->retain();  // as a sprite showing it does
+    ASSERT_NE(cache.add("frame/unshown.png"), nullptr);
+    eng::Texture* named = cache.add("frame/named.png");
+    eng::AutoreleasePool::drain();
+    cache.prefetchNextScreen("next", {"next/a.png", "frame/named.png"});
+    cache.waitForPrefetching();
+    EXPECT_EQ(TextureCache::bytesDecodedAhead(), size_t(2 * 2 * 4)) << "no copy of the held one";
+    cache.startScreen();
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(cache.prefetchedCount(), 3u) << "next/a.png, frame/named.png and frame/home.png";
+    EXPECT_EQ(cache.add("frame/home.png"), shown);
+    EXPECT_EQ(cache.add("frame/named.png"), named);
+    cache.dropPrefetched();
+    EXPECT_EQ(shown->referenceCount(), 2) << "the cache's and the sprite's";
+    shown->release();
 }
 
 }  // namespace

@@ -11,13 +11,13 @@
 namespace {
 
 // A scene with the frame alone.
-class BareScene : public GamePlayScene {
+class VariantScene : public GamePlayScene {
   public:
     static GamePlaySceneId next;
-    BareScene() : GamePlayScene(next) {}
-    static eng::Scene* createScene() { return createSceneWithWorld<BareScene>(); }
+    VariantScene() : GamePlayScene(next) {}
+    static eng::Scene* createScene() { return createSceneWithWorld<VariantScene>(); }
 };
-GamePlaySceneId BareScene::next = GamePlaySceneId::ClassRoom;
+GamePlaySceneId VariantScene::next = GamePlaySceneId::ClassRoom;
 
 struct Variant {
     const char* name;
@@ -34,8 +34,8 @@ class ButtonVariants : public ScenesTest, public ::testing::WithParamInterface<V
 
 TEST_P(ButtonVariants, TheSceneGetsItsButtonsAndBook) {
     const Variant& variant = GetParam();
-    BareScene::next = variant.id;
-    auto* scene = start<BareScene>();
+    VariantScene::next = variant.id;
+    auto* scene = start<VariantScene>();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->taskBook() != nullptr, variant.taskBook);
     EXPECT_EQ(scene->nextButton() != nullptr, variant.nextButton);

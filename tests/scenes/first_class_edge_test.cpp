@@ -10,7 +10,7 @@
 namespace {
 
 using FirstClassEdgeTest = ScenesTest;
-using Scene = GamePlayScenceFirstClass;
+using FirstClassScene = GamePlayScenceFirstClass;
 
 struct CloseUp {
     const char* name;
@@ -23,13 +23,13 @@ struct CloseUp {
 class FirstClassCloseUp : public ScenesTest, public ::testing::WithParamInterface<CloseUp> {};
 
 TEST_P(FirstClassCloseUp, RunsFiveSecondsAndTapsMeanwhileDoNothing) {
-    auto* salon = start<Scene>();
+    auto* salon = start<FirstClassScene>();
     walkTo(salon, GetParam().step);
     press(centre(salon->workingItem(GetParam().workingItem)));
     const int64_t touched = frame();
     release(centre(salon->workingItem(GetParam().workingItem)));
     EXPECT_FALSE(salon->workingItem(GetParam().workingItem)->isVisible());
-    for (int item = 1; item <= Scene::kWorkingItemCount; ++item) {
+    for (int item = 1; item <= FirstClassScene::kWorkingItemCount; ++item) {
         tap(salon->workingItem(item));
     }
     tap(salon->bookOpen());
@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct RubbingTool {
     const char* name;
     const char* step;
-    eng::Node* (Scene::*tool)() const;
-    eng::Node* (Scene::*target)() const;
+    eng::Node* (FirstClassScene::*tool)() const;
+    eng::Node* (FirstClassScene::*target)() const;
     uint8_t startOpacity;
 };
 
@@ -62,7 +62,7 @@ class FirstClassRubbing : public ScenesTest, public ::testing::WithParamInterfac
 
 TEST_P(FirstClassRubbing, NeedsStartMinusTwentyMovesOverItsTargetAcrossARelease) {
     const RubbingTool& rubbing = GetParam();
-    auto* salon = start<Scene>();
+    auto* salon = start<FirstClassScene>();
     walkTo(salon, rubbing.step);
     eng::Node* tool = (salon->*rubbing.tool)();
     eng::Node* target = (salon->*rubbing.target)();
@@ -98,15 +98,17 @@ TEST_P(FirstClassRubbing, NeedsStartMinusTwentyMovesOverItsTargetAcrossARelease)
 
 INSTANTIATE_TEST_SUITE_P(
     Tools, FirstClassRubbing,
-    ::testing::Values(RubbingTool{"Comb", "comb", &Scene::comb, &Scene::messyHair, 255},
-                      RubbingTool{"CombFromHalfway", "comb", &Scene::comb, &Scene::messyHair, 120},
-                      RubbingTool{"Brush", "brush", &Scene::brush, &Scene::floorDust, 255},
-                      RubbingTool{"BrushNearlyDone", "brush", &Scene::brush, &Scene::floorDust,
-                                  23}),
+    ::testing::Values(
+        RubbingTool{"Comb", "comb", &FirstClassScene::comb, &FirstClassScene::messyHair, 255},
+        RubbingTool{"CombFromHalfway", "comb", &FirstClassScene::comb, &FirstClassScene::messyHair,
+                    120},
+        RubbingTool{"Brush", "brush", &FirstClassScene::brush, &FirstClassScene::floorDust, 255},
+        RubbingTool{"BrushNearlyDone", "brush", &FirstClassScene::brush,
+                    &FirstClassScene::floorDust, 23}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FirstClassEdgeTest, TheSpongesTwoSpotsShareOneCounterAndGoInAnyOrder) {
-    auto* salon = start<Scene>();
+    auto* salon = start<FirstClassScene>();
     walkTo(salon, "sponge");
     salon->waterSpot(1)->setOpacity(60);
     salon->waterSpot(2)->setOpacity(50);
@@ -125,7 +127,7 @@ TEST_F(FirstClassEdgeTest, TheSpongesTwoSpotsShareOneCounterAndGoInAnyOrder) {
 }
 
 TEST_F(FirstClassEdgeTest, ACleanSpotKeepsItsHintHiddenWhenTheSpongeIsPickedUpAgain) {
-    auto* salon = start<Scene>();
+    auto* salon = start<FirstClassScene>();
     walkTo(salon, "sponge");
     salon->waterSpot(1)->setOpacity(21);
     press(centre(salon->sponge()));
@@ -139,7 +141,7 @@ TEST_F(FirstClassEdgeTest, ACleanSpotKeepsItsHintHiddenWhenTheSpongeIsPickedUpAg
 }
 
 // Drags the piece towards the bin until it drops in; the frame of the move that drops it.
-int64_t dropInBin(Scene* salon, int piece) {
+int64_t dropInBin(FirstClassScene* salon, int piece) {
     ScenesTest::press(ScenesTest::centre(salon->hairPiece(piece)));
     const eng::Vec2 bin = ScenesTest::centre(salon->dustbin());
     for (int move = 0; move < 20 && salon->hairPiece(piece)->isVisible(); ++move) {
@@ -152,13 +154,13 @@ int64_t dropInBin(Scene* salon, int piece) {
 }
 
 TEST_F(FirstClassEdgeTest, TheBrushComesOneSecondAfterTheLastHairPieceAndNotBefore) {
-    auto* salon = start<Scene>();
+    auto* salon = start<FirstClassScene>();
     walkTo(salon, "hair 1");
     dropInBin(salon, 2);
     dropInBin(salon, 1);
     stepFrames(framesOf(0.5));
     const int64_t last = dropInBin(salon, 3);
-    for (int piece = 1; piece <= Scene::kHairCount; ++piece) {
+    for (int piece = 1; piece <= FirstClassScene::kHairCount; ++piece) {
         ASSERT_FALSE(salon->hairPiece(piece)->isVisible()) << piece;
         ASSERT_FALSE(salon->step("hair " + std::to_string(piece)).armed) << piece;
     }
@@ -172,13 +174,13 @@ TEST_F(FirstClassEdgeTest, TheBrushComesOneSecondAfterTheLastHairPieceAndNotBefo
 }
 
 TEST_F(FirstClassEdgeTest, ItemsArePutBackOnlyInOrder) {
-    auto* salon = start<Scene>();
+    auto* salon = start<FirstClassScene>();
     walkTo(salon, "sponge");
     press(centre(salon->sponge()));
-    for (int spot = 1; spot <= Scene::kSpotCount; ++spot) {
+    for (int spot = 1; spot <= FirstClassScene::kSpotCount; ++spot) {
         rubOn(salon->waterSpot(spot), 236);
     }
-    release(centre(salon->waterSpot(Scene::kSpotCount)));
+    release(centre(salon->waterSpot(FirstClassScene::kSpotCount)));
     for (int wait = 0; wait < framesOf(2.0) && !salon->step("item 1").armed; ++wait) {
         stepFrame();
     }
@@ -195,7 +197,7 @@ TEST_F(FirstClassEdgeTest, ItemsArePutBackOnlyInOrder) {
     EXPECT_EQ(tryItem(3), -1);
     EXPECT_EQ(tryItem(2), -1);
     // Not armed, it was never picked up: it lies at home.
-    EXPECT_EQ(salon->moveItem(2)->position(), Scene::kMoveItemHome[1]);
+    EXPECT_EQ(salon->moveItem(2)->position(), FirstClassScene::kMoveItemHome[1]);
     const int64_t first = tryItem(1);
     ASSERT_GE(first, 0);
     EXPECT_EQ(tryItem(2), -1);

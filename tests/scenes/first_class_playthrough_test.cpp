@@ -12,7 +12,7 @@
 namespace {
 
 using FirstClassPlaythrough = ScenesTest;
-using Scene = GamePlayScenceFirstClass;
+using FirstClassScene = GamePlayScenceFirstClass;
 
 // Presses on the tool and rubs it over the target; the finger stays down.
 void pressAndRub(eng::Node* tool, eng::Node* target, int moves) {
@@ -26,7 +26,7 @@ std::string pictureOf(eng::Node* node) {
 }
 
 TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWithLevelThree) {
-    auto* salon = start<Scene>();
+    auto* salon = start<FirstClassScene>();
     ASSERT_NE(salon, nullptr);
     EXPECT_EQ(salon->pupils().size(), 3u);
     EXPECT_FALSE(salon->handHint()->isVisible());
@@ -101,7 +101,7 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
     events().clear();
     const int64_t combLetGo = frame();
     expectOnFrame(combLetGo, framesOf(0.3), [&] { return played("FirstClass:WorkingAni4"); });
-    EXPECT_EQ(comb->position(), Scene::kCombHome);
+    EXPECT_EQ(comb->position(), FirstClassScene::kCombHome);
     EXPECT_EQ(salon->messyHair()->opacity(), 155);
     pressAndRub(comb, salon->messyHair(), 136);
     const int64_t combed = frame();
@@ -113,7 +113,7 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
     release(centre(salon->messyHair()));
     expectOnFrame(combed, framesOf(0.3),
                   [&] { return countEffect("sounds/when-comb-done.mp3") == 1; });
-    EXPECT_EQ(comb->position(), Scene::kCombHome);
+    EXPECT_EQ(comb->position(), FirstClassScene::kCombHome);
     expectOnFrame(combed, framesOf({0.3, 1.0, 2.0, 1.0, 3.1, 1.0, 1.0}),
                   [&] { return played("CleanBg:HairAni"); });
     EXPECT_TRUE(played("FirstClass:ThingMove"));
@@ -164,7 +164,7 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
     EXPECT_FALSE(salon->brushDust()->isActive());
     release(centre(salon->floorDust()));
     expectOnFrame(brushed, framesOf(0.3),
-                  [&] { return salon->brush()->position() == Scene::kBrushHome; });
+                  [&] { return salon->brush()->position() == FirstClassScene::kBrushHome; });
     expectOnFrame(brushed, framesOf(0.5), [&] { return played("CleanBg:RemoveBrush"); });
     ASSERT_TRUE(
         expectOnFrame(brushed, framesOf({0.5, 2.0}), [&] { return salon->step("sponge").armed; }));
@@ -193,7 +193,7 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
 
     // The three items onto the hand's spot in the cupboard, in order.
     int64_t lastPlaced = -1;
-    for (int item = 1; item <= Scene::kMoveItemCount; ++item) {
+    for (int item = 1; item <= FirstClassScene::kMoveItemCount; ++item) {
         ASSERT_TRUE(salon->step("item " + std::to_string(item)).armed) << item;
         EXPECT_TRUE(played("CleanBg:MoveItemAni" + std::to_string(item)));
         eng::Node* moved = salon->moveItem(item);
@@ -205,7 +205,7 @@ TEST_F(FirstClassPlaythrough, TheLessonFromTheBookToTheCupboardLeadsToThePopupWi
         EXPECT_TRUE(played("CleanBg@" + std::to_string(370 + 40 * item)));
         EXPECT_TRUE(played("FirstClass:ShowItem" + std::to_string(item)));
         lastPlaced = placed;
-        if (item < Scene::kMoveItemCount) {
+        if (item < FirstClassScene::kMoveItemCount) {
             ASSERT_TRUE(expectOnFrame(placed, framesOf(1.0), [&] {
                 return salon->step("item " + std::to_string(item + 1)).armed;
             }));

@@ -15,8 +15,6 @@ namespace {
 
 using FrameHelpersTest = HelperSceneTest;
 
-constexpr eng::Vec2 kNothing{900, 250};
-
 std::vector<std::string> logLines(eng::EventRecorder& events) {
     std::vector<std::string> lines;
     for (const eng::Event& event : events.named("log")) {

@@ -19,8 +19,6 @@ namespace {
 
 using FrameTest = ScenesTest;
 
-constexpr eng::Vec2 kNothing{900, 250};
-
 std::vector<eng::Vec2> pupilPositions(GamePlayScene* scene) {
     std::vector<eng::Vec2> positions;
     for (const GamePlayScene::Pupil& pupil : scene->pupils()) {

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr eng::Vec2 kNothing{900, 250};
-
 using FrameTimingTest = HelperSceneTest;
 
 TEST_F(FrameTimingTest, AFadeInAChainWaitsThenFadesOnExactFrames) {

@@ -16,19 +16,19 @@ eng::Vec2 headCentre(Salon* salon) {
     return salon->dummy()->boundingBox().center();
 }
 
-struct RubCase {
+struct SalonRub {
     const char* name;
     int customer;
     uint8_t startOpacity;
     int movesToEnd;
 };
 
-class HairStylingSoapRub : public ScenesTest, public ::testing::WithParamInterface<RubCase> {};
+class HairStylingSoapRub : public ScenesTest, public ::testing::WithParamInterface<SalonRub> {};
 
 // The lather needs 240 less its starting opacity moves over the head; one at or above 240 is
 // done on the first.
 TEST_P(HairStylingSoapRub, EndsWhenTheLatherReaches240) {
-    const RubCase& rubCase = GetParam();
+    const SalonRub& rubCase = GetParam();
     const int c = rubCase.customer;
     auto* salon = start<Salon>();
     walkTo(salon, Salon::stepName(c, "soap"));
@@ -51,17 +51,17 @@ TEST_P(HairStylingSoapRub, EndsWhenTheLatherReaches240) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Opacities, HairStylingSoapRub,
-                         ::testing::Values(RubCase{"FromNothing", 1, 0, 240},
-                                           RubCase{"SecondCustomerFrom200", 2, 200, 40},
-                                           RubCase{"OneShort", 1, 239, 1},
-                                           RubCase{"AtTheLimit", 2, 240, 1}),
+                         ::testing::Values(SalonRub{"FromNothing", 1, 0, 240},
+                                           SalonRub{"SecondCustomerFrom200", 2, 200, 40},
+                                           SalonRub{"OneShort", 1, 239, 1},
+                                           SalonRub{"AtTheLimit", 2, 240, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class HairStylingCombRub : public ScenesTest, public ::testing::WithParamInterface<RubCase> {};
+class HairStylingCombRub : public ScenesTest, public ::testing::WithParamInterface<SalonRub> {};
 
 // The comb needs the first old-hair node to fall from its starting opacity to 20.
 TEST_P(HairStylingCombRub, EndsWhenTheFirstOldHairReaches20) {
-    const RubCase& rubCase = GetParam();
+    const SalonRub& rubCase = GetParam();
     const int c = rubCase.customer;
     auto* salon = start<Salon>();
     walkTo(salon, Salon::stepName(c, "comb"));
@@ -82,10 +82,10 @@ TEST_P(HairStylingCombRub, EndsWhenTheFirstOldHairReaches20) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Opacities, HairStylingCombRub,
-                         ::testing::Values(RubCase{"FullHair", 1, 255, 235},
-                                           RubCase{"SecondCustomerFullHair", 2, 255, 235},
-                                           RubCase{"OneAbove", 2, 21, 1},
-                                           RubCase{"AtTheLimit", 1, 20, 1}),
+                         ::testing::Values(SalonRub{"FullHair", 1, 255, 235},
+                                           SalonRub{"SecondCustomerFullHair", 2, 255, 235},
+                                           SalonRub{"OneAbove", 2, 21, 1},
+                                           SalonRub{"AtTheLimit", 1, 20, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HairStylingEdgeTest, TheFoamShowsOnlyWhileTheSoapIsOverTheHead) {

@@ -11,22 +11,22 @@
 namespace {
 
 using ItemMagazineEdgeTest = ScenesTest;
-using Scene = GamePlayScenceItemMagazine;
+using ItemMagazineScene = GamePlayScenceItemMagazine;
 
 // Just started: the magazine tapped as soon as it is armed, and the packing room come in.
-Scene* openShop() {
-    auto* shop = ScenesTest::runningScreen<Scene>();
+ItemMagazineScene* openShop() {
+    auto* shop = ScenesTest::runningScreen<ItemMagazineScene>();
     const int64_t entered = ScenesTest::frame();
     ScenesTest::expectOnFrame(entered, ScenesTest::framesOf(3.0),
                               [&] { return shop->step("magazine").armed; });
     const int64_t opened = ScenesTest::tapAt(shop->magazineButton());
     ScenesTest::expectOnFrame(opened, ScenesTest::framesOf({1.0, 1.0, 2.0, 1.5}),
-                              [&] { return shop->step(Scene::itemStep(0, 0)).armed; });
+                              [&] { return shop->step(ItemMagazineScene::itemStep(0, 0)).armed; });
     return shop;
 }
 
 TEST_F(ItemMagazineEdgeTest, ItemsBeforeTheMagazineOpensAndTheMagazineBeforeItsHintDoNothing) {
-    auto* shop = start<Scene>();
+    auto* shop = start<ItemMagazineScene>();
     const int64_t entered = frame();
     // A tap whose press and release come on the two frames before the magazine is armed.
     stepFrames(framesOf(3.0) - 3);
@@ -34,10 +34,10 @@ TEST_F(ItemMagazineEdgeTest, ItemsBeforeTheMagazineOpensAndTheMagazineBeforeItsH
     EXPECT_EQ(countEffect("sounds/click-on-book.mp3"), 0u);
     ASSERT_TRUE(
         expectOnFrame(entered, framesOf(3.0), [&] { return shop->step("magazine").armed; }));
-    for (int group = 0; group < Scene::kGroupCount; ++group) {
-        for (int item = 0; item < Scene::kItemCount; ++item) {
+    for (int group = 0; group < ItemMagazineScene::kGroupCount; ++group) {
+        for (int item = 0; item < ItemMagazineScene::kItemCount; ++item) {
             press(centre(shop->item(group, item)));
-            EXPECT_FALSE(shop->step(Scene::itemStep(group, item)).carried);
+            EXPECT_FALSE(shop->step(ItemMagazineScene::itemStep(group, item)).carried);
             release(centre(shop->item(group, item)));
         }
     }
@@ -45,33 +45,34 @@ TEST_F(ItemMagazineEdgeTest, ItemsBeforeTheMagazineOpensAndTheMagazineBeforeItsH
 }
 
 TEST_F(ItemMagazineEdgeTest, ASecondItemCannotBeTakenBeforeTheFirstOfItsGroupIsInTheBag) {
-    start<Scene>();
-    Scene* shop = openShop();
-    for (int group = 0; group < Scene::kGroupCount; ++group) {
+    start<ItemMagazineScene>();
+    ItemMagazineScene* shop = openShop();
+    for (int group = 0; group < ItemMagazineScene::kGroupCount; ++group) {
         dragOnto(shop->item(group, 1), shop->bag(group));
-        EXPECT_FALSE(shop->step(Scene::itemStep(group, 1)).carried);
+        EXPECT_FALSE(shop->step(ItemMagazineScene::itemStep(group, 1)).carried);
         EXPECT_TRUE(shop->item(group, 1)->isVisible());
-        EXPECT_EQ(shop->item(group, 1)->position(), Scene::kItemHome[group][1]);
+        EXPECT_EQ(shop->item(group, 1)->position(), ItemMagazineScene::kItemHome[group][1]);
     }
     EXPECT_EQ(countEffect("sounds/selection.mp3"), 0u);
     EXPECT_EQ(countEffect("sounds/put-item-on-position.mp3"), 0u);
 }
 
 TEST_F(ItemMagazineEdgeTest, AnItemLetGoOutsideItsBagCanBeTriedAgainWithoutLimit) {
-    start<Scene>();
-    Scene* shop = openShop();
+    start<ItemMagazineScene>();
+    ItemMagazineScene* shop = openShop();
     for (int attempt = 0; attempt < 3; ++attempt) {
         // Group 2's bag is not group 1's.
         dragOnto(shop->item(0, 0), shop->bag(1));
         const int64_t letGo = frame();
         EXPECT_TRUE(shop->item(0, 0)->isVisible());
-        EXPECT_TRUE(shop->step(Scene::itemStep(0, 0)).armed);
-        expectOnFrame(letGo, framesOf(0.3),
-                      [&] { return shop->item(0, 0)->position() == Scene::kItemHome[0][0]; });
+        EXPECT_TRUE(shop->step(ItemMagazineScene::itemStep(0, 0)).armed);
+        expectOnFrame(letGo, framesOf(0.3), [&] {
+            return shop->item(0, 0)->position() == ItemMagazineScene::kItemHome[0][0];
+        });
     }
     dragOnto(shop->item(0, 0), shop->bag(0));
     EXPECT_FALSE(shop->item(0, 0)->isVisible());
-    EXPECT_FALSE(shop->step(Scene::itemStep(0, 0)).armed);
+    EXPECT_FALSE(shop->step(ItemMagazineScene::itemStep(0, 0)).armed);
 }
 
 // The nodes under `node` in the order they are drawn (children below 0, the node, the others).
@@ -90,16 +91,17 @@ void drawingOrder(eng::Node* node, std::vector<eng::Node*>& order) {
 // A carried item passes over the other groups' items, not under them: while it is dragged and
 // while it flies home after a miss; then the groups are drawn in their old order again.
 TEST_F(ItemMagazineEdgeTest, ACarriedItemIsDrawnOverTheOtherGroupsItems) {
-    start<Scene>();
-    Scene* shop = openShop();
+    start<ItemMagazineScene>();
+    ItemMagazineScene* shop = openShop();
     auto drawnOverTheOthers = [&](int group, int item) {
         std::vector<eng::Node*> order;
         drawingOrder(shop, order);
         const auto at = [&](eng::Node* node) {
             return std::find(order.begin(), order.end(), node);
         };
-        for (int other = 0; other < Scene::kGroupCount; ++other) {
-            for (int otherItem = 0; other != group && otherItem < Scene::kItemCount; ++otherItem) {
+        for (int other = 0; other < ItemMagazineScene::kGroupCount; ++other) {
+            for (int otherItem = 0; other != group && otherItem < ItemMagazineScene::kItemCount;
+                 ++otherItem) {
                 if (at(shop->item(group, item)) < at(shop->item(other, otherItem))) {
                     return false;
                 }
@@ -121,15 +123,17 @@ TEST_F(ItemMagazineEdgeTest, ACarriedItemIsDrawnOverTheOtherGroupsItems) {
 }
 
 TEST_F(ItemMagazineEdgeTest, GroupsFinishingWithinTheSameSecondEndTheSceneOnce) {
-    start<Scene>();
-    Scene* shop = openShop();
-    for (int group = 0; group < Scene::kGroupCount; ++group) {
+    start<ItemMagazineScene>();
+    ItemMagazineScene* shop = openShop();
+    for (int group = 0; group < ItemMagazineScene::kGroupCount; ++group) {
         dragOnto(shop->item(group, 0), shop->bag(group));
     }
-    ASSERT_GE(framesUntil(frame(), [&] { return shop->step(Scene::itemStep(2, 1)).armed; }), 0);
+    ASSERT_GE(
+        framesUntil(frame(), [&] { return shop->step(ItemMagazineScene::itemStep(2, 1)).armed; }),
+        0);
     // The three last items go in within well under a second.
-    int64_t dropped[Scene::kGroupCount] = {};
-    for (int group = 0; group < Scene::kGroupCount; ++group) {
+    int64_t dropped[ItemMagazineScene::kGroupCount] = {};
+    for (int group = 0; group < ItemMagazineScene::kGroupCount; ++group) {
         eng::Node* item = shop->item(group, 1);
         press(centre(item));
         dropped[group] =
@@ -154,14 +158,16 @@ TEST_F(ItemMagazineEdgeTest, GroupsFinishingWithinTheSameSecondEndTheSceneOnce) 
 }
 
 TEST_F(ItemMagazineEdgeTest, TheGroupsChainsFireOnTheirExactFrames) {
-    start<Scene>();
-    Scene* shop = openShop();
+    start<ItemMagazineScene>();
+    ItemMagazineScene* shop = openShop();
     // Groups 2 and 3 have packed and left before group 1 starts.
-    for (int item = 0; item < Scene::kItemCount; ++item) {
-        for (int group = 1; group < Scene::kGroupCount; ++group) {
-            ASSERT_GE(framesUntil(frame(),
-                                  [&] { return shop->step(Scene::itemStep(group, item)).armed; }),
-                      0);
+    for (int item = 0; item < ItemMagazineScene::kItemCount; ++item) {
+        for (int group = 1; group < ItemMagazineScene::kGroupCount; ++group) {
+            ASSERT_GE(
+                framesUntil(
+                    frame(),
+                    [&] { return shop->step(ItemMagazineScene::itemStep(group, item)).armed; }),
+                0);
             dragOnto(shop->item(group, item), shop->bag(group));
         }
     }
@@ -177,7 +183,9 @@ TEST_F(ItemMagazineEdgeTest, TheGroupsChainsFireOnTheirExactFrames) {
         return at;
     };
     const int64_t first = dropped(0);
-    EXPECT_EQ(framesUntil(first, [&] { return shop->step(Scene::itemStep(0, 1)).armed; }), 60);
+    EXPECT_EQ(
+        framesUntil(first, [&] { return shop->step(ItemMagazineScene::itemStep(0, 1)).armed; }),
+        60);
     const int64_t second = dropped(1);
     EXPECT_EQ(framesUntil(second, [&] { return played("DropItemBg1:GirlComing"); }), 45);
     EXPECT_EQ(framesUntil(second, [&] { return played("girl:HandAni2"); }), 75);

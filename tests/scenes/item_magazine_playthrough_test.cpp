@@ -14,14 +14,14 @@
 namespace {
 
 using ItemMagazinePlaythrough = ScenesTest;
-using Scene = GamePlayScenceItemMagazine;
+using ItemMagazineScene = GamePlayScenceItemMagazine;
 
 std::string numbered(const char* stem, int group) {
     return stem + std::to_string(group + 1);
 }
 
 TEST_F(ItemMagazinePlaythrough, TheMagazineThenEveryGirlsTwoItemsLeadToThePopupWithLevelTwo) {
-    auto* shop = start<Scene>();
+    auto* shop = start<ItemMagazineScene>();
     ASSERT_NE(shop, nullptr);
     EXPECT_EQ(countEffect("sounds/ItemMagstart.mp3"), 1u);
     EXPECT_TRUE(shop->pupils().empty());
@@ -43,10 +43,10 @@ TEST_F(ItemMagazinePlaythrough, TheMagazineThenEveryGirlsTwoItemsLeadToThePopupW
     EXPECT_EQ(countEffect("sounds/zoom-in-screen-come.mp3"), 1u);
     EXPECT_TRUE(played("ItemMagazine:ItemPackingComing"));
     expectOnFrame(opened, framesOf({1.0, 1.0, 2.0, 1.5}),
-                  [&] { return shop->step(Scene::itemStep(0, 0)).armed; });
-    for (int group = 0; group < Scene::kGroupCount; ++group) {
-        EXPECT_TRUE(shop->step(Scene::itemStep(group, 0)).armed) << group;
-        EXPECT_FALSE(shop->step(Scene::itemStep(group, 1)).armed) << group;
+                  [&] { return shop->step(ItemMagazineScene::itemStep(0, 0)).armed; });
+    for (int group = 0; group < ItemMagazineScene::kGroupCount; ++group) {
+        EXPECT_TRUE(shop->step(ItemMagazineScene::itemStep(group, 0)).armed) << group;
+        EXPECT_FALSE(shop->step(ItemMagazineScene::itemStep(group, 1)).armed) << group;
         EXPECT_TRUE(played(numbered("DropItemBg", group) + ":AniThing1")) << group;
     }
 
@@ -54,22 +54,22 @@ TEST_F(ItemMagazinePlaythrough, TheMagazineThenEveryGirlsTwoItemsLeadToThePopupW
     // be tried again.
     eng::Node* sunglasses = shop->item(0, 0);
     press(centre(sunglasses));
-    EXPECT_TRUE(shop->step(Scene::itemStep(0, 0)).carried);
+    EXPECT_TRUE(shop->step(ItemMagazineScene::itemStep(0, 0)).carried);
     EXPECT_TRUE(shop->groupHand(0)->isVisible());
     EXPECT_TRUE(played("DropItemBg1@30"));
     EXPECT_EQ(countEffect("sounds/selection.mp3"), 1u);
     moveTo({600, 200});
     EXPECT_EQ(sunglasses->position(), eng::Vec2(600, 200));
     release({600, 200});
-    EXPECT_FALSE(shop->step(Scene::itemStep(0, 0)).carried);
+    EXPECT_FALSE(shop->step(ItemMagazineScene::itemStep(0, 0)).carried);
     EXPECT_FALSE(shop->groupHand(0)->isVisible());
-    EXPECT_TRUE(shop->step(Scene::itemStep(0, 0)).armed);
+    EXPECT_TRUE(shop->step(ItemMagazineScene::itemStep(0, 0)).armed);
     events().clear();
     const int64_t letGo = frame();
     expectOnFrame(letGo, framesOf(0.3), [&] { return played("DropItemBg1:AniThing1"); });
-    EXPECT_EQ(sunglasses->position(), Scene::kItemHome[0][0]);
+    EXPECT_EQ(sunglasses->position(), ItemMagazineScene::kItemHome[0][0]);
 
-    for (int group = 0; group < Scene::kGroupCount; ++group) {
+    for (int group = 0; group < ItemMagazineScene::kGroupCount; ++group) {
         // Item 1 goes into the bag on the move that first touches it, the finger still down.
         eng::Node* first = shop->item(group, 0);
         const eng::Vec2 bag = centre(shop->bag(group));
@@ -79,15 +79,15 @@ TEST_F(ItemMagazinePlaythrough, TheMagazineThenEveryGirlsTwoItemsLeadToThePopupW
             moveTo(at + (bag - at) * 0.25f);
         }
         const int64_t firstIn = frame();
-        EXPECT_TRUE(Scene::overlaps(first, shop->bag(group))) << group;
+        EXPECT_TRUE(ItemMagazineScene::overlaps(first, shop->bag(group))) << group;
         EXPECT_FALSE(first->isVisible()) << group;
-        EXPECT_FALSE(shop->step(Scene::itemStep(group, 0)).armed);
-        EXPECT_FALSE(shop->step(Scene::itemStep(group, 0)).carried);
+        EXPECT_FALSE(shop->step(ItemMagazineScene::itemStep(group, 0)).armed);
+        EXPECT_FALSE(shop->step(ItemMagazineScene::itemStep(group, 0)).carried);
         EXPECT_FALSE(shop->groupHand(group)->isVisible());
         EXPECT_TRUE(played(numbered("Frame", group) + ":DropThing1"));
         release(bag);
         expectOnFrame(firstIn, framesOf(2.0),
-                      [&] { return shop->step(Scene::itemStep(group, 1)).armed; });
+                      [&] { return shop->step(ItemMagazineScene::itemStep(group, 1)).armed; });
         EXPECT_TRUE(played(numbered("DropItemBg", group) + ":AniThing2"));
 
         // Item 2 likewise; then the bag comes down and the girl comes for it.

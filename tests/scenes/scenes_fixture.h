@@ -38,6 +38,9 @@
 #include "shell/GameSceneRegistry.h"
 #include "support/game_stage.h"
 
+// A point of the screen where no scene under test has anything to touch.
+inline constexpr eng::Vec2 kNothing{900, 250};
+
 class ScenesTest : public ::testing::Test {
   public:
     void SetUp() override {

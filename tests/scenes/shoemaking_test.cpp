@@ -280,18 +280,18 @@ TEST_F(ShoeMakingTest, MovesOffTheObjectNeitherCountNorFade) {
     EXPECT_EQ(scene->tool(1)->position(), eng::Vec2(151, 560));
 }
 
-struct RubEnd {
+struct ShoeRubEnd {
     const char* name;
     int tool;
     uint8_t startOpacity;
     int movesToEnd;
 };
 
-class ShoeMakingRubEnd : public ShoeMakingTest, public ::testing::WithParamInterface<RubEnd> {};
+class ShoeMakingRubEnd : public ShoeMakingTest, public ::testing::WithParamInterface<ShoeRubEnd> {};
 
 // The rub ends on the first overlapping move that finds the layer below 21.
 TEST_P(ShoeMakingRubEnd, OnTheFirstMoveFindingTheLayerBelowTwentyOne) {
-    const RubEnd& rubEnd = GetParam();
+    const ShoeRubEnd& rubEnd = GetParam();
     auto* scene = start<Shoes>();
     const std::string tool = rubEnd.tool == 1 ? "shoe sponge" : "shoe spray";
     const Shoes::Board& board = scene->shoeBoard();
@@ -316,10 +316,10 @@ TEST_P(ShoeMakingRubEnd, OnTheFirstMoveFindingTheLayerBelowTwentyOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Opacities, ShoeMakingRubEnd,
-                         ::testing::Values(RubEnd{"SpongeAboveTheLimit", 1, 21, 2},
-                                           RubEnd{"SpongeAtTheLimit", 1, 20, 1},
-                                           RubEnd{"SprayAboveTheLimit", 2, 22, 3},
-                                           RubEnd{"SprayBelowTheLimit", 2, 5, 1}),
+                         ::testing::Values(ShoeRubEnd{"SpongeAboveTheLimit", 1, 21, 2},
+                                           ShoeRubEnd{"SpongeAtTheLimit", 1, 20, 1},
+                                           ShoeRubEnd{"SprayAboveTheLimit", 2, 22, 3},
+                                           ShoeRubEnd{"SprayBelowTheLimit", 2, 5, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -29,7 +29,8 @@ class GLContext {
 };
 
 // Off-screen drawing without a display: EGL on Mesa's surfaceless platform, with a framebuffer
-// object of RGBA8 colour and depth 24 / stencil 8.
+// object of RGBA8 colour alone. The game's drawing tests neither depth nor stencil, and without
+// such buffers a software rasteriser drops what an opaque draw covers, clears included.
 class HeadlessGLContext final : public GLContext {
   public:
     // Null, with log lines saying which EGL step failed, when there is no usable EGL.
@@ -52,7 +53,6 @@ class HeadlessGLContext final : public GLContext {
     void* context_ = nullptr;  // EGLContext
     uint32_t framebuffer_ = 0;
     uint32_t colorBuffer_ = 0;
-    uint32_t depthStencilBuffer_ = 0;
     int width_ = 0;
     int height_ = 0;
 };

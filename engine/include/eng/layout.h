@@ -13,7 +13,9 @@
 // Names may repeat in different branches; nodes are found one child name at a time
 // (Node::childByName, or Layout::findNode for a '/'-separated path).
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 
@@ -32,6 +34,12 @@ class Layout {
     // calls it for the screen that comes next while it plays or fades, and that screen's build
     // then only creates nodes. Quietly nothing for a file that cannot be read.
     static void prefetch(std::string_view file);
+    // The same for the one screen that comes next, built from `files`
+    // (TextureCache::prefetchNextScreen): what was decoded ahead for another screen is dropped,
+    // and the next change of scene drops what its build left unused.
+    // `pictures` are more that the screen shows outside its layouts.
+    static void prefetchNextScreen(const std::vector<std::string_view>& files,
+                                   const std::vector<std::string>& pictures = {});
     // On by default; off leaves each picture to be decoded when its node asks, for comparisons.
     static void setPreloadsPictures(bool on);
     static bool preloadsPictures();

@@ -91,14 +91,18 @@ class Node : public Ref {
     // parent's displayed opacity / 255.
     uint8_t opacity() const { return opacity_; }
     virtual void setOpacity(uint8_t opacity) { opacity_ = opacity; }
-    uint8_t displayedOpacity() const;
+    uint8_t displayedOpacity() const {
+        return parent_ == nullptr || !parent_->cascadeOpacity_ ? opacity_ : cascadedOpacity();
+    }
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
     void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }
     Color3B color() const { return color_; }
     virtual void setColor(Color3B c) { color_ = c; }
     bool isCascadeColorEnabled() const { return cascadeColor_; }
     void setCascadeColorEnabled(bool on) { cascadeColor_ = on; }
-    Color3B displayedColor() const;
+    Color3B displayedColor() const {
+        return parent_ == nullptr || !parent_->cascadeColor_ ? color_ : cascadedColor();
+    }
 
     // --- geometry -----------------------------------------------------------------------------
     AffineTransform nodeToParentTransform() const;
@@ -165,6 +169,8 @@ class Node : public Ref {
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, bool cleanup);
     void markTransformDirty();
+    uint8_t cascadedOpacity() const;
+    Color3B cascadedColor() const;
     // Actions and schedules run only while the node is on stage and not paused.
     void applyPauseState();
 
@@ -198,6 +204,11 @@ class Node : public Ref {
 
     mutable AffineTransform transform_;
     mutable bool transformDirty_ = true;
+    // The node-to-world transform of the last visit and the parent's it was made from: a node
+    // that neither moved nor had an ancestor move keeps it.
+    AffineTransform world_;
+    AffineTransform worldParent_;
+    bool worldDirty_ = true;
 };
 
 }  // namespace eng

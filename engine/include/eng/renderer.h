@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -72,6 +73,7 @@ struct Quad {
 
 // What a run of quads is drawn with. A null texture draws solid vertex colour; a null program
 // is the standard textured program.
+// No padding: the renderer compares materials by their bits.
 struct QuadMaterial {
     Texture* texture = nullptr;
     ShaderProgram* program = nullptr;
@@ -81,6 +83,7 @@ struct QuadMaterial {
         : texture(t), program(p), blend(b) {}
     bool operator==(const QuadMaterial&) const = default;
 };
+static_assert(sizeof(QuadMaterial) == 2 * sizeof(void*) + sizeof(BlendFunc));
 
 class Renderer {
   public:
@@ -107,11 +110,20 @@ class Renderer {
     // --- queueing (from Node::draw) -----------------------------------------------------------
     void addQuads(const QuadMaterial& material, float globalZ, const Quad* quads, size_t count);
     // Space for `count` quads to fill in place, valid until the next add.
-    Quad* addQuads(const QuadMaterial& material, float globalZ, size_t count);
+    Quad* addQuads(const QuadMaterial& material, float globalZ, size_t count) {
+        // Compared by their bits: the same bits are the same material and z-order.
+        if (count == 1 && run_.room > 0 && std::memcmp(&run_.z, &globalZ, sizeof globalZ) == 0 &&
+            std::memcmp(&run_.material, &material, sizeof material) == 0) {
+            --run_.room;
+            ++*run_.count;
+            return run_.next++;
+        }
+        return addQuadsToNewRun(material, globalZ, count);
+    }
     // Runs during execution, at its place in the order, with the current target bound.
     void addCustom(float globalZ, std::function<void()> command);
     // Commands queued from now on write only these channels (a clear of a target too).
-    void setColorMask(ColorMask mask) { colorMask_ = mask; }
+    void setColorMask(ColorMask mask);
     ColorMask colorMask() const { return colorMask_; }
 
     // Commands queued until endTarget draw into `framebuffer` (width x height pixels, one
@@ -159,6 +171,12 @@ class Renderer {
     // everything, for comparisons.
     static void setOpaqueUnblended(bool on);
     static bool opaqueUnblended();
+    // On by default: a draw call of standard-program quads of pictures with transparent margins,
+    // with a blend that keeps what is below a transparent source, is kept (scissored) to the
+    // pixels its visible part can reach, so the rasteriser does not shade the margins. Off
+    // shades every pixel of every quad, for comparisons.
+    static void setClipsTransparentMargins(bool on);
+    static bool clipsTransparentMargins();
     // What a frame sends to GL, in order, so a benchmark can send the same with raw GL: each
     // target's clear and each batch of quads with its state. Custom commands are not recorded.
     struct Batch {
@@ -172,6 +190,8 @@ class Renderer {
         BlendFunc blend;
         bool blending = true;  // false: every fragment opaque, drawn with blending off
         ColorMask mask;
+        // x, y, width, height in the target's pixels; the quads change no pixel outside it.
+        std::array<int, 4> scissor{};
         std::vector<Quad> quads;
     };
     // Frames append to `batches` until this is called with null.
@@ -183,6 +203,21 @@ class Renderer {
     uint64_t framesDrawn() const { return framesDrawn_; }
 
   private:
+    // The command the last quads joined, while quads of the same material and z-order may join
+    // it too, into room the queue has already: a sprite a frame then costs a comparison and a
+    // copy. Anything else queued, a target begun or ended, a mask set or a frame rendered
+    // closes it.
+    struct OpenRun {
+        QuadMaterial material;
+        float z = 0;
+        uint32_t* count = nullptr;
+        Quad* next = nullptr;
+        size_t room = 0;
+    };
+    Quad* addQuadsToNewRun(const QuadMaterial& material, float globalZ, size_t count);
+    void closeRun();
+
+    OpenRun run_;
     struct Impl;
     std::unique_ptr<Impl> impl_;
     uint32_t frameFramebuffer_ = 0;

@@ -34,8 +34,15 @@ class Sprite : public Node {
     // In picture pixels, origin at the picture's top-left corner. Sets the content size.
     void setTextureRect(const Rect& rect);
     Rect textureRect() const { return textureRect_; }
-    void setFlippedX(bool flipped) { flippedX_ = flipped; }
-    void setFlippedY(bool flipped) { flippedY_ = flipped; }
+    void setFlippedX(bool flipped) {
+        flippedX_ = flipped;
+        quadDirty_ = true;
+    }
+    void setFlippedY(bool flipped) {
+        flippedY_ = flipped;
+        quadDirty_ = true;
+    }
+    void setContentSize(Size size) override;
     bool isFlippedX() const { return flippedX_; }
     bool isFlippedY() const { return flippedY_; }
 
@@ -61,6 +68,7 @@ class Sprite : public Node {
 
   private:
     void showTexture(Texture* texture);
+    Quad makeQuad(const AffineTransform& nodeToWorld, Color3B tint, unsigned alpha) const;
 
     Texture* texture_ = nullptr;        // retained
     ShaderProgram* program_ = nullptr;  // retained
@@ -69,6 +77,14 @@ class Sprite : public Node {
     bool flippedX_ = false;
     bool flippedY_ = false;
     BlendFunc blend_;
+
+    // The quad last drawn and what it was made from: a sprite that neither it nor any ancestor
+    // moved, recoloured or faded since sends the same vertices again without making them.
+    // Everything else a quad depends on is the sprite's own and marks it dirty when set.
+    Quad quad_;
+    AffineTransform quadTransform_;
+    Color4B quadShade_;  // the displayed colour and opacity
+    bool quadDirty_ = true;
 };
 
 }  // namespace eng

@@ -65,6 +65,13 @@ class Texture : public Ref {
     // Every pixel fully opaque (known for pictures with pixels; false for GPU-only textures), so
     // a quad showing it in an opaque colour hides whatever is below.
     bool isOpaque() const { return opaque_; }
+    // The smallest rectangle of pixels (from the top-left corner) outside which every pixel is
+    // transparent black, so that drawing it anywhere else with a blend that keeps what is below
+    // changes nothing; the whole picture for GPU-only textures, empty for a blank picture.
+    struct PixelBounds {
+        int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+    };
+    PixelBounds visibleBounds() const { return visible_; }
     // Whether the pixels are in the current GL context already (glName() uploads them).
     bool isUploaded() const;
 
@@ -94,6 +101,7 @@ class Texture : public Ref {
     bool ownsGlName_ = true;
     bool smooth_ = true;
     bool opaque_ = false;
+    PixelBounds visible_;
     bool samplingDirty_ = false;
 };
 
