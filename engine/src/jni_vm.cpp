@@ -69,7 +69,7 @@ bool JavaVm::start(const JavaVmDef& def) {
         "-Xmn2m",
         // The JDK's class archive is mapped at a random address and relocated there, which
         // writes nearly all of its 12 MB into private pages; the thousand classes the Java side
-        // loads from the runtime image take some 3.5 MB less, and start no slower.
+        // loads from the runtime image take some 3.5 MB less, for about 20 ms more at start.
         "-Xshare:off",
     };
     texts.insert(texts.end(), def.extraOptions.begin(), def.extraOptions.end());
