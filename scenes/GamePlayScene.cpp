@@ -207,6 +207,10 @@ void GamePlayScene::onEnter() {
 
 void GamePlayScene::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
+    // Next can be touched all through the scene, and the level-complete popup leads there too.
+    if (settings_.hasNextButton()) {
+        GameSceneRegistry::prefetchPictures(settings_.nextScene);
+    }
     startIntro();
 }
 
@@ -271,6 +275,8 @@ void GamePlayScene::leaveHome() {
     playEffect("sounds/selection.mp3", false);
     eng::Director::instance().eventDispatcher().removeAllEventListeners();
     onLeaveHome();
+    // Not the scene guessed: its pictures go before the map's come.
+    GamePlaySceneSelection::prefetchPictures();
     runWithInterScene(GamePlaySceneSelection::createScene());
 }
 

@@ -699,6 +699,11 @@ struct Renderer::Impl {
         const Target& target = group.target;
         bindTarget(target);
         if (target.clear) {
+            // The scissor of the draw call before a target would cut its clear short.
+            if (scissoring) {
+                glDisable(GL_SCISSOR_TEST);
+                scissoring = false;
+            }
             const ColorMask& m = target.clearMask;
             glColorMask(m.red, m.green, m.blue, m.alpha);
             boundMask = m;
