@@ -408,6 +408,10 @@ struct Renderer::Impl {
             glEnable(GL_BLEND);
             blending = true;
         }
+        stopScissoring();
+    }
+
+    void stopScissoring() {
         if (scissoring) {
             glDisable(GL_SCISSOR_TEST);
             scissoring = false;
@@ -699,6 +703,8 @@ struct Renderer::Impl {
         const Target& target = group.target;
         bindTarget(target);
         if (target.clear) {
+            // The scissor of the draw call before a target would cut its clear short.
+            stopScissoring();
             const ColorMask& m = target.clearMask;
             glColorMask(m.red, m.green, m.blue, m.alpha);
             boundMask = m;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,32 @@ TEST_F(RendererLimitsTest, TargetDrawnInsideAFrameIsReadyForWhatFollowsIt) {
     renderer->renderFrame(nullptr, 0);
     EXPECT_EQ(pixel(205, 205), kRed);
     EXPECT_EQ(pixel(2, 2), kBlue);
+}
+
+// A target begun after a scissored draw is cleared whole, and draws whole: the scissor of one
+// draw call stays with it.
+TEST_F(RendererLimitsTest, TargetClearedAfterAScissoredDrawIsClearedWhole) {
+    std::vector<uint8_t> corner(64 * 64 * 4, 0);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x)
+            std::fill_n(&corner[size_t(y * 64 + x) * 4], 4, uint8_t(255));
+    }
+    eng::Texture* margins = eng::Texture::createWithPixels(64, 64, corner);
+    const Quad clipped = solidQuad(100, 100, 64, 64, {255, 255, 255, 255});
+    std::vector<eng::Renderer::Batch> batches;
+    renderer->recordBatches(&batches);
+    renderer->addQuads({margins}, 0, &clipped, 1);
+    eng::RenderTexture* target = eng::RenderTexture::create(64, 64);
+    target->beginWithClear(*renderer, {1, 0, 0, 1});
+    target->end();
+    const Quad shown = solidQuad(300, 300, 64, 64, {255, 255, 255, 255});
+    renderer->addQuads({target->texture()}, 0, &shown, 1);
+    renderer->renderFrame(nullptr, 0);
+    renderer->recordBatches(nullptr);
+    ASSERT_GE(batches.size(), 2u);
+    EXPECT_EQ(batches[1].scissor[2], 8) << "the picture's 4 x 4 corner and its reach";
+    EXPECT_EQ(pixel(302, 302), kRed);
+    EXPECT_EQ(pixel(361, 361), kRed);
 }
 
 // What can change no pixel is left out; what can is drawn, whatever it looks like: a transparent
