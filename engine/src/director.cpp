@@ -160,6 +160,8 @@ void Director::reset() {
         scene->cleanup();
         scene->release();
     }
+    // Pictures held for a screen that will not come now.
+    TextureCache::instance().dropPrefetched();
     AutoreleasePool::drain();
     {
         std::lock_guard lock(postedWork().mutex);

@@ -191,7 +191,10 @@ void Layout::prefetch(std::string_view file) {
 
 void Layout::prefetchNextScreen(const std::vector<std::string_view>& files,
                                 const std::vector<std::string>& more) {
+    // Named by everything it is made of, so that no two screens to come share a name.
     std::string screen;
+    for (const std::string& picture : more)
+        screen.append(picture).push_back('\n');
     std::vector<std::string> pictures = more;
     for (std::string_view file : files) {
         screen.append(file).push_back('\n');

@@ -10,6 +10,7 @@
 #include "eng/platform.h"
 #include "eng/scene.h"
 #include "eng/sprite.h"
+#include "eng/texture_cache.h"
 #include "promo/exitMenu.h"
 #include "screens/LevelUp.h"
 #include "screens_fixture.h"
@@ -83,6 +84,28 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonCase{1, Button::Next, "GamePlayScenceItemMagazine"},
                       ButtonCase{10, Button::Refresh, "GamePlayScenceParty"},
                       ButtonCase{5, Button::Home, "GamePlaySceneSelection"}));
+
+// The next place's pictures (here the loading overlay's, which every scene shows as it starts)
+// are decoded while the popup plays; whichever way the popup leaves, the change of scene leaves
+// none of them held.
+TEST_P(LevelUpButtonTest, TheNextPlacesPicturesAreDecodedAheadAndNoneOutliveTheChangeOfScene) {
+    const ButtonCase& param = GetParam();
+    eng::TextureCache& cache = eng::TextureCache::instance();
+    LevelUp* popup = openPopup(param.level);
+    showAndSettle(popup);
+    cache.waitForPrefetching();
+    if (param.level < 10) {
+        EXPECT_GT(cache.prefetchedCount(), 0u);
+        EXPECT_GT(eng::TextureCache::bytesDecodedAhead(), 0u);
+    }
+    eng::Node* button = param.button == Button::Home      ? popup->homeButton()
+                        : param.button == Button::Refresh ? popup->refreshButton()
+                                                          : popup->nextButton();
+    tap(worldCentre(button));
+    EXPECT_EQ(sceneReplacements(), 1u);
+    EXPECT_EQ(cache.prefetchedCount(), 0u);
+    EXPECT_EQ(eng::TextureCache::bytesDecodedAhead(), 0u);
+}
 
 // The class added last for a place is the one its buttons build.
 int g_classRoomBuilds = 0;
