@@ -20,31 +20,9 @@ demo_bench="$build/bench/demo_bench"
 cores="$(nproc)"
 echo "bench: raw results in $out"
 
-# Two cores per measure, the idlest first: the cores sorted by how idle they were over a second,
-# so on a shared machine the measures go where the others' load is not. Pair N is the 2N-th and
+# Two cores per measure, the idlest first (scripts/idlest_cores.py). Pair N is the 2N-th and
 # (2N+1)-th of them, wrapping round on a small machine.
-mapfile -t idlest < <(python3 - <<'EOF'
-import time
-
-def sample():
-    cpus = {}
-    with open("/proc/stat") as stat:
-        for line in stat:
-            name, *fields = line.split()
-            if name.startswith("cpu") and name != "cpu":
-                values = [int(v) for v in fields]
-                cpus[int(name[3:])] = (sum(values), values[3] + values[4])
-    return cpus
-
-before = sample()
-time.sleep(1)
-after = sample()
-idle = {cpu: (after[cpu][1] - before[cpu][1]) / max(1, after[cpu][0] - before[cpu][0])
-        for cpu in after}
-for cpu in sorted(idle, key=lambda c: (-idle[c], c)):
-    print(cpu)
-EOF
-)
+mapfile -t idlest < <(python3 "$root/scripts/idlest_cores.py")
 pair() { echo "${idlest[$(((2 * $1) % cores))]},${idlest[$(((2 * $1 + 1) % cores))]}"; }
 
 # What the report says about the machine and the run.

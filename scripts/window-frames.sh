@@ -13,29 +13,7 @@ runs="${QM_WINDOW_RUNS:-3}"
 out="${QM_BENCH_OUT:-$(mktemp -d /tmp/qm-window.XXXXXX)}"
 mkdir -p "$out"
 
-idlest_pair() {
-    python3 - <<'EOF'
-import time
-
-def sample():
-    cpus = {}
-    with open("/proc/stat") as stat:
-        for line in stat:
-            name, *fields = line.split()
-            if name.startswith("cpu") and name != "cpu":
-                values = [int(v) for v in fields]
-                cpus[int(name[3:])] = (sum(values), values[3] + values[4])
-    return cpus
-
-before = sample()
-time.sleep(1)
-after = sample()
-idle = {cpu: (after[cpu][1] - before[cpu][1]) / max(1, after[cpu][0] - before[cpu][0])
-        for cpu in after}
-print(",".join(str(cpu) for cpu in sorted(idle, key=lambda c: (-idle[c], c))[:2]))
-EOF
-}
-cores="${QM_WINDOW_CORES:-$(idlest_pair)}"
+cores="${QM_WINDOW_CORES:-$(python3 "$root/scripts/idlest_cores.py" | paste -sd, | cut -d, -f1-2)}"
 echo "window-frames: $runs runs on cores $cores, raw results in $out" >&2
 
 for ((run = 1; run <= runs; run++)); do
