@@ -27,6 +27,7 @@ constexpr int kExpressionCount = 8;
 constexpr float kEdgeBoxBorder = 3.0f;
 constexpr int kPopupZ = 20;
 constexpr int kExitDialogZ = 100;
+constexpr std::string_view kTaskBookLayout = "Book.csb";
 
 }  // namespace
 
@@ -154,12 +155,32 @@ void GamePlayScene::LoadButton() {
     loadInterAd(this, nullptr);
 }
 
+std::vector<std::string_view> GamePlaySceneSettings::layouts() const {
+    std::vector<std::string_view> files{mainLayout};
+    if (!openBook.empty()) {
+        files.push_back(openBook);
+    }
+    files.insert(files.end(), otherLayouts.begin(), otherLayouts.end());
+    if (hasTaskBook()) {
+        files.push_back(kTaskBookLayout);
+    }
+    return files;
+}
+
+std::vector<std::string_view> GamePlayScene::placedLayouts() const {
+    std::vector<std::string_view> files;
+    for (const RootFile& root : roots_) {
+        files.push_back(root.file);
+    }
+    return files;
+}
+
 void GamePlayScene::loadTaskBook() {
-    const LayoutRoot book = addLayout("Book.csb", {0, 0}, {0, 0}, 10);
+    const LayoutRoot book = addLayout(kTaskBookLayout, {0, 0}, {0, 0}, 10);
     taskBook_ = book.node;
     taskBookTimeline_ = book.timeline;
     if (auto* picture =
-            dynamic_cast<eng::Sprite*>(eng::Layout::findNode(taskBook_, "book", "Book.csb"))) {
+            dynamic_cast<eng::Sprite*>(eng::Layout::findNode(taskBook_, "book", kTaskBookLayout))) {
         picture->setTexture(settings_.tickImage);
     }
 }

@@ -121,6 +121,9 @@ class GamePlayScene : public loadAd {
     };
     const std::vector<Pupil>& pupils() const { return pupils_; }
     bool isLevelComplete() const { return levelComplete_; }
+    // The layout files the build placed, in the order placed: what the scene's row must name
+    // (GamePlaySceneSettings::layouts) for their pictures to be decoded ahead.
+    std::vector<std::string_view> placedLayouts() const;
     // The one window on the scene's steps (scenes/Steps.h): whether step `name` is armed, its
     // target carried, how many moves its rub has counted, and its gesture and targets, for the
     // tests and the self-playing demo. `known` is false when the scene has no such step.

@@ -4,7 +4,9 @@
 // column of the scene table (scenes/GamePlayScenes.cpp).
 
 #include <array>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "eng/math.h"
 
@@ -30,6 +32,9 @@ struct GamePlaySceneSettings {
     std::string_view mainLayout{};
     // The open task book's layout; empty when the scene has none.
     std::string_view openBook{};
+    // The other layouts the scene places on its own (the frame's task book apart), named so that
+    // their pictures are decoded ahead of its build as the main layout's and the open book's are.
+    std::span<const std::string_view> otherLayouts{};
     // The task book's picture; empty for the scenes without a task book (and without a popup).
     std::string_view tickImage{};
     // Passed to the level-complete popup; 0 for the scenes without one.
@@ -48,6 +53,9 @@ struct GamePlaySceneSettings {
     int mainLayoutZ = 0;
 
     bool hasTaskBook() const { return !tickImage.empty(); }
+    // Every layout the scene's build places: the main one, the open book, the others and the
+    // frame's task book.
+    std::vector<std::string_view> layouts() const;
     bool hasNextButton() const { return nextScene != 0; }
 };
 

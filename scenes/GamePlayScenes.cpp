@@ -17,6 +17,10 @@ namespace {
 using Ranges = std::array<float, GamePlaySceneSettings::kMaxPupils>;
 constexpr Ranges kThreeGirls{3, 5, 5};
 constexpr Ranges kTwoGirls{3, 5};
+// The layouts scenes place beside their main one (tests/scenes/scene_layouts_test.cpp checks that
+// every row names all its scene places).
+constexpr std::string_view kTailorShopLayouts[] = {"TailorShop1.csb", "TailorDressUP.csb"};
+constexpr std::string_view kPartyLayouts[] = {"HandAni1.csb", "PartyJucieEating.csb"};
 
 constexpr GamePlaySceneRow kScenes[] = {
     {.id = GamePlaySceneId::ClassRoom,
@@ -106,6 +110,7 @@ constexpr GamePlaySceneRow kScenes[] = {
      .frame = {.className = "GamePlayScenceTailorShop",
                .mainLayout = "TailorShop.csb",
                .openBook = "OpenBook3.csb",
+               .otherLayouts = kTailorShopLayouts,
                .tickImage = "TickBook/7.png",
                .levelNumber = 7,
                .nextScene = 8,
@@ -148,6 +153,7 @@ constexpr GamePlaySceneRow kScenes[] = {
      .autoplaySteps = &GamePlayScenceParty::autoplaySteps,
      .frame = {.className = "GamePlayScenceParty",
                .mainLayout = "PartyScene.csb",
+               .otherLayouts = kPartyLayouts,
                .levelNumber = 0,
                .nextScene = 0,
                .home = {60, 580},
@@ -183,7 +189,7 @@ const GamePlaySceneSettings& gamePlaySceneSettings(GamePlaySceneId scene) {
 void registerGamePlayScenes() {
     for (unsigned place = 0; place < std::size(kScenes); ++place) {
         const GamePlaySceneSettings& frame = kScenes[place].frame;
-        GameSceneRegistry::add({place + 1, frame.className, {frame.mainLayout, frame.openBook}},
+        GameSceneRegistry::add({place + 1, frame.className, frame.layouts()},
                                kScenes[place].createScene);
     }
 }

@@ -4,9 +4,9 @@
 // here, as the shell does not see the scene classes; the scene table
 // (scenes/GamePlayScenes.h) fills every place at start-up through registerGamePlayScenes().
 
-#include <array>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 class Scene;
@@ -19,9 +19,9 @@ class GameSceneRegistry {
     struct Entry {
         unsigned number;  // place in the chain, 1 to 10
         std::string_view className;
-        // The layout files its build starts from (empty names for none), whose pictures may be
+        // The layout files its build places (empty names for none), whose pictures may be
         // decoded before it is built.
-        std::array<std::string_view, 2> layouts{};
+        std::vector<std::string_view> layouts{};
     };
 
     static constexpr unsigned kSceneCount = 10;
