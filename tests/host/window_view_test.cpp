@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,15 +45,24 @@ class VirtualDisplay {
         int fds[2];
         if (::pipe(fds) != 0)
             return false;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        // Spawned, not forked: the test process has threads by then, and a forked child that
+        // allocates before its exec can hang on a lock another thread held at the fork (the
+        // sanitizers' allocator does).
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
+                              "1024x768x24", "-nolisten",  "tcp",      nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const int error = ::posix_spawnp(&pid_, "Xvfb", &actions, nullptr,
+                                         const_cast<char* const*>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
+        if (error != 0) {
+            pid_ = -1;
+            ::close(fds[0]);
+            return false;
+        }
         std::string number;
         char c;
         while (::read(fds[0], &c, 1) == 1 && c != '\n')
