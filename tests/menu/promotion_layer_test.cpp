@@ -20,6 +20,19 @@ using menu_testing::mainRules;
 class PromotionLayerTest : public menu_testing::MenuTest {
   protected:
     // A new entry: a fresh scene with a host layer and the promotion layer over it.
+    // The layer with rules that show the privacy button, once the button is in; nullptr (and a
+    // failure) when it is not.
+    mainAd* enterWithPrivacyButton() {
+        EXPECT_TRUE(promo::setPrivacyUrl("https://policy.example.org/quillmarr"));
+        storeRules(mainRules("on", "off"));
+        startServer();
+        mainAd* layer = enter();
+        settle();
+        stepSeconds(1);
+        EXPECT_TRUE(layer->privacyButton()->isVisible());
+        return layer->privacyButton()->isVisible() ? layer : nullptr;
+    }
+
     mainAd* enter() {
         eng::Scene* scene = eng::Scene::create();
         host = eng::Layer::create();
@@ -472,13 +485,8 @@ TEST_F(PromotionLayerTest, ThePrivacyPopupComesInOverTheAdAndLeavesItInPlace) {
 }
 
 TEST_F(PromotionLayerTest, ThePrivacyButtonBringsThePopupAndItsLinkOpensThePolicyPage) {
-    ASSERT_TRUE(promo::setPrivacyUrl("https://policy.example.org/quillmarr"));
-    storeRules(mainRules("on", "off"));
-    startServer();
-    mainAd* layer = enter();
-    settle();
-    stepSeconds(1);
-    ASSERT_TRUE(layer->privacyButton()->isVisible());
+    mainAd* layer = enterWithPrivacyButton();
+    ASSERT_NE(layer, nullptr);
 
     tap(worldCentre(layer->privacyButton()));
     EXPECT_TRUE(playedAnim("mainAd:policyInComing"));
@@ -521,13 +529,8 @@ TEST_F(PromotionLayerTest, TheGateReopensOnTheFrameEachWaitEnds) {
     settings::touchState.write(false);
     expectGateOpensAfter(30);
 
-    ASSERT_TRUE(promo::setPrivacyUrl("https://policy.example.org/quillmarr"));
-    storeRules(mainRules("on", "off"));
-    startServer();
-    mainAd* layer = enter();
-    settle();
-    stepSeconds(1);
-    ASSERT_TRUE(layer->privacyButton()->isVisible());
+    mainAd* layer = enterWithPrivacyButton();
+    ASSERT_NE(layer, nullptr);
     tap(worldCentre(layer->privacyButton()));
     expectGateOpensAfter(15);
     tap(worldCentre(layer->privacyLink()));
